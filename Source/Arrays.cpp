@@ -1,0 +1,854 @@
+#include "Arrays.h"
+#include "CtMap.h"
+#include "tonsel.h"
+
+#include <cstring>
+
+//==============================================================================
+namespace
+{
+    const juce::StringArray& modeSlugs()
+    {
+        static const juce::StringArray slugs { "Nuendo", "Cubase", "Logic", "Samplitude", "Ableton Live",
+                                               "Pro Tools", "User Defined", "Reaper", "Studio One",
+                                               "Reason", "Bitwig" };
+        return slugs;
+    }
+
+    const juce::StringArray& modeNames()
+    {
+        static const juce::StringArray names { "Nuendo (MCP)", "Cubase (MCP)", "Logic Pro (MCP)",
+                                               "Samplitude (MCP)", "Ableton Live (MCP)", "Pro Tools (HUI)",
+                                               "User Defined (MCP)", "Reaper (MCP)", "Studio One (MCP)",
+                                               "Reason (MCP)", "Bitwig (MCP)" };
+        return names;
+    }
+
+    const char* const kindSlugs[] { "piano", "pedal-and-wheel", "button", "jog-wheel", "fader" };
+    const char* const typeSlugs[] { "note", "cc", "program", "pitch" };
+
+    template <size_t N>
+    juce::String slugFrom (const char* const (&slugs)[N], int index)
+    {
+        return juce::isPositiveAndBelow (index, (int) N) ? juce::String (slugs[index]) : juce::String();
+    }
+}
+
+CtMode::CtMode (const juce::String& text)
+{
+    const auto t = text.trim();
+
+    if (t == modeSlugs()[cubase])
+    {
+        type = cubase;
+        return;
+    }
+
+    for (int i = 0; i < numModes; ++i)
+    {
+        if (i != cubase && t == modeSlugs()[i])
+        {
+            type = i;
+            return;
+        }
+    }
+
+    type = cubase;
+}
+
+juce::String CtMode::slugForType (int t)
+{
+    return juce::isPositiveAndBelow (t, numModes) ? modeSlugs()[t] : juce::String();
+}
+
+juce::String CtMode::nameForType (int t)
+{
+    return juce::isPositiveAndBelow (t, numModes) ? modeNames()[t] : juce::String();
+}
+
+CtKind::CtKind (const juce::String& text)
+{
+    if (text == "button")                type = button;
+    else if (text == "pedal-and-wheel")  type = pedalAndWheel;
+    else if (text == "jog-wheel")        type = jogWheel;
+    else if (text == "fader")            type = fader;
+    else if (text == "piano")            type = piano;
+    else                                 type = button;
+}
+
+juce::String CtKind::slugForType (int t)   { return slugFrom (kindSlugs, t); }
+
+CtType::CtType (const juce::String& text)
+{
+    if (text == "note")          type = note;
+    else if (text == "cc")       type = cc;
+    else if (text == "program")  type = program;
+    else if (text == "pitch")    type = pitch;
+    else                         type = note;
+}
+
+juce::String CtType::slugForType (int t)   { return slugFrom (typeSlugs, t); }
+
+//==============================================================================
+const int aids[36] = { 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                       10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                       20,  0, 22, 23, 24,  0,  0,  0,  0,  0,
+                       0,   0,  1,  2,  3,  0 };
+
+int cid2aid (int id)
+{
+    return juce::isPositiveAndBelow (id - 1, 36) ? aids[id - 1] : 0;
+}
+
+const int valOfSele[4] = { 9, 11, 12, 14 };
+
+//==============================================================================
+// Factory tables. Rows 0 to 22 are shared by every MCP mode but Reason; the modes differ in
+// rows 23 and 24 (and Reason in five button notes).
+
+#define VASK_COMMON_ROWS_0_4 \
+    0x19, 0x90, 0x32, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x4A, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x4B, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x5B, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x5C, 0x7F, 0x00, 0x00
+
+#define VASK_COMMON_ROWS_16_22 \
+    0x19, 0x90, 0x20, 0x7F, 0x00, 0x00, \
+    0x1B, 0xB0, 0x10, 0x00, 0x40, 0x00, \
+    0x0C, 0xC0, 0x00, 0x00, 0x00, 0x00, \
+    0x1B, 0xB0, 0x3C, 0x00, 0x40, 0x00, \
+    0x1E, 0xE0, 0x1C, 0x00, 0x00, 0x00, \
+    0x0E, 0xE0, 0x01, 0x00, 0x00, 0x00, \
+    0x0B, 0xB0, 0x01, 0x00, 0x00, 0x00
+
+#define VASK_COMMON_ROWS_0_22 \
+    VASK_COMMON_ROWS_0_4, \
+    0x19, 0x90, 0x56, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x5D, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x5E, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x5F, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x17, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x00, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x17, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x08, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x2E, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x10, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x2F, 0x7F, 0x00, 0x00, \
+    VASK_COMMON_ROWS_16_22
+
+#define VASK_ZERO_ROW 0x00, 0x00, 0x00, 0x00, 0x00, 0x00
+
+#define VASK_LIVE_ROWS_23_24 \
+    0x19, 0x90, 0x30, 0x7F, 0x00, 0x00, \
+    0x19, 0x90, 0x31, 0x7F, 0x00, 0x00
+
+#define VASK_LIVE_TABLE \
+    VASK_COMMON_ROWS_0_22, VASK_LIVE_ROWS_23_24, \
+    VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW
+
+const juce::uint8 piano0[5] = { 0x90, 0x08, 0x08, 0x00, 0xF0 };
+
+const juce::uint8 suExPiMo0[4 * rowSize] = {
+    0x0B, 0xB0, 0x40, 0x00, 0x7F, 0xF0,
+    0x0B, 0xB0, 0x0B, 0x00, 0x7F, 0xF0,
+    0x0E, 0xE0, 0x01, 0x00, 0x00, 0x00,
+    0x0B, 0xB0, 0x01, 0x00, 0x00, 0x00
+};
+
+const juce::uint8 cb0[25 * rowSize] = {
+    VASK_COMMON_ROWS_0_22,
+    0x19, 0x90, 0x2A, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x2C, 0x7F, 0x00, 0x00
+};
+
+// Only rows 25 and 26 survive in ud: cb0 is copied over rows 0 to 24 right after.
+const juce::uint8 lv0[27 * rowSize] = {
+    VASK_COMMON_ROWS_0_22, VASK_LIVE_ROWS_23_24,
+    0x19, 0x90, 0x2A, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x29, 0x7F, 0x00, 0x00
+};
+
+const juce::uint8 lg[29 * rowSize] = {
+    VASK_COMMON_ROWS_0_22,
+    VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW
+};
+
+const juce::uint8 sp[29 * rowSize] = {
+    VASK_COMMON_ROWS_0_22,
+    VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW
+};
+
+const juce::uint8 lv[29 * rowSize] = { VASK_LIVE_TABLE };
+const juce::uint8 rp[29 * rowSize] = { VASK_LIVE_TABLE };
+const juce::uint8 so[29 * rowSize] = { VASK_LIVE_TABLE };
+const juce::uint8 bw[29 * rowSize] = { VASK_LIVE_TABLE };
+
+const juce::uint8 rs[29 * rowSize] = {
+    VASK_COMMON_ROWS_0_4,
+    0x19, 0x90, 0x59, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x5D, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x5E, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x5F, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x60, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x00, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x61, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x08, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x30, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x10, 0x7F, 0x00, 0x00,
+    0x19, 0x90, 0x31, 0x7F, 0x00, 0x00,
+    VASK_COMMON_ROWS_16_22,
+    VASK_LIVE_ROWS_23_24,
+    VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW, VASK_ZERO_ROW
+};
+
+#undef VASK_COMMON_ROWS_0_4
+#undef VASK_COMMON_ROWS_16_22
+#undef VASK_COMMON_ROWS_0_22
+#undef VASK_ZERO_ROW
+#undef VASK_LIVE_ROWS_23_24
+#undef VASK_LIVE_TABLE
+
+juce::uint8 piano[8]     = { 0x90, 0x08, 0x08, 0x00, 0xF0 };
+juce::uint8 suExPiMo[32] = {
+    0x0B, 0xB0, 0x40, 0x00, 0x7F, 0xF0,
+    0x0B, 0xB0, 0x0B, 0x00, 0x7F, 0xF0,
+    0x0E, 0xE0, 0x01, 0x00, 0x00, 0x00,
+    0x0B, 0xB0, 0x01, 0x00, 0x00, 0x00
+};
+juce::uint8 ud[176] {};
+juce::uint8 cb[176] {};
+juce::uint8 nd[176] {};
+
+const juce::uint8* arrForMoid (int mode)
+{
+    switch (mode)
+    {
+        case 0:  return nd;
+        case 1:  return cb;
+        case 2:  return lg;
+        case 3:  return sp;
+        case 4:  return lv;
+        case 5:  return nd;
+        case 6:  return ud;
+        case 7:  return rp;
+        case 8:  return so;
+        case 9:  return rs;
+        case 10: return bw;
+        default: return cb;
+    }
+}
+
+void writeFactoryTables()
+{
+    std::memcpy (piano, piano0, sizeof (piano0));
+    std::memcpy (suExPiMo, suExPiMo0, sizeof (suExPiMo0));
+    std::memcpy (ud, lv0, sizeof (lv0));
+
+    for (auto* table : { ud, cb, nd })
+        std::memcpy (table, cb0, sizeof (cb0));
+}
+
+//==============================================================================
+// Name tables, built at compile time into fixed-width zero-terminated entries.
+namespace
+{
+    struct NameTable
+    {
+        char e[128][40] {};
+    };
+
+    constexpr void put (NameTable& t, int index, const char* text)
+    {
+        int k = 0;
+
+        for (; text[k] != 0 && k < 39; ++k)
+            t.e[index][k] = text[k];
+
+        for (; k < 40; ++k)
+            t.e[index][k] = 0;
+    }
+
+    /** Entries first .. first + count - 1 become prefix + (number) + suffix, counting from number. */
+    constexpr void putNumbered (NameTable& t, int first, int count, const char* prefix, int number,
+                                const char* suffix = "")
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            char text[40] {};
+            int k = 0;
+
+            for (int p = 0; prefix[p] != 0; ++p)
+                text[k++] = prefix[p];
+
+            const int n = number + i;
+
+            if (n >= 10)
+                text[k++] = (char) ('0' + n / 10);
+
+            text[k++] = (char) ('0' + n % 10);
+
+            for (int p = 0; suffix[p] != 0; ++p)
+                text[k++] = suffix[p];
+
+            put (t, first + i, text);
+        }
+    }
+
+    constexpr void putRange (NameTable& t, int first, int last, const char* text)
+    {
+        for (int i = first; i <= last; ++i)
+            put (t, i, text);
+    }
+
+    constexpr NameTable makeNoteNames()
+    {
+        NameTable t;
+        const char* const pitches[12] { " C", "C#", " D", "D#", " E", " F", "F#", " G", "G#", " A", "A#", " B" };
+
+        for (int n = 0; n < 128; ++n)
+        {
+            char text[40] {};
+            int k = 0;
+
+            for (int p = 0; pitches[n % 12][p] != 0; ++p)
+                text[k++] = pitches[n % 12][p];
+
+            const int octave = n / 12 - 1;
+            text[k++] = '(';
+
+            if (octave < 0)
+                text[k++] = '-';
+
+            text[k++] = (char) ('0' + (octave < 0 ? -octave : octave));
+            text[k++] = ')';
+            put (t, n, text);
+        }
+
+        return t;
+    }
+
+    constexpr NameTable makeControllerNames()
+    {
+        NameTable t;
+        putRange (t, 0, 127, "--");
+        put (t, 0, "Bank MSB*(GS)");
+        put (t, 1, "Modulation(GM)");
+        put (t, 2, "Breath");
+        put (t, 4, "Foot Pedal");
+        put (t, 5, "Portamento Time(GM)");
+        put (t, 6, "Data Entry MSB(GM)");
+        put (t, 7, "Volume*(GM)");
+        put (t, 8, "Balance(GM)");
+        put (t, 10, "Pan(GM)");
+        put (t, 11, "Expression*(GM)");
+        putNumbered (t, 16, 8, "Gp Control #", 1);
+        put (t, 38, "Data Entry LSB");
+        put (t, 64, "Hold Pedal #1*(GM)");
+        put (t, 65, "Portamento(Gs)");
+        put (t, 66, "Sostenuto(Gs)");
+        put (t, 67, "Soft Pedal(Gs)");
+        put (t, 68, "Legato Pedal");
+        put (t, 69, "Hold Pedal #2");
+        put (t, 70, "Sound Variation");
+        put (t, 71, "Sound Timbre");
+        put (t, 72, "Sound Release Time");
+        put (t, 73, "Sound Attack Time");
+        put (t, 74, "Sound Brightness");
+        putNumbered (t, 75, 5, "Sound Control #", 6);
+        putNumbered (t, 80, 4, "GP Control #", 5);
+        put (t, 84, "Portamento Control(GS)");
+        put (t, 91, "Reverb Level(GS)");
+        put (t, 92, "Tremolo Depth");
+        put (t, 93, "Chorus Level(GS)");
+        put (t, 94, "Celeste Depth");
+        put (t, 95, "Phaser Depth");
+        put (t, 96, "Data Increment");
+        put (t, 97, "Data Decrement");
+        put (t, 98, "Non-RPN*Param LSB(GS)");
+        put (t, 99, "Non-RPN*Param MSB(GS)");
+        put (t, 100, "RPN*Parameter LSB(GM)");
+        put (t, 101, "RPN*Parameter MSB(GM)");
+        put (t, 120, "All Sound Off*(GS)");
+        put (t, 121, "Reset All Contorllers(GM)");
+        put (t, 122, "Local On/Off");
+        put (t, 123, "All Notes Off*(GM)");
+        put (t, 124, "Omni Mode Off");
+        put (t, 125, "Omni Mode On");
+        put (t, 126, "Mono Mode On");
+        put (t, 127, "Poly Mode On");
+        return t;
+    }
+
+    constexpr NameTable makeCubaseNames()
+    {
+        NameTable t;
+        putNumbered (t, 0, 8, "REC.", 1);
+        putNumbered (t, 8, 8, "SOLO.", 1);
+        putNumbered (t, 16, 8, "MUTE.", 1);
+        putNumbered (t, 24, 8, "SEL.", 1);
+        putNumbered (t, 32, 8, "Mon", 1);
+        put (t, 40, "Page<<");
+        put (t, 41, "Page>>");
+        put (t, 42, "Pan");
+        put (t, 43, "Ins");
+        put (t, 44, "EQ");
+        put (t, 45, "FX-Send");
+        put (t, 46, "<<8");
+        put (t, 47, "8>>");
+        put (t, 48, "1<");
+        put (t, 49, ">1");
+        put (t, 50, "Flip");
+        put (t, 51, "Edit");
+        put (t, 52, "Name/Value");
+        put (t, 53, "SMPTE/Beats");
+        putNumbered (t, 54, 8, "F", 1);
+        put (t, 70, "Undo");
+        put (t, 71, "Redo");
+        put (t, 72, "Save");
+        put (t, 74, "Read");
+        put (t, 75, "Write");
+        put (t, 78, "Mixer");
+        put (t, 79, "Motor");
+        put (t, 80, "VSTi");
+        put (t, 81, "Master");
+        put (t, 83, "Shift");
+        put (t, 84, "Trnspt<");
+        put (t, 85, "Trnspt>");
+        put (t, 86, "Loop");
+        put (t, 87, "Punch");
+        put (t, 88, "Prev");
+        put (t, 89, "Add");
+        put (t, 90, "Next");
+        put (t, 91, "Rewind");
+        put (t, 92, "FastFwd");
+        put (t, 93, "Stop");
+        put (t, 94, "Play");
+        put (t, 95, "Record");
+        put (t, 96, "Up");
+        put (t, 97, "Down");
+        put (t, 98, "Left");
+        put (t, 99, "Right");
+        put (t, 100, "Zoom");
+        put (t, 101, "Scrub");
+        put (t, 102, "Usr B");
+        put (t, 103, "Usr A");
+        putNumbered (t, 104, 8, "Touch.", 1);
+        put (t, 112, "Touch.M");
+        put (t, 113, "SMPTE LED");
+        put (t, 114, "Beats LED");
+        return t;
+    }
+
+    struct Entry
+    {
+        int index;
+        const char* text;
+    };
+
+    template <size_t N>
+    constexpr NameTable makeFromCubase (const Entry (&changes)[N])
+    {
+        auto t = makeCubaseNames();
+
+        for (const auto& c : changes)
+            put (t, c.index, c.text);
+
+        return t;
+    }
+
+    constexpr Entry logicChanges[] {
+        { 40, "Track" }, { 41, "Send" }, { 42, " Pan/Surrnd" }, { 43, "Plug-in" }, { 45, "Instrmt" },
+        { 51, "" }, { 70, "Shift" }, { 71, "" }, { 72, "" }, { 74, "Read/Off" }, { 76, "Trim" },
+        { 77, "Touch" }, { 78, "Latch" }, { 79, "Group" }, { 80, "Save" }, { 81, "Undo" },
+        { 82, "Cancel" }, { 83, "Enter" }, { 84, "Marker" }, { 85, "Nudge" }, { 87, "Drop" },
+        { 88, "Replace" }, { 89, "Click" }, { 90, "Solos" }, { 102, "User B" }, { 103, "User A" },
+        { 113, "" }, { 114, "" }
+    };
+
+    constexpr Entry samplitudeChanges[] {
+        { 40, "Track" }, { 41, "AuxSend" }, { 43, "Plugins" }, { 45, "" }, { 51, "Mixer" },
+        { 54, "Marker1" }, { 55, "Marker2" }, { 56, "Marker3" }, { 57, "Marker4" }, { 58, "Marker5" },
+        { 59, "Marker6" }, { 60, "Marker7" }, { 61, "Marker8" }, { 67, "PrevObj" }, { 68, "NextObj" },
+        { 70, "Ctrl" }, { 71, "Option" }, { 72, "" }, { 73, "Cmd/Alt" }, { 74, "Read/Off" },
+        { 76, "Undo" }, { 77, "Latch" }, { 78, "Touch" }, { 79, "Trim" }, { 80, "" }, { 81, "Reduce" },
+        { 83, "Save" }, { 84, "Marker Mode" }, { 85, "Object" }, { 88, "" }, { 89, "Click" },
+        { 90, "" }, { 102, "" }, { 103, "" }, { 113, "" }, { 114, "" }
+    };
+
+    constexpr Entry abletonLiveChanges[] {
+        { 40, "I/O" }, { 41, "Send" }, { 43, "Instrument Rack" }, { 44, "" }, { 45, "" },
+        { 51, "Return Track" }, { 54, "" }, { 55, "" }, { 56, "" }, { 57, "" }, { 58, "" }, { 59, "" },
+        { 60, "" }, { 61, "" }, { 70, "" }, { 71, "" }, { 72, "" }, { 74, "View Selector" },
+        { 75, "Track / Clip" }, { 76, "Undo" }, { 77, "Show/Hid Browser" }, { 78, "Show/Clp Detail" },
+        { 79, "" }, { 80, "Redo" }, { 81, "Draw Mode" }, { 82, "Add" }, { 83, "Follow" }, { 84, "Prev" },
+        { 85, "Next" }, { 87, "Punch In" }, { 88, "Punch Out" }, { 89, "Start" }, { 90, "End" },
+        { 102, "" }, { 103, "" }, { 113, "" }, { 114, "" }
+    };
+
+    constexpr Entry reaperChanges[] {
+        { 40, "" }, { 41, "" }, { 43, "Plug-in" }, { 44, "" }, { 45, "" }, { 51, "" }, { 70, "Shift" },
+        { 71, "Option" }, { 72, "Ctrl" }, { 73, "Cmd/Alt" }, { 76, "Trim" }, { 77, "Touch" },
+        { 78, "Latch" }, { 79, "" }, { 80, "Save" }, { 81, "Undo" }, { 83, "" }, { 84, "Marker Mode" },
+        { 85, "Normal" }, { 87, "Record Mode" }, { 88, "" }, { 89, "Metronm" }, { 90, "Solos" },
+        { 102, "" }, { 103, "" }, { 113, "" }, { 114, "" }
+    };
+
+    constexpr Entry studioOneChanges[] {
+        { 40, "" }, { 41, "Send" }, { 43, "Plug-in" }, { 44, "" }, { 45, "FX" }, { 51, "Global View" },
+        { 56, "F3/Mixer" }, { 64, "Audio Tracks" }, { 65, "Instrument" }, { 66, "Aux" }, { 67, "Busses" },
+        { 68, "Master" }, { 69, "User" }, { 70, "Shift" }, { 71, "" }, { 72, "" }, { 76, "Latch" },
+        { 77, "Touch" }, { 78, "" }, { 79, "" }, { 80, "Save" }, { 81, "Undo" }, { 82, "Cancel" },
+        { 83, "Enter" }, { 84, "Marker Mode" }, { 85, "" }, { 87, "Auto Punch" }, { 88, "" },
+        { 89, "Metronm" }, { 90, "Solos" }, { 95, "Record/AddMark" }, { 102, ">/||" }, { 103, "" },
+        { 113, "" }, { 114, "" }
+    };
+
+    constexpr Entry reasonChanges[] {
+        { 40, "Page Up" }, { 41, "Page Down" }, { 43, "Plugin" }, { 45, "FX Send" },
+        { 62, "MIDI TRACKS" }, { 63, "INPUTS" }, { 64, "TRACKS" }, { 65, "INSTRUMENT" }, { 66, "AUX" },
+        { 67, "BUSSES" }, { 68, "OUTPUTS" }, { 69, "USER" }, { 71, "Option" }, { 73, "Cmd/Alt" },
+        { 76, "Trim" }, { 77, "AUTOMATION:TOUCH" }, { 78, "" }, { 79, "Motors" }, { 80, "VST" },
+        { 82, "Cancel" }, { 83, "Mixer" }, { 84, "Marker" }, { 85, "Nudge" }, { 86, "" }, { 87, "Drop" },
+        { 89, "Loop" }, { 102, "" }, { 103, "" }, { 113, "" }, { 114, "" }
+    };
+
+    constexpr Entry bitwigChanges[] {
+        { 40, "Track" }, { 41, "Send" }, { 43, "Device" }, { 44, "PageUp" }, { 45, "PageDwn" }, { 51, "" },
+        { 53, "Tempo/Ticks" }, { 59, "" }, { 60, "" }, { 61, "" }, { 62, " Note Editor" },
+        { 63, " Auto Editor" }, { 64, "Toggle Device" }, { 65, "Mixer" }, { 69, "Browser" },
+        { 70, "Shift" }, { 71, "Option" }, { 72, "" }, { 74, "Read/Off" }, { 76, "Trim" }, { 77, "Touch" },
+        { 78, "Latch" }, { 79, "" }, { 80, "" }, { 81, "Undo" }, { 82, "Cancel" }, { 83, "Enter" },
+        { 84, "" }, { 85, "" }, { 87, "" }, { 88, "OVR" }, { 89, "Metronm" }, { 90, "Groove" },
+        { 102, "" }, { 103, "" }, { 113, "" }, { 114, "" }
+    };
+
+    constexpr NameTable makeHuiNames()
+    {
+        NameTable t;
+        putNumbered (t, 0, 8, "Vol.", 1);
+        put (t, 8, "Vol.M?");
+        putNumbered (t, 9, 8, "Pan.", 1);
+        put (t, 17, "Tape Tspt?");
+        put (t, 18, "(nil)");
+        putNumbered (t, 19, 8, "REC.", 1);
+        putNumbered (t, 27, 8, "SOLO.", 1);
+        putNumbered (t, 35, 8, "MUTE.", 1);
+        putNumbered (t, 43, 8, "SEL.", 1);
+        putNumbered (t, 51, 8, "Mon", 1);
+        putNumbered (t, 59, 8, "Touch.", 1);
+
+        const char* const rest[] { "Ctrl", "Shift", "Alt", "Undo", "Cmd", "Option", "Save", "Mix?", "Edit",
+                                   "Transpt", "MemLock", "Send A", "Send B", "Send C", "Send D", "Send E",
+                                   "Pan", "Input", "Output", "Down?", "Left?", "Zoom?", "Right?", "Up?",
+                                   "Scrub?", "Rewind", "FastFwd", "Stop", "Play", "Record", "Loop", "Punch",
+                                   "IN", "OUT", "Flip", "1<", "<<8", ">1", "8>>", "Enter", "Suspend",
+                                   "?Latch", "?Read", "?Off", "?Write", "?Touch", "?Trim", "Assign",
+                                   "Cancel", "Plugin Assign", "Compare", "Bypass" };
+        int index = 67;
+
+        for (auto* text : rest)
+            put (t, index++, text);
+
+        return t;
+    }
+
+    constexpr NameTable noteTable          = makeNoteNames();
+    constexpr NameTable ccTable            = makeControllerNames();
+    constexpr NameTable cubaseTable        = makeCubaseNames();
+    constexpr NameTable logicTable         = makeFromCubase (logicChanges);
+    constexpr NameTable samplitudeTable    = makeFromCubase (samplitudeChanges);
+    constexpr NameTable abletonLiveTable   = makeFromCubase (abletonLiveChanges);
+    constexpr NameTable reaperTable        = makeFromCubase (reaperChanges);
+    constexpr NameTable studioOneTable     = makeFromCubase (studioOneChanges);
+    constexpr NameTable reasonTable        = makeFromCubase (reasonChanges);
+    constexpr NameTable bitwigTable        = makeFromCubase (bitwigChanges);
+    constexpr NameTable huiTable           = makeHuiNames();
+
+    static_assert (huiTable.e[118][0] == 'B' && huiTable.e[119][0] == 0, "HUI names end at 118");
+}
+
+const char msgTypes[4][20] = { "Note", "CC", "Program", "Pitch Bend" };
+const char arrCurv[7][8]   = { "Curve 1", "Curve 2", "Curve 3", "Curve 4", "Curve 5", "Curve 6", "Curve 7" };
+const char arrOcta[16][3]  = { "-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4", "+5", "+6", "+7", "+8" };
+const char arrTran[16][3]  = { "-4", "-3", "-2", "-1", "0", "+1", "+2", "+3", "+4", "+5", "+6", "+7", "+8" };
+const char arrSus[2][16]   = { "by treading", "by loosening" };
+const char arrCw[2][16]    = { "Yes", "No" };
+
+const char (&note)[128][40]                 = noteTable.e;
+const char (&cc)[128][40]                   = ccTable.e;
+const char (&cubaseNotes)[128][40]          = cubaseTable.e;
+const char (&logicNotes)[128][40]           = logicTable.e;
+const char (&samplitudeNotes)[128][40]      = samplitudeTable.e;
+const char (&abletonLiveNotes)[128][40]     = abletonLiveTable.e;
+const char (&protoolsControlNames)[128][40] = huiTable.e;
+const char (&reaperNotes)[128][40]          = reaperTable.e;
+const char (&studioOneNotes)[128][40]       = studioOneTable.e;
+const char (&reasonNotes)[128][40]          = reasonTable.e;
+const char (&bitwigNotes)[128][40]          = bitwigTable.e;
+
+char prog[128][40]  {};
+char pitch[128][40] {};
+
+const char (*const NCPP[4])[40] = { noteTable.e, ccTable.e, prog, pitch };
+
+void initValueNameTables()
+{
+    for (int i = 0; i < 128; ++i)
+    {
+        std::strcpy (prog[i], "--");
+        std::strcpy (pitch[i], "--");
+    }
+}
+
+//==============================================================================
+namespace
+{
+    bool validCid (int id) noexcept     { return id >= 1 && id <= numControlIds; }
+
+    const juce::uint8* pedalRow (int id) noexcept       { return suExPiMo + mappCid2Ind (id) * rowSize; }
+    const juce::uint8* modeRow (int mode, int id)       { return arrForMoid (mode) + mappCid2Ind (id) * rowSize; }
+
+    const char* entryOf (const char (&table)[128][40], int sel) noexcept
+    {
+        return juce::isPositiveAndBelow (sel, 128) ? table[sel] : "";
+    }
+}
+
+bool Defa::controlIsPiano (int id) noexcept          { return id == 31; }
+bool Defa::controlIsPedalOrWheel (int id) noexcept   { return (id >= 32 && id <= 33) || (id >= 34 && id <= 35); }
+bool Defa::controlIsButton (int id) noexcept         { return (id >= 1 && id <= 17) || (id >= 19 && id <= 20); }
+bool Defa::controlIsKnob (int id) noexcept           { return id == 18; }
+bool Defa::controlIsFader (int id) noexcept          { return id == 21; }
+
+int Defa::kindForCid (int id)
+{
+    if (controlIsPiano (id))         return CtKind::piano;
+    if (controlIsPedalOrWheel (id))  return CtKind::pedalAndWheel;
+    if (controlIsButton (id))        return CtKind::button;
+    if (controlIsKnob (id))          return CtKind::jogWheel;
+    if (controlIsFader (id))         return CtKind::fader;
+    return -1;
+}
+
+int Defa::indexForId (int id)
+{
+    return controlIsButton (id) ? id - 1 : -1;
+}
+
+int Defa::getMstyForSel (int sel)
+{
+    return juce::isPositiveAndBelow (sel, 4) ? valOfSele[sel] : valOfSele[0];
+}
+
+juce::String Defa::getMstyStr (int code)
+{
+    switch (code)
+    {
+        case 9:  return "note";
+        case 11: return "cc";
+        case 12: return "program";
+        case 14: return "pitch";
+        default: return {};
+    }
+}
+
+int Defa::getMsgType (int mode, int id)
+{
+    if (controlIsPiano (id))
+        return 9;
+
+    if (controlIsPedalOrWheel (id))
+        return pedalRow (id)[0] & 0x0F;
+
+    if (mode == CtMode::proTools)
+        return 11;
+
+    return modeRow (mode, id)[0] & 0x0F;
+}
+
+int Defa::getChan (int mode, int id)
+{
+    if (controlIsPiano (id))
+        return (piano[0] & 0x0F) + 1;
+
+    if (controlIsPedalOrWheel (id))
+        return (pedalRow (id)[1] & 0x0F) + 1;
+
+    if (mode == CtMode::proTools)
+        return 1;
+
+    return (modeRow (mode, id)[1] & 0x0F) + 1;
+}
+
+int Defa::getValue (int mode, int kind, int sel)
+{
+    if (mode == CtMode::proTools)
+        return getValueHUI (mode, kind, sel);
+
+    return (kind >= CtKind::button && kind <= CtKind::fader) ? getButtonValue (mode, sel) : 0;
+}
+
+int Defa::getValueHUI (int, int kind, int sel)
+{
+    return (kind >= CtKind::button && kind <= CtKind::fader) ? sel : 0;
+}
+
+int Defa::getButtonValue (int, int sel)
+{
+    return sel;
+}
+
+int Defa::getButtonValue2 (int mode, int index)
+{
+    return modeRow (mode, index + 1)[2];
+}
+
+int Defa::factoryValue (int mode, int id)
+{
+    const auto kind = kindForCid (id);
+
+    // Pedals, wheels, the jog wheel and the fader carry the value byte of their own row, so
+    // that a factory map saved and loaded again writes the very bytes it came from.
+    if (kind == CtKind::pedalAndWheel)
+        return pedalRow (id)[2];
+
+    if (mode == CtMode::proTools)
+        return (kind == CtKind::button && validCid (id)) ? aids[id - 1] : 0;
+
+    if (kind == CtKind::jogWheel || kind == CtKind::fader)
+        return modeRow (mode, id)[2];
+
+    if (kind == CtKind::piano)
+        return getValue (mode, kind, indexForId (id));
+
+    return getButtonValue2 (mode, indexForId (id));
+}
+
+int Defa::getSusValue (int, int id)
+{
+    return id == 32 ? suExPiMo0[3] : 0;
+}
+
+int Defa::getCwValue (int mode, int id)
+{
+    if (id != 18 && id != 20)
+        return 0;
+
+    return modeRow (mode, id)[4] == 0 ? 1 : 0;
+}
+
+//==============================================================================
+int Defa::nSelsInFunc (int mode, int kind)
+{
+    if (mode == CtMode::proTools)
+        return kind == CtKind::button ? 50 : 0;
+
+    return 128;
+}
+
+int Defa::nSelsInFunc2 (int mode, int kind)
+{
+    return nSelsInFunc (mode, kind);
+}
+
+int Defa::getValue2 (int, int kind, int sel)
+{
+    return (kind >= CtKind::button && kind <= CtKind::fader) ? sel : 0;
+}
+
+int Defa::selForval (int mode, int kind, int v)
+{
+    const auto n = nSelsInFunc (mode, kind);
+
+    for (int sel = 0; sel < n; ++sel)
+        if (getValue (mode, kind, sel) == v)
+            return sel;
+
+    return -1;
+}
+
+int Defa::selForval2 (int mode, int kind, int v)
+{
+    const auto n = nSelsInFunc2 (mode, kind);
+
+    for (int sel = 0; sel < n; ++sel)
+        if (getValue2 (mode, kind, sel) == v)
+            return sel;
+
+    return -1;
+}
+
+int Defa::indexForvalue (int mode, int kind, int v)
+{
+    return selForval (mode, kind, v);
+}
+
+int Defa::selForMsgType (int code)
+{
+    for (int i = 0; i < 4; ++i)
+        if (valOfSele[i] == code)
+            return i;
+
+    return -1;
+}
+
+int Defa::getMsVal (int id)
+{
+    int mode = CtMode::cubase;
+
+    if (auto* z = Zelmo::getInstance())
+        mode = z->getCurrentMap().getCtMode();
+
+    return modeRow (mode, id)[2];
+}
+
+const char* Defa::getNameHUI (int mode, int kind, int sel)
+{
+    return entryOf (protoolsControlNames, getValueHUI (mode, kind, sel));
+}
+
+const char* Defa::getButtonName (int mode, int sel)
+{
+    switch (mode)
+    {
+        case 2:  return entryOf (logicNotes, sel);
+        case 3:  return entryOf (samplitudeNotes, sel);
+        case 4:  return entryOf (abletonLiveNotes, sel);
+        case 5:  return entryOf (protoolsControlNames, sel);
+        case 7:  return entryOf (reaperNotes, sel);
+        case 8:  return entryOf (studioOneNotes, sel);
+        case 9:  return entryOf (reasonNotes, sel);
+        case 10: return entryOf (bitwigNotes, sel);
+        default: return entryOf (cubaseNotes, sel);
+    }
+}
+
+const char* Defa::getName (int mode, int kind, int sel)
+{
+    if (mode == CtMode::proTools)
+        return getNameHUI (mode, kind, sel);
+
+    return (kind >= CtKind::button && kind <= CtKind::fader) ? getButtonName (mode, sel) : "";
+}
+
+const char* Defa::getName3 (int mode, int kind, int sel, int code)
+{
+    if (mode == CtMode::proTools)
+        return getNameHUI (mode, kind, sel);
+
+    if (kind < CtKind::button || kind > CtKind::fader)
+        return "";
+
+    if (isUsdf (mode))
+    {
+        const auto type = selForMsgType (code);
+
+        if (type < 0 || ! juce::isPositiveAndBelow (sel, 128))
+            return "";
+
+        return NCPP[type][sel];
+    }
+
+    return getButtonName (mode, sel);
+}

@@ -1,0 +1,286 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <orvik_core/orvik_core.h>
+
+//==============================================================================
+/** One of the eleven control modes: a workstation and the protocol it speaks. */
+class CtMode
+{
+public:
+    enum ID
+    {
+        nuendo = 0,
+        cubase,
+        logic,
+        samplitude,
+        abletonLive,
+        proTools,
+        userDefined,
+        reaper,
+        studioOne,
+        reason,
+        bitwig
+    };
+
+    static constexpr int numModes = 11;
+
+    CtMode() = default;
+    CtMode (const int& t) : type (t) {}
+    CtMode (const ID& t) : type ((int) t) {}
+    CtMode (const CtMode&) = default;
+    CtMode& operator= (const CtMode&) = default;
+
+    /** Trims the text and compares it exactly with the slugs, Cubase's first; no match gives Cubase. */
+    explicit CtMode (const juce::String& text);
+
+    int getType() const noexcept        { return type; }
+    operator int() const noexcept       { return type; }
+
+    juce::String getSlug() const        { return slugForType (type); }
+    juce::String getName() const        { return nameForType (type); }
+    static juce::String slugForType (int);
+    static juce::String nameForType (int);
+
+    int getProtocol() const noexcept    { return type == proTools ? 1 : 0; }
+    bool isMack() const noexcept        { return getProtocol() == 0; }
+    bool isHUI() const noexcept         { return getProtocol() == 1; }
+
+    /** The mode number that the transfer's start message carries. */
+    int getIndex() const noexcept       { return (type + 1) & 0xFF; }
+
+private:
+    int type = cubase;
+};
+
+//==============================================================================
+/** The kind of a physical control. */
+class CtKind
+{
+public:
+    enum ID
+    {
+        piano = 0,
+        pedalAndWheel,
+        button,
+        jogWheel,
+        fader
+    };
+
+    CtKind() = default;
+    CtKind (int t) : type (t) {}
+    CtKind (const ID& t) : type ((int) t) {}
+    CtKind (const CtKind&) = default;
+    CtKind& operator= (const CtKind&) = default;
+
+    /** Exact comparison with the slugs; anything else is a button. */
+    explicit CtKind (const juce::String& text);
+
+    int getType() const noexcept        { return type; }
+    operator int() const noexcept       { return type; }
+
+    juce::String getSlug() const        { return slugForType (type); }
+    static juce::String slugForType (int);
+
+private:
+    int type = button;
+};
+
+//==============================================================================
+/** The message type a control sends, as an index into valOfSele. */
+class CtType
+{
+public:
+    enum ID
+    {
+        note = 0,
+        cc,
+        program,
+        pitch
+    };
+
+    CtType() = default;
+    CtType (int t) : type (t) {}
+    CtType (const ID& t) : type ((int) t) {}
+    CtType (const CtType&) = default;
+    CtType& operator= (const CtType&) = default;
+
+    /** "note", "cc", "program" or "pitch"; anything else is a note. */
+    explicit CtType (const juce::String& text);
+
+    int getType() const noexcept        { return type; }
+    operator int() const noexcept       { return type; }
+
+    juce::String getSlug() const        { return slugForType (type); }
+    static juce::String slugForType (int);
+
+private:
+    int type = note;
+};
+
+//==============================================================================
+/** Node and property names of the mapping trees, the settings and the mapping files. */
+struct Tags
+{
+    static inline const juce::Identifier modes    { "modes" };
+    static inline const juce::Identifier map      { "map" };
+    static inline const juce::Identifier mode     { "mode" };
+    static inline const juce::Identifier name     { "name" };
+    static inline const juce::Identifier controls { "controls" };
+    static inline const juce::Identifier control  { "control" };
+    static inline const juce::Identifier id       { "id" };
+    static inline const juce::Identifier kind     { "kind" };
+    static inline const juce::Identifier type     { "type" };
+    static inline const juce::Identifier chan     { "chan" };
+    static inline const juce::Identifier value    { "value" };
+    static inline const juce::Identifier cvva     { "curve" };
+    static inline const juce::Identifier ocva     { "octave" };
+    static inline const juce::Identifier tranva   { "transposition" };
+    static inline const juce::Identifier susva    { "sustain" };
+    static inline const juce::Identifier cwva     { "clockwise" };
+    static inline const juce::Identifier pid      { "pid" };
+    static inline const juce::Identifier current  { "current" };
+};
+
+//==============================================================================
+// Control identifiers, rows and the small function objects over them.
+
+constexpr int numControlIds = 35;
+constexpr int rowSize = 6;
+
+/** Row of each control identifier (indexed by identifier - 1; the 36th entry is spare). */
+extern const int aids[36];
+
+/** Entry id - 1 of aids. */
+int cid2aid (int id);
+
+/** Row of a control in the byte tables; 0 for identifiers outside 1 to 35. */
+struct MappCid2Ind
+{
+    int operator() (int id) const noexcept   { return (id <= 0 || id > numControlIds) ? 0 : cid2aid (id); }
+};
+
+inline constexpr MappCid2Ind mappCid2Ind {};
+inline constexpr MappCid2Ind mappCid2Aid {};
+
+/** True for mode 6, the one whose button, jog-wheel and fader rows the user edits. */
+struct IsUsdf
+{
+    bool operator() (int mode) const noexcept   { return mode == CtMode::userDefined; }
+};
+
+inline constexpr IsUsdf isUsdf {};
+
+/** Splits a table byte into the two nibbles a nibble note carries. */
+struct SplitValue
+{
+    struct Nibbles { juce::uint8 high, low; };
+
+    Nibbles operator() (juce::uint8 b) const noexcept
+    {
+        return { (juce::uint8) ((b & 0xF0) >> 4), (juce::uint8) (b & 0x0F) };
+    }
+};
+
+inline constexpr SplitValue splitValue {};
+
+/** MIDI codes of the four message types, in type order. */
+extern const int valOfSele[4];
+
+//==============================================================================
+// Byte tables. Rows are six bytes long; the live tables are what the transfer sends.
+
+extern const juce::uint8 piano0[5];
+extern const juce::uint8 suExPiMo0[4 * rowSize];
+extern const juce::uint8 cb0[25 * rowSize];
+extern const juce::uint8 lv0[27 * rowSize];
+extern const juce::uint8 lg[29 * rowSize];
+extern const juce::uint8 sp[29 * rowSize];
+extern const juce::uint8 lv[29 * rowSize];
+extern const juce::uint8 rp[29 * rowSize];
+extern const juce::uint8 so[29 * rowSize];
+extern const juce::uint8 rs[29 * rowSize];
+extern const juce::uint8 bw[29 * rowSize];
+
+extern juce::uint8 piano[8];
+extern juce::uint8 suExPiMo[32];
+extern juce::uint8 ud[176];
+extern juce::uint8 cb[176];
+extern juce::uint8 nd[176];
+
+/** The table holding a mode's rows; Cubase's for identifiers outside 0 to 10. */
+const juce::uint8* arrForMoid (int mode);
+
+/** Rewrites piano, suExPiMo, ud, cb and nd with their factory contents. */
+void writeFactoryTables();
+
+//==============================================================================
+// Name tables: fixed-width, zero-terminated texts.
+
+extern const char msgTypes[4][20];
+extern const char arrCurv[7][8];
+extern const char arrOcta[16][3];
+extern const char arrTran[16][3];
+extern const char arrSus[2][16];
+extern const char arrCw[2][16];
+
+extern const char (&note)[128][40];
+extern const char (&cc)[128][40];
+extern char prog[128][40];
+extern char pitch[128][40];
+extern const char (*const NCPP[4])[40];
+
+extern const char (&cubaseNotes)[128][40];
+extern const char (&logicNotes)[128][40];
+extern const char (&samplitudeNotes)[128][40];
+extern const char (&abletonLiveNotes)[128][40];
+extern const char (&protoolsControlNames)[128][40];
+extern const char (&reaperNotes)[128][40];
+extern const char (&studioOneNotes)[128][40];
+extern const char (&reasonNotes)[128][40];
+extern const char (&bitwigNotes)[128][40];
+
+/** Sets every program and pitch-bend value name to "--"; the application does it once at start-up. */
+void initValueNameTables();
+
+//==============================================================================
+/** Lookups over the small integer vocabularies: factory attributes, value lists and names. */
+struct Defa
+{
+    static bool controlIsPiano (int id) noexcept;
+    static bool controlIsPedalOrWheel (int id) noexcept;
+    static bool controlIsButton (int id) noexcept;
+    static bool controlIsKnob (int id) noexcept;
+    static bool controlIsFader (int id) noexcept;
+
+    static int kindForCid (int id);
+    static int indexForId (int id);
+
+    static int getMstyForSel (int sel);
+    static juce::String getMstyStr (int code);
+
+    static int getMsgType (int mode, int id);
+    static int getChan (int mode, int id);
+    static int getValue (int mode, int kind, int sel);
+    static int getValueHUI (int mode, int kind, int sel);
+    static int getButtonValue (int mode, int sel);
+    static int getButtonValue2 (int mode, int index);
+    static int factoryValue (int mode, int id);
+    static int getSusValue (int mode, int id);
+    static int getCwValue (int mode, int id);
+
+    static int nSelsInFunc (int mode, int kind);
+    static int nSelsInFunc2 (int mode, int kind);
+    static int getValue2 (int mode, int kind, int sel);
+    static int selForval (int mode, int kind, int v);
+    static int selForval2 (int mode, int kind, int v);
+    static int indexForvalue (int mode, int kind, int v);
+    static int selForMsgType (int code);
+    static int getMsVal (int id);
+
+    static const char* getNameHUI (int mode, int kind, int sel);
+    static const char* getButtonName (int mode, int sel);
+    static const char* getName (int mode, int kind, int sel);
+    static const char* getName3 (int mode, int kind, int sel, int code);
+};

@@ -1,0 +1,433 @@
+#include "tonsel.h"
+
+namespace
+{
+    const juce::String modesKey { "modes" };
+
+    // No real map nests deeper than three levels; the framework's parser recurses once per
+    // level, so absurd nesting is refused before it gets there.
+    constexpr int maxXmlDepth = 64;
+
+    // A mapping file is a few kilobytes and the saved workspace well under a megabyte.
+    constexpr int maxXmlBytes = 4 * 1024 * 1024;
+
+    bool startsWith (juce::String::CharPointerType p, const char* text)
+    {
+        for (; *text != 0; ++text, ++p)
+            if (*p != (juce::juce_wchar) (unsigned char) *text)
+                return false;
+
+        return true;
+    }
+
+    void skipPast (juce::String::CharPointerType& p, const char* terminator)
+    {
+        while (! p.isEmpty() && ! startsWith (p, terminator))
+            ++p;
+
+        for (auto* t = terminator; *t != 0 && ! p.isEmpty(); ++t)
+            ++p;
+    }
+
+    /** True when the text can be handed to the XML parser: no document type or entity
+        declarations (which the parser would resolve, from other files too), and no
+        nesting deeper than any map has. */
+    bool isSafeXmlText (const juce::String& text)
+    {
+        int depth = 0;
+        auto p = text.getCharPointer();
+
+        while (! p.isEmpty())
+        {
+            if (p.getAndAdvance() != '<' || p.isEmpty())
+                continue;
+
+            const auto next = *p;
+
+            if (next == '/')
+            {
+                depth = juce::jmax (0, depth - 1);
+                skipPast (p, ">");
+                continue;
+            }
+
+            if (next == '?')
+            {
+                skipPast (p, "?>");
+                continue;
+            }
+
+            if (next == '!')
+            {
+                if (startsWith (p, "!--"))
+                    skipPast (p, "-->");
+                else if (startsWith (p, "![CDATA["))
+                    skipPast (p, "]]>");
+                else
+                    return false;
+
+                continue;
+            }
+
+            juce::juce_wchar quote = 0, previous = 0;
+
+            while (! p.isEmpty())
+            {
+                const auto c = p.getAndAdvance();
+
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    break;
+                }
+
+                previous = c;
+            }
+
+            if (previous != '/' && ++depth > maxXmlDepth)
+                return false;
+        }
+
+        return true;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
+    {
+        if (text.isEmpty() || ! isSafeXmlText (text))
+            return {};
+
+        return juce::parseXML (text);
+    }
+
+    /** Reads a whole text file into memory, refusing what no map could be. */
+    bool readTextFile (const juce::File& file, juce::String& text)
+    {
+        if (! file.existsAsFile())
+            return false;
+
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return false;
+
+        juce::MemoryBlock data;
+        in.readIntoMemoryBlock (data, (ssize_t) maxXmlBytes + 1);
+
+        if (data.getSize() == 0 || data.getSize() > (size_t) maxXmlBytes)
+            return false;
+
+        const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+        const auto size = (int) data.getSize();
+        const bool utf16 = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+
+        if (! utf16 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), size))
+            return false;
+
+        text = juce::String::createStringFromData (data.getData(), size);
+        return true;
+    }
+
+    /** The properties file falls back to the framework's file-based XML reader for anything
+        that is not in its binary form; such a file is only read here if it is harmless, and
+        otherwise kept aside under another name so that nothing of it is lost. */
+    void setAsideUnsafeSettingsFile (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return;
+
+        {
+            juce::FileInputStream in (file);
+
+            if (! in.openedOk())
+                return;
+
+            const auto magic = in.readInt();
+
+            if (magic == (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')
+                 || magic == (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
+                return;
+        }
+
+        juce::String text;
+
+        if (readTextFile (file, text) && isSafeXmlText (text))
+            return;
+
+        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
+    }
+
+    juce::uint8 lowByte (int v) noexcept     { return (juce::uint8) (v & 0xFF); }
+}
+
+//==============================================================================
+juce::PropertiesFile::Options Settings::makeOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName     = "Tonsel";
+    options.folderName          = "Orvik/Tonsel";
+    options.filenameSuffix      = ".conf";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers    = true;
+    options.storageFormat       = juce::PropertiesFile::storeAsCompressedBinary;
+
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework's all-users location here is a system folder; the settings belong in
+    // the user's configuration folder instead.
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
+                                                       : juce::File ("~").getChildFile (".config");
+    options.folderName = base.getChildFile ("Orvik/Tonsel").getFullPathName();
+   #endif
+
+    return options;
+}
+
+Settings::Settings()
+{
+    const auto options = makeOptions();
+    setStorageParameters (options);
+    setAsideUnsafeSettingsFile (options.getDefaultFile());
+}
+
+//==============================================================================
+class Zelmo::Impl
+{
+public:
+    Impl()
+    {
+        createDefaultMaps();
+    }
+
+    virtual ~Impl() = default;
+
+    void createDefaultMaps()
+    {
+        if (modes.getNumChildren() > 0)
+            return;
+
+        for (int i = 0; i < CtMode::numModes; ++i)
+            modes.appendChild (createDefaultMapFor (CtMode (i)), nullptr);
+
+        setCurrentMode (CtMode (CtMode::cubase));
+    }
+
+    juce::ValueTree createDefaultMapFor (CtMode m)
+    {
+        return CtMap (m).getState();
+    }
+
+    juce::ValueTree findMode (CtMode m) const
+    {
+        return modes.getChildWithProperty (Tags::mode, m.getSlug());
+    }
+
+    void setCurrentMode (CtMode m)
+    {
+        mode = m;
+        currentMap = findMode (m);
+        modes.setProperty (Tags::current, m.getSlug(), nullptr);
+    }
+
+    juce::PropertiesFile* settingsFile()
+    {
+        return settings.getCommonSettings (true);
+    }
+
+    void restoreSettings()
+    {
+        auto* file = settingsFile();
+
+        if (file == nullptr)
+            return;
+
+        auto xml = parseXmlText (file->getValue (modesKey));
+
+        if (xml == nullptr)
+            return;
+
+        modes = juce::ValueTree::fromXml (*xml);
+        setCurrentMode (CtMode (modes[Tags::current].toString()));
+        setPID ((orvik::PID_S) (int) modes[Tags::pid]);
+    }
+
+    void saveSettings()
+    {
+        if (auto xml = modes.createXml())
+            if (auto* file = settingsFile())
+                file->setValue (modesKey, xml.get());
+    }
+
+    void setPID (orvik::PID_S p)
+    {
+        pid = p;
+        modes.setProperty (Tags::pid, (int) p, nullptr);
+    }
+
+    juce::Result saveCurrentMapping (const juce::File& file)
+    {
+        auto xml = currentMap.createXml();
+
+        if (xml == nullptr)
+            return juce::Result::fail ("Could not save current mapping to disk");
+
+        juce::XmlElement::TextFormat options;
+        options.dtd = {};
+        options.customEncoding = "UTF-8";
+        options.lineWrapLength = 60;
+
+        if (! xml->writeTo (file, options))
+            return juce::Result::fail ("Failed to write mapping file");
+
+        return juce::Result::ok();
+    }
+
+    juce::Result openFile (const juce::File& file)
+    {
+        juce::String text;
+        std::unique_ptr<juce::XmlElement> xml;
+
+        if (readTextFile (file, text))
+            xml = parseXmlText (text);
+
+        if (xml == nullptr)
+            return juce::Result::fail ("Could not load mapping data");
+
+        auto loaded = juce::ValueTree::fromXml (*xml);
+        const CtMap map (loaded);
+        const auto m = map.getCtMode();
+
+        const auto position = modes.indexOf (findMode (m));
+
+        if (position >= 0)
+            modes.removeChild (position, nullptr);
+
+        modes.addChild (loaded, position, nullptr);
+        setCurrentMode (m);
+        setPID ((orvik::PID_S) (int) modes[Tags::pid]);
+
+        applyKeysAndPedals (map);
+
+        if (isUsdf (m))
+            applyUserDefinedRows (map);
+
+        return juce::Result::ok();
+    }
+
+    //==============================================================================
+    Settings settings;
+    juce::String deviceName;
+    orvik::PID_S pid = orvik::PID_TONVELA_3S_HK3;
+    juce::ValueTree modes { Tags::modes };
+    juce::ValueTree currentMap;
+    CtMode mode { CtMode::cubase };
+
+private:
+    // Numbers from a file are brought into their field's range, so that a channel can never
+    // spill into the message-type nibble and a value never becomes a status byte.
+    static int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback, int low, int high)
+    {
+        const auto v = node.getProperty (name, fallback);
+        return juce::jlimit (low, high, (int) v);
+    }
+
+    struct RowSettings
+    {
+        int code, channel, value;
+    };
+
+    static RowSettings readRowSettings (const juce::ValueTree& node)
+    {
+        const auto code = Defa::getMstyForSel (CtType (node[Tags::type].toString()));
+        const auto channel = readInt (node, Tags::chan, 1, 1, 16) - 1;
+        const auto value = readInt (node, Tags::value, 0, 0, 127);
+        return { code, channel, value };
+    }
+
+    static void writeRow (juce::uint8* row, const RowSettings& s)
+    {
+        row[0] = lowByte ((row[0] & 0xF0) | (s.code & 0x0F));
+        row[1] = lowByte (s.code * 16 + s.channel);
+        row[2] = lowByte (s.value);
+    }
+
+    static void applyKeysAndPedals (const CtMap& map)
+    {
+        const auto keys = map.getControlById (31);
+        const auto keysSettings = readRowSettings (keys);
+
+        piano[3] = lowByte (readInt (keys, Tags::cvva, 0, 0, 6));
+        piano[0] = lowByte ((piano[0] & 0xF0) | keysSettings.channel);
+        piano[1] = lowByte (readInt (keys, Tags::ocva, piano0[1], 4, 16));
+        piano[2] = lowByte (readInt (keys, Tags::tranva, piano0[2] - 4, 0, 12) + 4);
+
+        for (int id = 32; id <= 35; ++id)
+        {
+            const auto node = map.getControlById (id);
+            auto* row = suExPiMo + mappCid2Aid (id) * rowSize;
+            writeRow (row, readRowSettings (node));
+
+            if (id == 32 && node.hasProperty (Tags::susva))
+            {
+                const bool loosening = (int) node[Tags::susva] != 0;
+                row[3] = loosening ? 0x7F : 0x00;
+                row[4] = loosening ? 0x00 : 0x7F;
+            }
+        }
+    }
+
+    static void applyUserDefinedRows (const CtMap& map)
+    {
+        for (int id = 1; id <= 23; ++id)
+        {
+            // 22 shares row 0 with control 1 and has no place on the panel.
+            if (id == 22)
+                continue;
+
+            const auto node = map.getControlById (id);
+            auto* row = ud + mappCid2Aid (id) * rowSize;
+            writeRow (row, readRowSettings (node));
+
+            if ((id == 18 || id == 20) && node.hasProperty (Tags::cwva))
+            {
+                const bool counter = (int) node[Tags::cwva] != 0;
+                row[3] = counter ? 0x40 : 0x00;
+                row[4] = counter ? 0x00 : 0x40;
+            }
+        }
+    }
+};
+
+//==============================================================================
+JUCE_IMPLEMENT_SINGLETON (Zelmo)
+
+Zelmo::Zelmo()
+    : pimpl (std::make_unique<Impl>())
+{
+}
+
+Zelmo::~Zelmo()
+{
+    pimpl->saveSettings();
+    pimpl.reset();
+    clearSingletonInstance();
+}
+
+void Zelmo::restoreSettings()                               { pimpl->restoreSettings(); }
+CtMode Zelmo::getCurrentCtMode() const                      { return getCurrentMap().getCtMode(); }
+void Zelmo::setCtMode (CtMode mode)                         { pimpl->setCurrentMode (mode); }
+CtMap Zelmo::getCurrentMap() const                          { return CtMap (pimpl->currentMap); }
+void Zelmo::setPID (orvik::PID_S pid)                       { pimpl->setPID (pid); }
+orvik::PID_S Zelmo::getPID() const                          { return pimpl->pid; }
+void Zelmo::setCurrentOutputDevice (const juce::String& n)  { pimpl->deviceName = n; }
+juce::String Zelmo::getCurrentOutputDevice() const          { return pimpl->deviceName; }
+juce::ValueTree Zelmo::getModes() const                     { return pimpl->modes; }
+juce::Result Zelmo::openFile (const juce::File& file)       { return pimpl->openFile (file); }
+juce::Result Zelmo::saveCurrentMapping (const juce::File& f) { return pimpl->saveCurrentMapping (f); }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CtMap.h"
+
+//==============================================================================
+/** The application's properties: one compressed file holding the workspace tree. */
+class Settings : public juce::ApplicationProperties
+{
+public:
+    Settings();
+
+    /** The storage parameters the workspace uses. */
+    static juce::PropertiesFile::Options makeOptions();
+};
+
+//==============================================================================
+/** The workspace: a map for every mode, the current mode, the product being edited and
+    the output port to send to. One per process; it saves the settings when it goes. */
+class Zelmo
+{
+public:
+    Zelmo();
+    virtual ~Zelmo();
+
+    JUCE_DECLARE_SINGLETON (Zelmo, true)
+
+    /** Replaces the factory workspace with the maps, mode and product kept in the settings. */
+    void restoreSettings();
+
+    CtMode getCurrentCtMode() const;
+    void setCtMode (CtMode mode);
+    CtMap getCurrentMap() const;
+
+    void setPID (orvik::PID_S pid);
+    orvik::PID_S getPID() const;
+
+    void setCurrentOutputDevice (const juce::String& name);
+    juce::String getCurrentOutputDevice() const;
+
+    /** The tree of all maps, as it will be saved. */
+    juce::ValueTree getModes() const;
+
+    /** Loads a mapping file in place of the map of the mode it names, and makes that mode current. */
+    juce::Result openFile (const juce::File& file);
+
+    /** Writes the current map to a mapping file. */
+    juce::Result saveCurrentMapping (const juce::File& file);
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> pimpl;
+
+    JUCE_DECLARE_NON_COPYABLE (Zelmo)
+};

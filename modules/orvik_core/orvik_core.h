@@ -1,0 +1,31 @@
+/*
+  ==============================================================================
+
+   BEGIN_JUCE_MODULE_DECLARATION
+
+    ID:                 orvik_core
+    vendor:             orvik
+    version:            1.58.0
+    name:               Orvik shared core
+    description:        Product identifiers, product registry, firmware catalogue, network
+                        check, command runner and the MIDI port layer shared by Orvik tools.
+    license:            GPL-3.0-or-later
+    minimumCppStandard: 17
+
+    dependencies:       juce_core juce_data_structures juce_events juce_audio_basics juce_audio_devices
+
+   END_JUCE_MODULE_DECLARATION
+
+  ==============================================================================
+*/
+
+#pragma once
+#define ORVIK_CORE_H_INCLUDED
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include "registry/orvik_Pid.h"

@@ -1,0 +1,32 @@
+/*
+  ==============================================================================
+
+   BEGIN_JUCE_MODULE_DECLARATION
+
+    ID:                 orvik_firmware
+    vendor:             orvik
+    version:            1.58.0
+    name:               Orvik firmware upgrader
+    description:        The firmware upgrade wizard shared by Orvik tools.
+    license:            GPL-3.0-or-later
+    minimumCppStandard: 17
+
+    dependencies:       orvik_core juce_gui_basics juce_gui_extra
+
+   END_JUCE_MODULE_DECLARATION
+
+  ==============================================================================
+*/
+
+#pragma once
+#define ORVIK_FIRMWARE_H_INCLUDED
+
+#include <orvik_core/orvik_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace orvik
+{
+    /** The upgrader's own version, shown in its title and About box. */
+    inline constexpr const char* upgraderVersion = "1.58";
+}

@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "tonsel.h"
+#include "TestHome.h"
+
+int main (int argc, char** argv)
+{
+    // Nothing a test does may touch the user's real settings.
+    TestHome home;
+
+    testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    initValueNameTables();
+
+    const auto result = RUN_ALL_TESTS();
+
+    if (Zelmo::getInstanceWithoutCreating() != nullptr)
+        Zelmo::deleteInstance();
+
+    return result;
+}
