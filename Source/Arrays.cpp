@@ -709,14 +709,16 @@ int Defa::factoryValue (int mode, int id)
     const auto kind = kindForCid (id);
 
     // Pedals, wheels, the jog wheel and the fader carry the value byte of their own row, so
-    // that a factory map saved and loaded again writes the very bytes it came from.
+    // that a factory map saved and loaded again writes back the very bytes it came from.
     if (kind == CtKind::pedalAndWheel)
         return pedalRow (id)[2];
 
     if (mode == CtMode::proTools)
         return (kind == CtKind::button && validCid (id)) ? aids[id - 1] : 0;
 
-    if (kind == CtKind::jogWheel || kind == CtKind::fader)
+    // Control 23 is on the panel and is loaded into its own row in User Defined, so it
+    // carries its own row's value too, not that of row 0.
+    if (kind == CtKind::jogWheel || kind == CtKind::fader || id == 23)
         return modeRow (mode, id)[2];
 
     if (kind == CtKind::piano)

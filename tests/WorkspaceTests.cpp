@@ -1,0 +1,197 @@
+#include "support/Workspaces.h"
+#include "support/Hex.h"
+
+#include <cstring>
+
+TEST_F (WorkspaceTest, FirstStartBuildsEveryFactoryMap)
+{
+    Zelmo z;
+    const auto modes = z.getModes();
+
+    EXPECT_EQ (modes.getType(), Tags::modes);
+    ASSERT_EQ (modes.getNumChildren(), 11);
+
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ (modes.getChild (i)[Tags::mode].toString(), CtMode (i).getSlug());
+
+    EXPECT_EQ (modes[Tags::current].toString(), "Cubase");
+    EXPECT_FALSE (modes.hasProperty (Tags::pid));
+    EXPECT_EQ ((int) z.getPID(), 133);
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+    EXPECT_EQ (z.getCurrentMap().getState(), modes.getChild (1));
+    EXPECT_TRUE (z.getCurrentOutputDevice().isEmpty());
+
+    z.restoreSettings();   // no file yet: the factory workspace stays
+    EXPECT_EQ (z.getModes().getNumChildren(), 11);
+}
+
+TEST_F (WorkspaceTest, SettingsSurviveARestart)
+{
+    {
+        Zelmo z;
+        z.setCtMode (CtMode (7));
+        z.setPID (orvik::PID_TONVELA_5S_HK3);
+        z.setCurrentOutputDevice ("Tonvela 5S (HK III)");
+        z.getCurrentMap().getControlById (5).setProperty (Tags::value, 77, nullptr);
+    }
+
+    // The file is the user's, compressed, in the configuration folder.
+    const auto file = settingsFile();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (file.getFullPathName().endsWith (".config/Orvik/Tonsel/Tonsel.conf"));
+    {
+        juce::FileInputStream in (file);
+        EXPECT_EQ (in.readInt(), (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+    }
+
+    Zelmo z;
+    z.restoreSettings();
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 7);
+    EXPECT_EQ ((int) z.getPID(), 135);
+    EXPECT_EQ ((int) z.getCurrentMap().getControlById (5)[Tags::value], 77);
+    EXPECT_EQ (z.getModes().getNumChildren(), 11);
+    EXPECT_TRUE (z.getCurrentOutputDevice().isEmpty());
+}
+
+TEST_F (WorkspaceTest, RestoringBringsBackTreesNotTableBytes)
+{
+    {
+        Zelmo z;
+        z.setCtMode (CtMode (6));
+        z.getCurrentMap().getControlById (4).setProperty (Tags::value, 12, nullptr);
+        ud[3 * rowSize + 2] = 12;
+
+        // switching modes leaves the tables alone
+        z.setCtMode (CtMode (2));
+        EXPECT_EQ (ud[3 * rowSize + 2], 12);
+    }
+
+    Zelmo z;
+    z.restoreSettings();
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 2);
+    EXPECT_EQ (ud[3 * rowSize + 2], 0x5B);
+    z.setCtMode (CtMode (6));
+    EXPECT_EQ ((int) z.getCurrentMap().getControlById (4)[Tags::value], 12);
+}
+
+TEST_F (WorkspaceTest, ASavedTreeWithOnlyOneMap)
+{
+    writeSettingsValue (R"x(<modes current="Logic"><map mode="Logic" name="Logic Pro (MCP)"><controls/></map></modes>)x");
+
+    Zelmo z;
+    z.restoreSettings();
+    EXPECT_EQ (z.getModes().getNumChildren(), 1);
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 2);
+    EXPECT_EQ ((int) z.getPID(), 0);   // no "pid" saved
+
+    z.setCtMode (CtMode (1));
+    EXPECT_FALSE (z.getCurrentMap().getState().isValid());
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+    EXPECT_EQ (z.getModes()[Tags::current].toString(), "Cubase");
+
+    const auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nomap", ".vask");
+    EXPECT_EQ (z.saveCurrentMapping (target).getErrorMessage(), "Could not save current mapping to disk");
+    EXPECT_FALSE (target.exists());
+}
+
+TEST_F (WorkspaceTest, UnknownCurrentModeFallsBackToCubase)
+{
+    writeSettingsValue (R"(<modes current="Garage" pid="136"><map mode="Cubase"/><map mode="Reaper"/></modes>)");
+
+    Zelmo z;
+    z.restoreSettings();
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+    EXPECT_EQ (z.getCurrentMap().getState(), z.getModes().getChild (0));
+    EXPECT_EQ ((int) z.getPID(), 136);
+}
+
+TEST_F (WorkspaceTest, DamagedSettingsLeaveTheFactoryWorkspace)
+{
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
+
+    const juce::String values[] = {
+        "not xml at all",
+        "<modes current=\"Reaper\"><map mode=\"Reaper\"",   // truncated
+        "<modes current=\"Reaper\">" + deep,
+        "<!DOCTYPE modes [<!ENTITY a \"&a;\">]><modes current=\"&a;\"/>",
+        ""
+    };
+
+    for (const auto& value : values)
+    {
+        writeSettingsValue (value);
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ (z.getModes().getNumChildren(), 11) << value.substring (0, 40);
+        EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+        EXPECT_EQ ((int) z.getPID(), 133);
+    }
+
+    // A file that is not the properties file's own binary form at all.
+    for (const auto* bytes : { "\x01\x02garbage\xff\xfe", "PROP\xff\xff\xff\x7f" })
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        settingsFile().replaceWithData (bytes, std::strlen (bytes));
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ (z.getModes().getNumChildren(), 11);
+    }
+}
+
+TEST_F (WorkspaceTest, AnXmlSettingsFileIsReadFromMemoryOnly)
+{
+    const auto secret = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("secret", ".txt");
+    secret.replaceWithText ("<modes current=\"Bitwig\" pid=\"137\"/>");
+
+    // The framework reads a properties file that is not binary as XML, straight from disk.
+    const auto file = settingsFile();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES SYSTEM \"" + secret.getFullPathName()
+                          + "\">\n<PROPERTIES><VALUE name=\"modes\">&x;</VALUE></PROPERTIES>");
+
+    {
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+        EXPECT_EQ ((int) z.getPID(), 133);
+    }
+
+    // What could not be read is kept aside, not lost.
+    const auto aside = file.getSiblingFile ("Tonsel.conf.unreadable");
+    EXPECT_TRUE (aside.existsAsFile());
+    EXPECT_TRUE (aside.loadFileAsString().contains ("DOCTYPE"));
+    aside.deleteFile();
+    secret.deleteFile();
+
+    // A harmless XML properties file is still read.
+    file.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"modes\"><modes current=\"Reason\" pid=\"134\"><map mode=\"Reason\"/></modes></VALUE></PROPERTIES>");
+    Zelmo z;
+    z.restoreSettings();
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
+    EXPECT_EQ ((int) z.getPID(), 134);
+}
+
+TEST_F (WorkspaceTest, SingleInstanceAndTheCurrentModesValueNames)
+{
+    auto* z = Zelmo::getInstance();
+    ASSERT_NE (z, nullptr);
+    EXPECT_EQ (Zelmo::getInstance(), z);
+
+    z->setCtMode (CtMode (9));
+    EXPECT_EQ (Defa::getMsVal (6), 89);
+    z->setCtMode (CtMode (1));
+    EXPECT_EQ (Defa::getMsVal (6), 86);
+
+    // With no map for the current mode, the Cubase rows answer.
+    auto reason = z->getModes().getChild (9);
+    z->getModes().removeChild (reason, nullptr);
+    z->setCtMode (CtMode (9));
+    EXPECT_FALSE (z->getCurrentMap().getState().isValid());
+    EXPECT_EQ (Defa::getMsVal (6), 86);
+    z->getModes().addChild (reason, 9, nullptr);
+    z->setCtMode (CtMode (1));
+
+    Zelmo::deleteInstance();
+    EXPECT_TRUE (settingsFile().existsAsFile());
+    EXPECT_EQ (Zelmo::getInstance(), nullptr);   // never re-created in the same run
+}
