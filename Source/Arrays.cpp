@@ -602,6 +602,24 @@ void initValueNameTables()
 }
 
 //==============================================================================
+const juce::uint8 preSend[9] = { 0xF0, 0x1D, 0x03, 0x01, 0x05, 0x00, 0x01, 0x7F, 0xF7 };
+
+juce::MidiMessage Messages::makeStart (int pid, int mode)
+{
+    juce::uint8 bytes[9];
+    std::memcpy (bytes, preSend, (size_t) startSize());
+    bytes[3] = (juce::uint8) ((pid >> 7) & 0x7F);
+    bytes[4] = (juce::uint8) (pid & 0x7F);   // pid modulo 128, and a data byte whatever the pid
+    bytes[6] = (juce::uint8) (CtMode (mode).getIndex() & 0x7F);
+    return juce::MidiMessage (bytes, startSize());
+}
+
+juce::MidiMessage Messages::makeEnd()
+{
+    return juce::MidiMessage (0x9E, 0x7F, 0x7F);
+}
+
+//==============================================================================
 namespace
 {
     bool validCid (int id) noexcept     { return id >= 1 && id <= numControlIds; }

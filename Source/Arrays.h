@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <orvik_core/orvik_core.h>
 
 //==============================================================================
@@ -243,6 +244,23 @@ extern const char (&bitwigNotes)[128][40];
 
 /** Sets every program and pitch-bend value name to "--"; the application does it once at start-up. */
 void initValueNameTables();
+
+//==============================================================================
+// The mapping transfer's messages.
+
+/** Template of the start message: F0 1D 03, product number (2 bytes), 00, mode number, 7F F7. */
+extern const juce::uint8 preSend[9];
+
+struct Messages
+{
+    static int startSize() noexcept     { return 9; }
+
+    /** The start message for an already converted product number and a mode identifier. */
+    static juce::MidiMessage makeStart (int pid, int mode);
+
+    /** Note On, channel 15, note 127, velocity 127. */
+    static juce::MidiMessage makeEnd();
+};
 
 //==============================================================================
 /** Lookups over the small integer vocabularies: factory attributes, value lists and names. */

@@ -321,6 +321,79 @@ public:
         return juce::Result::ok();
     }
 
+    juce::Result sendCurrentMapping()
+    {
+        const auto m = CtMap (currentMap).getCtMode();
+
+        if (deviceName.isEmpty())
+            return juce::Result::fail ("No device selected");
+
+        const auto index = orvik::MidiPorts::getOutputNames().indexOf (deviceName, false);
+
+        if (index < 0)
+            return juce::Result::fail (deviceName + ": device does not exist");
+
+        auto output = orvik::MidiPorts::service().openOutput (index);
+
+        if (output == nullptr)
+            return juce::Result::fail (deviceName + ": could not open device");
+
+        const juce::MidiMessage marker (orvik::midiExtra, (int) sizeof (orvik::midiExtra));
+
+        output->sendMessageNow (marker);
+        output->sendMessageNow (Messages::makeStart (Zelmo::transferProductNumber (pid), m));
+        juce::Thread::sleep (2);
+
+        int counter = 0;
+
+        auto pace = [&counter]
+        {
+            if (++counter == 2)
+            {
+                juce::Thread::sleep (1);
+                counter = 0;
+            }
+        };
+
+        juce::MidiBuffer buffer;
+
+        for (const auto b : tableBytesToSend())
+        {
+            const auto nibbles = splitValue (b);
+            buffer.addEvent (juce::MidiMessage (0x9F, nibbles.high, nibbles.low), 0);
+            sendMidiBuffer (*output, buffer);
+            buffer.clear();
+            pace();
+        }
+
+        output->sendMessageNow (marker);
+        pace();
+        output->sendMessageNow (Messages::makeEnd());
+        pace();
+
+        return juce::Result::ok();
+    }
+
+    static void sendMidiBuffer (orvik::MidiOutputPort& out, const juce::MidiBuffer& buffer)
+    {
+        out.sendBlockOfMessagesNow (buffer);
+    }
+
+    /** The 142 bytes of the transfer, in the keyboard's order. */
+    static std::vector<juce::uint8> tableBytesToSend()
+    {
+        std::vector<juce::uint8> bytes (piano, piano + 5);
+
+        for (int r = 0; r < 4; ++r)
+            bytes.insert (bytes.end(), suExPiMo + r * rowSize, suExPiMo + r * rowSize + (r < 2 ? 6 : 5));
+
+        for (int r = 0; r <= 22; ++r)
+            bytes.insert (bytes.end(), ud + r * rowSize, ud + r * rowSize + 5);
+
+        jassert (bytes.size() == 142);
+        return bytes;
+    }
+
     //==============================================================================
     Settings settings;
     juce::String deviceName;
@@ -429,5 +502,12 @@ orvik::PID_S Zelmo::getPID() const                          { return pimpl->pid;
 void Zelmo::setCurrentOutputDevice (const juce::String& n)  { pimpl->deviceName = n; }
 juce::String Zelmo::getCurrentOutputDevice() const          { return pimpl->deviceName; }
 juce::ValueTree Zelmo::getModes() const                     { return pimpl->modes; }
+juce::Result Zelmo::sendCurrentMapping()                   { return pimpl->sendCurrentMapping(); }
+
+int Zelmo::transferProductNumber (int pid) noexcept
+{
+    return ((pid >= 110 && pid <= 114) || pid == 126) ? 110 : pid;
+}
+
 juce::Result Zelmo::openFile (const juce::File& file)       { return pimpl->openFile (file); }
 juce::Result Zelmo::saveCurrentMapping (const juce::File& f) { return pimpl->saveCurrentMapping (f); }

@@ -40,6 +40,13 @@ public:
     /** The tree of all maps, as it will be saved. */
     juce::ValueTree getModes() const;
 
+    /** Sends the live tables to the chosen output as the keyboard's mapping transfer. */
+    juce::Result sendCurrentMapping();
+
+    /** The product number the transfer's start message carries for a workspace pid:
+        the S models without Harmek III are all addressed as 110. */
+    static int transferProductNumber (int pid) noexcept;
+
     /** Loads a mapping file in place of the map of the mode it names, and makes that mode current. */
     juce::Result openFile (const juce::File& file);
 

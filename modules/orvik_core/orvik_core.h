@@ -28,4 +28,15 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "registry/orvik_Pid.h"
+#include "midi/orvik_Markers.h"
+#include "midi/orvik_MidiPorts.h"
+#include "midi/orvik_VirtualMidiService.h"
+#include "network/orvik_FirmwareServer.h"

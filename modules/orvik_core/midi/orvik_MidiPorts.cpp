@@ -1,0 +1,106 @@
+namespace orvik
+{
+
+namespace
+{
+    std::atomic<MidiPortService*> installedService { nullptr };
+
+    class SystemOutputPort : public MidiOutputPort
+    {
+    public:
+        explicit SystemOutputPort (std::unique_ptr<juce::MidiOutput> o) : output (std::move (o)) {}
+
+        juce::String getName() const override                                 { return output->getName(); }
+        void sendMessageNow (const juce::MidiMessage& m) override              { output->sendMessageNow (m); }
+        void sendBlockOfMessagesNow (const juce::MidiBuffer& b) override       { output->sendBlockOfMessagesNow (b); }
+
+    private:
+        std::unique_ptr<juce::MidiOutput> output;
+    };
+
+    class SystemInputPort : public MidiInputPort
+    {
+    public:
+        explicit SystemInputPort (std::unique_ptr<juce::MidiInput> i) : input (std::move (i)) {}
+        ~SystemInputPort() override                                           { input->stop(); }
+
+        juce::String getName() const override                                 { return input->getName(); }
+        void start() override                                                 { input->start(); }
+        void stop() override                                                  { input->stop(); }
+
+    private:
+        std::unique_ptr<juce::MidiInput> input;
+    };
+
+    juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
+    {
+        juce::StringArray names;
+
+        for (const auto& d : devices)
+            names.add (d.name);
+
+        return names;
+    }
+}
+
+MidiPortService& MidiPorts::service()
+{
+    static SystemMidiService systemService;
+
+    if (auto* s = installedService.load())
+        return *s;
+
+    return systemService;
+}
+
+void MidiPorts::installForTesting (MidiPortService* replacement)
+{
+    installedService.store (replacement);
+}
+
+std::unique_ptr<MidiOutputPort> MidiPorts::openOutputNamed (const juce::String& name, bool ignoreCase)
+{
+    const auto index = getOutputNames().indexOf (name, ignoreCase);
+    return index >= 0 ? service().openOutput (index) : nullptr;
+}
+
+std::unique_ptr<MidiInputPort> MidiPorts::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
+                                                          bool ignoreCase)
+{
+    const auto index = getInputNames().indexOf (name, ignoreCase);
+    return index >= 0 ? service().openInput (index, callback) : nullptr;
+}
+
+//==============================================================================
+// Opening goes by the identifier of the listed device, so a machine without a MIDI service
+// lists nothing, and nothing is ever asked of the framework for a port that is not there.
+juce::StringArray SystemMidiService::getOutputNames()    { return namesOf (juce::MidiOutput::getAvailableDevices()); }
+juce::StringArray SystemMidiService::getInputNames()     { return namesOf (juce::MidiInput::getAvailableDevices()); }
+
+std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
+{
+    const auto devices = juce::MidiOutput::getAvailableDevices();
+
+    if (! juce::isPositiveAndBelow (index, devices.size()))
+        return nullptr;
+
+    if (auto output = juce::MidiOutput::openDevice (devices[index].identifier))
+        return std::make_unique<SystemOutputPort> (std::move (output));
+
+    return nullptr;
+}
+
+std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, juce::MidiInputCallback* callback)
+{
+    const auto devices = juce::MidiInput::getAvailableDevices();
+
+    if (callback == nullptr || ! juce::isPositiveAndBelow (index, devices.size()))
+        return nullptr;
+
+    if (auto input = juce::MidiInput::openDevice (devices[index].identifier, callback))
+        return std::make_unique<SystemInputPort> (std::move (input));
+
+    return nullptr;
+}
+
+} // namespace orvik

@@ -1,0 +1,283 @@
+namespace orvik
+{
+
+struct VirtualMidiService::Port
+{
+    int handle;
+    juce::String name;
+    bool isOutput;
+    std::shared_ptr<Receiver> receiver;
+    std::atomic<bool> present { true };
+};
+
+struct VirtualMidiService::Connection
+{
+    int portHandle;
+    juce::String name;
+    juce::MidiInputCallback* callback;
+    std::mutex callbackLock;
+    bool started = false;
+    bool closed = false;
+};
+
+struct VirtualMidiService::Task
+{
+    double due;
+    juce::uint64 sequence;
+    std::function<void()> action;
+
+    bool operator> (const Task& other) const
+    {
+        return due != other.due ? due > other.due : sequence > other.sequence;
+    }
+};
+
+//==============================================================================
+class VirtualMidiService::OutputPort : public MidiOutputPort
+{
+public:
+    explicit OutputPort (std::shared_ptr<Port> p) : port (std::move (p)) {}
+
+    juce::String getName() const override     { return port->name; }
+
+    void sendMessageNow (const juce::MidiMessage& m) override
+    {
+        if (port->present.load())
+            (*port->receiver) (m, VirtualMidiService::now());
+    }
+
+    void sendBlockOfMessagesNow (const juce::MidiBuffer& buffer) override
+    {
+        for (const auto metadata : buffer)
+            sendMessageNow (metadata.getMessage());
+    }
+
+private:
+    std::shared_ptr<Port> port;
+};
+
+class VirtualMidiService::InputPort : public MidiInputPort
+{
+public:
+    InputPort (VirtualMidiService& s, std::shared_ptr<Connection> c) : service (s), connection (std::move (c)) {}
+
+    ~InputPort() override
+    {
+        {
+            std::lock_guard<std::mutex> guard (connection->callbackLock);
+            connection->started = false;
+            connection->closed = true;
+        }
+
+        std::lock_guard<std::mutex> guard (service.lock);
+        auto& list = service.connections;
+        list.erase (std::remove (list.begin(), list.end(), connection), list.end());
+    }
+
+    juce::String getName() const override     { return connection->name; }
+
+    void start() override
+    {
+        std::lock_guard<std::mutex> guard (connection->callbackLock);
+        connection->started = ! connection->closed;
+    }
+
+    void stop() override
+    {
+        std::lock_guard<std::mutex> guard (connection->callbackLock);
+        connection->started = false;
+    }
+
+private:
+    VirtualMidiService& service;
+    std::shared_ptr<Connection> connection;
+};
+
+//==============================================================================
+VirtualMidiService::VirtualMidiService()
+    : deliveryThread ([this] { deliveryLoop(); })
+{
+}
+
+VirtualMidiService::~VirtualMidiService()
+{
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        quitting = true;
+    }
+
+    wake.notify_all();
+    deliveryThread.join();
+}
+
+int VirtualMidiService::presentOutput (const juce::String& name, Receiver receiver)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    auto port = std::make_shared<Port>();
+    port->handle = nextHandle++;
+    port->name = name;
+    port->isOutput = true;
+    port->receiver = std::make_shared<Receiver> (std::move (receiver));
+    ports.push_back (port);
+    return port->handle;
+}
+
+int VirtualMidiService::presentInput (const juce::String& name)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    auto port = std::make_shared<Port>();
+    port->handle = nextHandle++;
+    port->name = name;
+    port->isOutput = false;
+    ports.push_back (port);
+    return port->handle;
+}
+
+void VirtualMidiService::withdraw (int handle)
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    for (auto it = ports.begin(); it != ports.end(); ++it)
+    {
+        if ((*it)->handle == handle)
+        {
+            (*it)->present = false;
+            ports.erase (it);
+            return;
+        }
+    }
+}
+
+void VirtualMidiService::sendFromPeer (int inputHandle, const juce::MidiMessage& message, double delayMs)
+{
+    runLater ([this, inputHandle, message]
+              {
+                  std::vector<std::shared_ptr<Connection>> targets;
+
+                  {
+                      std::lock_guard<std::mutex> guard (lock);
+
+                      for (auto& c : connections)
+                          if (c->portHandle == inputHandle)
+                              targets.push_back (c);
+                  }
+
+                  for (auto& c : targets)
+                  {
+                      std::lock_guard<std::mutex> guard (c->callbackLock);
+
+                      if (c->started && c->callback != nullptr)
+                      {
+                          auto m = message;
+                          m.setTimeStamp (now() * 0.001);
+                          c->callback->handleIncomingMidiMessage (nullptr, m);
+                      }
+                  }
+              },
+              delayMs);
+}
+
+void VirtualMidiService::runLater (std::function<void()> action, double delayMs)
+{
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        tasks.push_back ({ now() + juce::jmax (0.0, delayMs), nextSequence++, std::move (action) });
+        std::push_heap (tasks.begin(), tasks.end(), std::greater<Task>());
+    }
+
+    wake.notify_all();
+}
+
+int VirtualMidiService::numOpenConnections (int inputHandle) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return (int) std::count_if (connections.begin(), connections.end(),
+                                [inputHandle] (const auto& c) { return c->portHandle == inputHandle; });
+}
+
+void VirtualMidiService::deliveryLoop()
+{
+    std::unique_lock<std::mutex> guard (lock);
+
+    while (! quitting)
+    {
+        if (tasks.empty())
+        {
+            wake.wait (guard);
+            continue;
+        }
+
+        const auto waitMs = tasks.front().due - now();
+
+        if (waitMs > 0)
+        {
+            wake.wait_for (guard, std::chrono::microseconds ((juce::int64) (waitMs * 1000.0)));
+            continue;
+        }
+
+        std::pop_heap (tasks.begin(), tasks.end(), std::greater<Task>());
+        auto task = std::move (tasks.back());
+        tasks.pop_back();
+
+        guard.unlock();
+        task.action();
+        guard.lock();
+    }
+}
+
+//==============================================================================
+juce::StringArray VirtualMidiService::namesOf (bool outputs)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    juce::StringArray names;
+
+    for (auto& p : ports)
+        if (p->isOutput == outputs)
+            names.add (p->name);
+
+    return names;
+}
+
+std::shared_ptr<VirtualMidiService::Port> VirtualMidiService::portAt (bool outputs, int index)
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    for (auto& p : ports)
+        if (p->isOutput == outputs && index-- == 0)
+            return p;
+
+    return nullptr;
+}
+
+juce::StringArray VirtualMidiService::getOutputNames()    { return namesOf (true); }
+juce::StringArray VirtualMidiService::getInputNames()     { return namesOf (false); }
+
+std::unique_ptr<MidiOutputPort> VirtualMidiService::openOutput (int index)
+{
+    if (auto port = portAt (true, index))
+        return std::make_unique<OutputPort> (port);
+
+    return nullptr;
+}
+
+std::unique_ptr<MidiInputPort> VirtualMidiService::openInput (int index, juce::MidiInputCallback* callback)
+{
+    auto port = portAt (false, index);
+
+    if (port == nullptr || callback == nullptr)
+        return nullptr;
+
+    auto connection = std::make_shared<Connection>();
+    connection->portHandle = port->handle;
+    connection->name = port->name;
+    connection->callback = callback;
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        connections.push_back (connection);
+    }
+
+    return std::make_unique<InputPort> (*this, connection);
+}
+
+} // namespace orvik

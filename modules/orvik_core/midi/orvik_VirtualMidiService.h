@@ -1,0 +1,75 @@
+#pragma once
+
+namespace orvik
+{
+
+//==============================================================================
+/**
+    An in-process MIDI service for tests: peers present named ports on it, receive
+    what the program sends (in order, with the time it arrived) and answer on the
+    service's own delivery thread, as a real input callback would be called.
+
+    Ports are listed in the order they were presented. A port that is withdrawn
+    disappears from the lists; an output the program still holds to it goes dead,
+    and an input the program still holds receives nothing more from it.
+*/
+class VirtualMidiService : public MidiPortService
+{
+public:
+    /** What a peer receives: the message and the time it arrived, in milliseconds. */
+    using Receiver = std::function<void (const juce::MidiMessage&, double)>;
+
+    VirtualMidiService();
+    ~VirtualMidiService() override;
+
+    //==============================================================================
+    /** Presents a port that the program sees as a MIDI output; returns its handle. */
+    int presentOutput (const juce::String& name, Receiver receiver);
+
+    /** Presents a port that the program sees as a MIDI input; returns its handle. */
+    int presentInput (const juce::String& name);
+
+    /** Takes a port away. */
+    void withdraw (int handle);
+
+    /** Sends a message from a peer's port to every input the program has open on it,
+        on the delivery thread, after the given delay. */
+    void sendFromPeer (int inputHandle, const juce::MidiMessage& message, double delayMs = 0.0);
+
+    /** Runs a peer's action on the delivery thread after the given delay. */
+    void runLater (std::function<void()> action, double delayMs);
+
+    /** How many inputs the program has open on this port. */
+    int numOpenConnections (int inputHandle) const;
+
+    //==============================================================================
+    juce::StringArray getOutputNames() override;
+    juce::StringArray getInputNames() override;
+    std::unique_ptr<MidiOutputPort> openOutput (int index) override;
+    std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) override;
+
+    static double now()     { return juce::Time::getMillisecondCounterHiRes(); }
+
+private:
+    struct Port;
+    struct Connection;
+    struct Task;
+    class OutputPort;
+    class InputPort;
+
+    juce::StringArray namesOf (bool outputs);
+    std::shared_ptr<Port> portAt (bool outputs, int index);
+    void deliveryLoop();
+
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::shared_ptr<Port>> ports;
+    std::vector<std::shared_ptr<Connection>> connections;
+    std::vector<Task> tasks;
+    juce::uint64 nextSequence = 0;
+    int nextHandle = 1;
+    bool quitting = false;
+    std::thread deliveryThread;
+};
+
+} // namespace orvik
