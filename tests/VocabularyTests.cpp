@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Arrays.h"
-#include "support/Hex.h"
+#include "support/FactoryBytes.h"
 
 #include <cstring>
 
@@ -22,16 +22,7 @@ namespace
         return bytesAt (table + r * rowSize, rowSize);
     }
 
-    // The factory rows as the keyboard's documentation states them, one line per row.
-    const char* const cubaseRows[25] = {
-        "19 90 32 7F 00 00", "19 90 4A 7F 00 00", "19 90 4B 7F 00 00", "19 90 5B 7F 00 00",
-        "19 90 5C 7F 00 00", "19 90 56 7F 00 00", "19 90 5D 7F 00 00", "19 90 5E 7F 00 00",
-        "19 90 5F 7F 00 00", "19 90 17 7F 00 00", "19 90 00 7F 00 00", "19 90 17 7F 00 00",
-        "19 90 08 7F 00 00", "19 90 2E 7F 00 00", "19 90 10 7F 00 00", "19 90 2F 7F 00 00",
-        "19 90 20 7F 00 00", "1B B0 10 00 40 00", "0C C0 00 00 00 00", "1B B0 3C 00 40 00",
-        "1E E0 1C 00 00 00", "0E E0 01 00 00 00", "0B B0 01 00 00 00", "19 90 2A 7F 00 00",
-        "19 90 2C 7F 00 00"
-    };
+    const auto& cubaseRows = cubaseFactoryRows;
 
     const char* const zeroRow = "00 00 00 00 00 00";
 

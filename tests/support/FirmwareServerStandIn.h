@@ -1,0 +1,32 @@
+#pragma once
+
+#include <orvik_core/orvik_core.h>
+
+/**
+    Starts the firmware server stand-in on 127.0.0.1 for as long as it lives, serving
+    the given folder, and points the program's firmware server address at it.
+*/
+class FirmwareServerStandIn
+{
+public:
+    explicit FirmwareServerStandIn (const juce::File& folder, const juce::String& mode = "normal");
+    ~FirmwareServerStandIn();
+
+    bool isRunning() const                      { return port > 0; }
+    juce::String getBaseUrl() const             { return "http://127.0.0.1:" + juce::String (port) + "/"; }
+
+    /** normal, 404, 500, not-xml, short, stall or silent. */
+    bool setMode (const juce::String& mode);
+
+    /** The paths asked for so far, control requests left out. */
+    juce::StringArray getRequests();
+
+    /** A catalogue document with one entry per (pid, name, version, fw). */
+    static juce::String catalogue (std::initializer_list<std::array<juce::String, 4>> entries);
+
+private:
+    juce::String control (const juce::String& path);
+
+    juce::ChildProcess process;
+    int port = 0;
+};

@@ -1,0 +1,441 @@
+#include "SimulatedKeyboard.h"
+
+namespace
+{
+    constexpr int frameSize = 17;
+    constexpr int blockSize = 530;
+    constexpr int blockDataSize = 512;
+
+    const juce::uint8 identifier[4] = { 0x1D, 0x03, 0x00, 0x49 };
+
+    juce::String hex (const std::vector<juce::uint8>& bytes)
+    {
+        return juce::String::toHexString (bytes.data(), (int) bytes.size());
+    }
+
+    bool isMarker (const std::vector<juce::uint8>& b)
+    {
+        return b.size() == 3 && b[0] == 0xEF && b[1] == 0x7F && b[2] == 0x7F;
+    }
+
+    bool isNibbleNote (const std::vector<juce::uint8>& b)
+    {
+        return b.size() == 3 && b[0] == 0x9F;
+    }
+
+    int sumOf (const std::vector<juce::uint8>& bytes, size_t count)
+    {
+        int sum = 0;
+
+        for (size_t i = 0; i < count; ++i)
+            sum += bytes[i];
+
+        return sum & 0xFF;
+    }
+
+    /** The address a keyboard answers to in the upgrade request. */
+    int upgradeAddressOf (int pid)
+    {
+        return ((pid >= 110 && pid <= 114) || pid == 126) ? 110 : pid;
+    }
+}
+
+//==============================================================================
+SimulatedKeyboard::SimulatedKeyboard (orvik::VirtualMidiService& s, int p, int numbered)
+    : service (s), pid (p), numberedPorts (numbered)
+{
+    presentNormalPorts();
+}
+
+SimulatedKeyboard::~SimulatedKeyboard()
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    life->alive = false;
+    withdrawAll();
+}
+
+juce::String SimulatedKeyboard::modelName (int pid)
+{
+    const char* const models[] = { "3S", "4S", "5S", "6S", "8S" };
+    return "Tonvela " + juce::String (models[juce::jlimit (0, 4, pid - 133)]) + " (HK III)";
+}
+
+juce::String SimulatedKeyboard::portName (int n) const
+{
+    return numberedPorts > 0 ? modelName (pid) + " Port " + juce::String (n) : modelName (pid);
+}
+
+void SimulatedKeyboard::setFaults (const Faults& f)
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    faults = f;
+    lostOnce = false;
+}
+
+void SimulatedKeyboard::setUpgradeDelayMs (double ms)
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    upgradeDelayMs = ms;
+}
+
+void SimulatedKeyboard::powerCycle()
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    withdrawAll();
+    presentNormalPorts();
+}
+
+//==============================================================================
+void SimulatedKeyboard::presentNormalPorts()
+{
+    state = State::normal;
+    transfer = Transfer::idle;
+    const auto count = juce::jmax (1, numberedPorts);
+
+    for (int n = 1; n <= count; ++n)
+        handles.push_back (service.presentOutput (portName (n), [this] (const juce::MidiMessage& m, double t) { receiveNormal (m, t); }));
+
+    for (int n = 1; n <= count; ++n)
+        handles.push_back (service.presentInput (portName (n)));
+}
+
+void SimulatedKeyboard::presentUpgradePorts()
+{
+    state = State::upgrade;
+    frame.clear();
+    markerBeforeFrame = false;
+    handles.push_back (service.presentOutput (upgradePortName, [this] (const juce::MidiMessage& m, double t) { receiveUpgrade (m, t); }));
+    upgradeInput = service.presentInput (upgradePortName);
+    handles.push_back (upgradeInput);
+}
+
+void SimulatedKeyboard::withdrawAll()
+{
+    for (auto h : handles)
+        service.withdraw (h);
+
+    handles.clear();
+    upgradeInput = -1;
+    state = State::gone;
+}
+
+void SimulatedKeyboard::later (double delayMs, std::function<void()> action)
+{
+    service.runLater ([this, shared = life, action]
+                      {
+                          std::lock_guard<std::recursive_mutex> guard (shared->lock);
+
+                          if (shared->alive)
+                              action();
+                      },
+                      delayMs);
+}
+
+void SimulatedKeyboard::deviation (const juce::String& what)
+{
+    deviations.add (what);
+}
+
+//==============================================================================
+// Normal mode: the mapping transfer is marker, start message, one nibble note per table
+// byte, marker, end message. The upgrade-mode request also arrives here.
+void SimulatedKeyboard::receiveNormal (const juce::MidiMessage& m, double time)
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    const std::vector<juce::uint8> b (m.getRawData(), m.getRawData() + m.getRawDataSize());
+    arrivals.push_back ({ b, time });
+
+    if (state != State::normal)
+        return;
+
+    if (isMarker (b))
+    {
+        if (transfer == Transfer::body)
+        {
+            if (current.bytes.size() != 142)
+            {
+                // A mapping of the wrong length is not kept.
+                deviation ("transfer carried " + juce::String ((int) current.bytes.size()) + " nibble notes, not 142");
+                transfer = Transfer::idle;
+                return;
+            }
+
+            transfer = Transfer::endMarker;
+        }
+        else
+        {
+            if (transfer != Transfer::idle)
+                deviation ("start marker out of order");
+
+            transfer = Transfer::marker;
+        }
+
+        return;
+    }
+
+    if (m.isSysEx())
+    {
+        const auto wasAfterMarker = transfer == Transfer::marker;
+        transfer = Transfer::idle;
+
+        const bool longRequest = b.size() == 9 && b[1] == 0x1D && b[2] == 0x03 && b[5] == 0x00 && b[6] == 0x7F && b[8] == 0xF7;
+        const bool shortRequest = b.size() == 8 && b[1] == 0x1D && b[2] == 0x03 && b[5] == 0x55 && b[6] == 0x7F && b[7] == 0xF7;
+        const bool start = b.size() == 9 && b[1] == 0x1D && b[2] == 0x03 && b[5] == 0x00 && b[6] >= 1 && b[6] <= 11
+                            && b[7] == 0x7F && b[8] == 0xF7;
+
+        if (! wasAfterMarker)
+            deviation ("system exclusive without a start marker: " + hex (b));
+
+        if (longRequest || shortRequest)
+        {
+            if (wasAfterMarker)
+                handleUpgradeRequest (b[3] * 128 + b[4]);
+        }
+        else if (start)
+        {
+            current = {};
+            current.product = b[3] * 128 + b[4];
+            current.mode = b[6];
+            transfer = wasAfterMarker ? Transfer::body : Transfer::idle;
+        }
+        else
+        {
+            deviation ("unknown system exclusive: " + hex (b));
+        }
+
+        return;
+    }
+
+    if (isNibbleNote (b))
+    {
+        if (transfer != Transfer::body)
+            deviation ("nibble note outside a transfer: " + hex (b));
+        else if (b[1] > 15 || b[2] > 15)
+            deviation ("nibble note carrying more than a nibble: " + hex (b));
+        else
+            current.bytes.push_back ((juce::uint8) ((b[1] << 4) | b[2]));
+
+        return;
+    }
+
+    if (b.size() == 3 && b[0] == 0x9E && b[1] == 0x7F && b[2] == 0x7F)
+    {
+        if (transfer == Transfer::endMarker)
+            mappings.push_back (current);
+        else
+            deviation ("end message out of order");
+
+        transfer = Transfer::idle;
+        return;
+    }
+
+    deviation ("unexpected message: " + hex (b));
+    transfer = Transfer::idle;
+}
+
+void SimulatedKeyboard::handleUpgradeRequest (int address)
+{
+    ++upgradeRequests;
+
+    if (address != upgradeAddressOf (pid) || faults.ignoreUpgradeRequests)
+        return;
+
+    // The unit restarts: its normal ports go at once and the upgrade ports come later.
+    withdrawAll();
+    state = State::enteringUpgrade;
+    later (upgradeDelayMs, [this] { if (state == State::enteringUpgrade) presentUpgradePorts(); });
+}
+
+//==============================================================================
+// Upgrade mode: every byte is a nibble note; connect, erase and reset frames follow a
+// start marker, write blocks do not.
+void SimulatedKeyboard::receiveUpgrade (const juce::MidiMessage& m, double time)
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    const std::vector<juce::uint8> b (m.getRawData(), m.getRawData() + m.getRawDataSize());
+    arrivals.push_back ({ b, time });
+
+    if (state != State::upgrade)
+        return;
+
+    if (isMarker (b))
+    {
+        if (! frame.empty())
+            deviation ("frame cut short after " + juce::String ((int) frame.size()) + " bytes");
+
+        frame.clear();
+        markerBeforeFrame = true;
+        return;
+    }
+
+    if (! isNibbleNote (b) || b[1] > 15 || b[2] > 15)
+    {
+        deviation ("unexpected message in upgrade mode: " + hex (b));
+        return;
+    }
+
+    frame.push_back ((juce::uint8) ((b[1] << 4) | b[2]));
+
+    if (frame.size() == (size_t) frameSize && frame[14] != 0x01)
+        handleFrame();
+    else if (frame.size() == (size_t) blockSize)
+        handleBlock();
+}
+
+void SimulatedKeyboard::handleFrame()
+{
+    for (int i = 0; i < 10; ++i)
+        if (frame[(size_t) i] != 0x55)
+            deviation ("bad preamble: " + hex (frame));
+
+    for (int i = 0; i < 4; ++i)
+        if (frame[(size_t) (10 + i)] != identifier[i])
+            deviation ("bad identifier: " + hex (frame));
+
+    if (! markerBeforeFrame)
+        deviation ("command frame without a start marker");
+
+    if (sumOf (frame, 16) != frame[16])
+        deviation ("bad frame checksum: " + hex (frame));
+
+    const auto command = frame[14];
+    const auto parameter = frame[15];
+    frame.clear();
+    markerBeforeFrame = false;
+
+    switch (command)
+    {
+        case 0x7F:
+            ++connects;
+
+            if (! faults.noConnectReply)
+                reply (127);
+
+            break;
+
+        case 0x00:
+            eraseCode = parameter;
+            image.clear();
+            blocks = 0;
+
+            if (! faults.noEraseReply)
+                reply (0);
+
+            break;
+
+        case 0x02:
+            ++resets;
+
+            if (faults.powerCycleOnReset)
+            {
+                reply (2, 127);
+                break;
+            }
+
+            if (! faults.noResetReply)
+                reply (2);
+
+            // The unit restarts in normal mode.
+            withdrawAll();
+            later (1.0, [this] { if (state == State::gone) presentNormalPorts(); });
+            break;
+
+        default:
+            deviation ("unknown command " + juce::String::toHexString ((int) command));
+            break;
+    }
+}
+
+void SimulatedKeyboard::handleBlock()
+{
+    const auto index = blocks;
+
+    if (markerBeforeFrame)
+        deviation ("start marker before write block " + juce::String (index));
+
+    for (int i = 0; i < 10; ++i)
+        if (frame[(size_t) i] != 0x55)
+            deviation ("bad preamble in block " + juce::String (index));
+
+    if (frame[15] != (juce::uint8) (index & 0xFF))
+        deviation ("block " + juce::String (index) + " carries counter " + juce::String ((int) frame[15]));
+
+    if (frame[16] != 0x00)
+        deviation ("write frame of block " + juce::String (index) + " ends in " + juce::String ((int) frame[16]));
+
+    if (sumOf (frame, blockSize - 1) != frame[blockSize - 1])
+        deviation ("bad checksum in block " + juce::String (index));
+
+    image.insert (image.end(), frame.begin() + frameSize, frame.begin() + frameSize + blockDataSize);
+    frame.clear();
+    markerBeforeFrame = false;
+    ++blocks;
+
+    if (index == faults.vanishAtBlock)
+    {
+        withdrawAll();
+        return;
+    }
+
+    if (index == faults.noReplyToBlock)
+        return;
+
+    if (index == faults.loseReplyOnceAtBlock && ! lostOnce)
+    {
+        lostOnce = true;
+        return;
+    }
+
+    reply (1);
+}
+
+void SimulatedKeyboard::reply (int note, int velocity)
+{
+    if (upgradeInput >= 0)
+        service.sendFromPeer (upgradeInput, juce::MidiMessage (0x9F, note, velocity), faults.replyDelayMs);
+}
+
+//==============================================================================
+SimulatedKeyboard::State SimulatedKeyboard::getState() const
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    return state;
+}
+
+std::vector<SimulatedKeyboard::Mapping> SimulatedKeyboard::getMappings() const
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    return mappings;
+}
+
+juce::StringArray SimulatedKeyboard::getDeviations() const
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    return deviations;
+}
+
+std::vector<SimulatedKeyboard::Arrival> SimulatedKeyboard::getArrivals() const
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    return arrivals;
+}
+
+void SimulatedKeyboard::clearRecords()
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    arrivals.clear();
+    deviations.clear();
+    mappings.clear();
+}
+
+int SimulatedKeyboard::getUpgradeRequests() const   { std::lock_guard<std::recursive_mutex> g (life->lock); return upgradeRequests; }
+int SimulatedKeyboard::getConnects() const          { std::lock_guard<std::recursive_mutex> g (life->lock); return connects; }
+int SimulatedKeyboard::getEraseCode() const         { std::lock_guard<std::recursive_mutex> g (life->lock); return eraseCode; }
+int SimulatedKeyboard::getBlocksWritten() const     { std::lock_guard<std::recursive_mutex> g (life->lock); return blocks; }
+int SimulatedKeyboard::getResets() const            { std::lock_guard<std::recursive_mutex> g (life->lock); return resets; }
+
+std::vector<juce::uint8> SimulatedKeyboard::getImage() const
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    return image;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <orvik_core/orvik_core.h>
+
+#include <mutex>
+#include <vector>
+
+/**
+    A Tonvela S (Harmek III) keyboard on the virtual MIDI service, written from the
+    keyboard's side of the protocols: it presents its normal-mode ports, decodes the
+    mapping transfer, enters firmware-upgrade mode on request, speaks the upgrade
+    protocol with its replies, and can be told to misbehave in every way the protocol
+    has to survive.
+
+    Everything it receives is recorded with its arrival time; anything that breaks the
+    protocols is reported as a deviation, so tests can catch a faulty sender.
+*/
+class SimulatedKeyboard
+{
+public:
+    struct Faults
+    {
+        bool ignoreUpgradeRequests = false;     // never enters upgrade mode
+        bool noConnectReply = false;
+        bool noEraseReply = false;
+        bool noResetReply = false;
+        int noReplyToBlock = -1;                // block k (counted from 0 in a transfer) is never answered
+        int loseReplyOnceAtBlock = -1;          // the answer to block k is lost, once
+        bool powerCycleOnReset = false;         // answers the reset asking for a power cycle
+        double replyDelayMs = 0.0;              // every answer comes this late
+        int vanishAtBlock = -1;                 // the unit disappears when block k arrives
+    };
+
+    enum class State
+    {
+        normal,
+        enteringUpgrade,
+        upgrade,
+        gone
+    };
+
+    struct Mapping
+    {
+        int product = -1;
+        int mode = -1;
+        std::vector<juce::uint8> bytes;
+    };
+
+    struct Arrival
+    {
+        std::vector<juce::uint8> bytes;
+        double timeMs;
+    };
+
+    static constexpr const char* upgradePortName = "Orvik firmware upgrade";
+
+    /** pid 133 to 137 picks the model; with numbered ports the names end in " Port 1" and so on. */
+    SimulatedKeyboard (orvik::VirtualMidiService& service, int pid = 135, int numberedPorts = 0);
+    ~SimulatedKeyboard();
+
+    /** The plain port name of a model, for example "Tonvela 5S (HK III)". */
+    static juce::String modelName (int pid);
+
+    /** The name of normal-mode port n (1-based). */
+    juce::String portName (int n = 1) const;
+
+    int getPid() const                                  { return pid; }
+
+    void setFaults (const Faults& f);
+    void setUpgradeDelayMs (double ms);
+
+    /** The user switches the unit off and on: it comes back in normal mode. */
+    void powerCycle();
+
+    //==============================================================================
+    State getState() const;
+    std::vector<Mapping> getMappings() const;
+    juce::StringArray getDeviations() const;
+    std::vector<Arrival> getArrivals() const;
+    void clearRecords();
+
+    int getUpgradeRequests() const;
+    int getConnects() const;
+    int getEraseCode() const;                           // -1 before any erase
+    int getBlocksWritten() const;
+    int getResets() const;
+    std::vector<juce::uint8> getImage() const;
+
+private:
+    void presentNormalPorts();
+    void presentUpgradePorts();
+    void withdrawAll();
+
+    void receiveNormal (const juce::MidiMessage& m, double time);
+    void receiveUpgrade (const juce::MidiMessage& m, double time);
+    void handleUpgradeRequest (int upgradePid);
+    void handleFrame();
+    void handleBlock();
+    void reply (int note, int velocity = 64);
+    void deviation (const juce::String& what);
+    void later (double delayMs, std::function<void()> action);
+
+    orvik::VirtualMidiService& service;
+    const int pid;
+    const int numberedPorts;
+
+    // Shared with the actions the unit has scheduled, which may run after it has gone.
+    struct Life
+    {
+        std::recursive_mutex lock;
+        bool alive = true;
+    };
+
+    std::shared_ptr<Life> life { std::make_shared<Life>() };
+
+    Faults faults;
+    double upgradeDelayMs = 200.0;
+    State state = State::normal;
+    std::vector<int> handles;
+    int upgradeInput = -1;
+
+    // what was received
+    std::vector<Arrival> arrivals;
+    juce::StringArray deviations;
+    std::vector<Mapping> mappings;
+
+    // the mapping transfer decoder
+    enum class Transfer { idle, marker, body, endMarker };
+    Transfer transfer = Transfer::idle;
+    Mapping current;
+
+    // the upgrade protocol decoder
+    std::vector<juce::uint8> frame;
+    bool markerBeforeFrame = false;
+    int upgradeRequests = 0, connects = 0, eraseCode = -1, blocks = 0, resets = 0;
+    bool lostOnce = false;
+    std::vector<juce::uint8> image;
+};
