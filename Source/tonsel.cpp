@@ -1,5 +1,8 @@
 #include "tonsel.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
     const juce::String modesKey { "modes" };
@@ -165,6 +168,19 @@ namespace
     }
 
     juce::uint8 lowByte (int v) noexcept     { return (juce::uint8) (v & 0xFF); }
+
+    /** Waits at least the given time and not much more: a plain sleep overshoots by a good
+        fraction of a millisecond, which adds up over the transfer's 72 pauses. */
+    void pauseMs (double ms)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + ms;
+
+        if (ms > 0.5)
+            std::this_thread::sleep_for (std::chrono::microseconds ((juce::int64) ((ms - 0.3) * 1000.0)));
+
+        while (juce::Time::getMillisecondCounterHiRes() < deadline)
+            std::this_thread::yield();
+    }
 }
 
 //==============================================================================
@@ -342,7 +358,7 @@ public:
 
         output->sendMessageNow (marker);
         output->sendMessageNow (Messages::makeStart (Zelmo::transferProductNumber (pid), m));
-        juce::Thread::sleep (2);
+        pauseMs (2.0);
 
         int counter = 0;
 
@@ -350,7 +366,7 @@ public:
         {
             if (++counter == 2)
             {
-                juce::Thread::sleep (1);
+                pauseMs (1.0);
                 counter = 0;
             }
         };
