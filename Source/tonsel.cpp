@@ -7,137 +7,6 @@ namespace
 {
     const juce::String modesKey { "modes" };
 
-    // No real map nests deeper than three levels; the framework's parser recurses once per
-    // level, so absurd nesting is refused before it gets there.
-    constexpr int maxXmlDepth = 64;
-
-    // A mapping file is a few kilobytes and the saved workspace well under a megabyte.
-    constexpr int maxXmlBytes = 4 * 1024 * 1024;
-
-    bool startsWith (juce::String::CharPointerType p, const char* text)
-    {
-        for (; *text != 0; ++text, ++p)
-            if (*p != (juce::juce_wchar) (unsigned char) *text)
-                return false;
-
-        return true;
-    }
-
-    void skipPast (juce::String::CharPointerType& p, const char* terminator)
-    {
-        while (! p.isEmpty() && ! startsWith (p, terminator))
-            ++p;
-
-        for (auto* t = terminator; *t != 0 && ! p.isEmpty(); ++t)
-            ++p;
-    }
-
-    /** True when the text can be handed to the XML parser: no document type or entity
-        declarations (which the parser would resolve, from other files too), and no
-        nesting deeper than any map has. */
-    bool isSafeXmlText (const juce::String& text)
-    {
-        int depth = 0;
-        auto p = text.getCharPointer();
-
-        while (! p.isEmpty())
-        {
-            if (p.getAndAdvance() != '<' || p.isEmpty())
-                continue;
-
-            const auto next = *p;
-
-            if (next == '/')
-            {
-                depth = juce::jmax (0, depth - 1);
-                skipPast (p, ">");
-                continue;
-            }
-
-            if (next == '?')
-            {
-                skipPast (p, "?>");
-                continue;
-            }
-
-            if (next == '!')
-            {
-                if (startsWith (p, "!--"))
-                    skipPast (p, "-->");
-                else if (startsWith (p, "![CDATA["))
-                    skipPast (p, "]]>");
-                else
-                    return false;
-
-                continue;
-            }
-
-            juce::juce_wchar quote = 0, previous = 0;
-
-            while (! p.isEmpty())
-            {
-                const auto c = p.getAndAdvance();
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-
-                previous = c;
-            }
-
-            if (previous != '/' && ++depth > maxXmlDepth)
-                return false;
-        }
-
-        return true;
-    }
-
-    std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
-    {
-        if (text.isEmpty() || ! isSafeXmlText (text))
-            return {};
-
-        return juce::parseXML (text);
-    }
-
-    /** Reads a whole text file into memory, refusing what no map could be. */
-    bool readTextFile (const juce::File& file, juce::String& text)
-    {
-        if (! file.existsAsFile())
-            return false;
-
-        juce::FileInputStream in (file);
-
-        if (! in.openedOk())
-            return false;
-
-        juce::MemoryBlock data;
-        in.readIntoMemoryBlock (data, (ssize_t) maxXmlBytes + 1);
-
-        if (data.getSize() == 0 || data.getSize() > (size_t) maxXmlBytes)
-            return false;
-
-        const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-        const auto size = (int) data.getSize();
-        const bool utf16 = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
-
-        if (! utf16 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), size))
-            return false;
-
-        text = juce::String::createStringFromData (data.getData(), size);
-        return true;
-    }
-
     /** The properties file falls back to the framework's file-based XML reader for anything
         that is not in its binary form; such a file is only read here if it is harmless, and
         otherwise kept aside under another name so that nothing of it is lost. */
@@ -161,7 +30,7 @@ namespace
 
         juce::String text;
 
-        if (readTextFile (file, text) && isSafeXmlText (text))
+        if (orvik::SafeXml::readTextFile (file, text) && orvik::SafeXml::isSafeText (text))
             return;
 
         file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
@@ -264,7 +133,7 @@ public:
         if (file == nullptr)
             return;
 
-        auto xml = parseXmlText (file->getValue (modesKey));
+        auto xml = orvik::SafeXml::parse (file->getValue (modesKey));
 
         if (xml == nullptr)
             return;
@@ -310,8 +179,8 @@ public:
         juce::String text;
         std::unique_ptr<juce::XmlElement> xml;
 
-        if (readTextFile (file, text))
-            xml = parseXmlText (text);
+        if (orvik::SafeXml::readTextFile (file, text))
+            xml = orvik::SafeXml::parse (text);
 
         if (xml == nullptr)
             return juce::Result::fail ("Could not load mapping data");

@@ -28,7 +28,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -36,7 +38,11 @@
 #include <vector>
 
 #include "registry/orvik_Pid.h"
+#include "registry/orvik_Product.h"
+#include "xml/orvik_SafeXml.h"
+#include "process/orvik_Command.h"
 #include "midi/orvik_Markers.h"
 #include "midi/orvik_MidiPorts.h"
 #include "midi/orvik_VirtualMidiService.h"
 #include "network/orvik_FirmwareServer.h"
+#include "network/orvik_Network.h"

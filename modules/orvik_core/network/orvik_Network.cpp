@@ -1,0 +1,151 @@
+namespace orvik
+{
+
+namespace
+{
+    const int specialCataloguePids[] = { 163, 164 };
+}
+
+bool Network::canConnectToWebsite (const juce::URL& url)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        int status = 0;
+        const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                 .withConnectionTimeoutMs (2000)
+                                 .withNumRedirectsToFollow (5)
+                                 .withStatusCode (&status);
+
+        if (auto stream = url.createInputStream (options))
+            if (status >= 200 && status <= 299)
+                return true;
+
+        // Keep the user interface alive between attempts.
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+            mm->runDispatchLoopUntil (50);
+        else
+            juce::Thread::sleep (50);
+    }
+
+    return false;
+}
+
+juce::Result Network::fetch (const juce::URL& url, juce::MemoryBlock& body, int timeoutMs)
+{
+    body.reset();
+
+    if (url.isEmpty())
+        return juce::Result::fail ("No address to read from");
+
+    juce::WebInputStream stream (url, false);
+    stream.withConnectionTimeout (juce::jmax (1, timeoutMs)).withNumRedirectsToFollow (5);
+
+    if (! stream.connect (nullptr))
+        return juce::Result::fail ("No answer from " + url.toString (false));
+
+    const auto status = stream.getStatusCode();
+
+    if (status < 200 || status > 299)
+        return juce::Result::fail ("The server answered with status " + juce::String (status));
+
+    const auto announced = stream.getTotalLength();
+
+    if (announced > maxBodyBytes)
+        return juce::Result::fail ("The server's answer is too large");
+
+    juce::MemoryOutputStream out (body, false);
+    char buffer[8192];
+
+    while (! stream.isExhausted())
+    {
+        const auto n = stream.read (buffer, (int) sizeof (buffer));
+
+        if (n <= 0)
+            break;
+
+        out.write (buffer, (size_t) n);
+
+        if ((juce::int64) out.getDataSize() > maxBodyBytes)
+            return juce::Result::fail ("The server's answer is too large");
+    }
+
+    out.flush();
+
+    if (stream.isError() || (announced >= 0 && (juce::int64) out.getDataSize() != announced))
+    {
+        body.reset();
+        return juce::Result::fail ("The server's answer was cut short");
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result Network::downloadToFile (const juce::URL& url, const juce::File& target, int timeoutMs)
+{
+    juce::MemoryBlock body;
+    const auto result = fetch (url, body, timeoutMs);
+
+    if (result.failed())
+        return result;
+
+    juce::TemporaryFile temp (target);
+
+    if (! temp.getFile().replaceWithData (body.getData(), body.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Could not write " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+bool Network::usesSpecialCatalogue (int pid)
+{
+    return std::find (std::begin (specialCataloguePids), std::end (specialCataloguePids), pid) != std::end (specialCataloguePids);
+}
+
+juce::URL Network::catalogueUrl (int pid)
+{
+    return juce::URL (FirmwareServer::getBaseUrl() + (usesSpecialCatalogue (pid) ? "firmware-special.xml" : "firmware.xml"));
+}
+
+//==============================================================================
+juce::Result Product::fetchAvailableFirmwares (int pid, juce::ValueTree& tree)
+{
+    if (pid < 0 || pid == PID_UNKNOWN)
+        return juce::Result::fail ("Cannot fetch firmware details for Unknown product");
+
+    const auto url = Network::catalogueUrl (pid);
+
+    if (! Network::canConnectToWebsite (url))
+        return juce::Result::fail ("The firmware server is currently unavailable.");
+
+    juce::MemoryBlock body;
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (Network::fetch (url, body, Network::catalogueTimeoutMs).wasOk())
+        xml = SafeXml::parse (body.toString());
+
+    if (xml == nullptr)
+        return juce::Result::fail ("Error connecting to server");
+
+    auto converted = juce::ValueTree::fromXml (*xml);
+
+    if (! converted.isValid())
+        return juce::Result::fail ("Could not read server response");
+
+    tree = converted;
+
+    juce::Array<juce::ValueTree> others;
+
+    for (const auto& child : tree)
+        if (child["pid"].toString().getIntValue() != pid)
+            others.add (child);
+
+    for (const auto& child : others)
+        tree.removeChild (child, nullptr);
+
+    if (tree.getNumChildren() == 0)
+        return juce::Result::fail ("No firmware matches in the server, please try again manually!");
+
+    return juce::Result::ok();
+}
+
+} // namespace orvik

@@ -1,0 +1,127 @@
+namespace orvik
+{
+
+namespace
+{
+    bool startsWith (juce::String::CharPointerType p, const char* text)
+    {
+        for (; *text != 0; ++text, ++p)
+            if (*p != (juce::juce_wchar) (unsigned char) *text)
+                return false;
+
+        return true;
+    }
+
+    void skipPast (juce::String::CharPointerType& p, const char* terminator)
+    {
+        while (! p.isEmpty() && ! startsWith (p, terminator))
+            ++p;
+
+        for (auto* t = terminator; *t != 0 && ! p.isEmpty(); ++t)
+            ++p;
+    }
+}
+
+bool SafeXml::isSafeText (const juce::String& text)
+{
+    int depth = 0;
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty())
+    {
+        if (p.getAndAdvance() != '<' || p.isEmpty())
+            continue;
+
+        const auto next = *p;
+
+        if (next == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            skipPast (p, ">");
+            continue;
+        }
+
+        if (next == '?')
+        {
+            skipPast (p, "?>");
+            continue;
+        }
+
+        if (next == '!')
+        {
+            if (startsWith (p, "!--"))
+                skipPast (p, "-->");
+            else if (startsWith (p, "![CDATA["))
+                skipPast (p, "]]>");
+            else
+                return false;
+
+            continue;
+        }
+
+        juce::juce_wchar quote = 0, previous = 0;
+
+        while (! p.isEmpty())
+        {
+            const auto c = p.getAndAdvance();
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+
+            previous = c;
+        }
+
+        if (previous != '/' && ++depth > maxDepth)
+            return false;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > maxBytes || ! isSafeText (text))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+bool SafeXml::readTextFile (const juce::File& file, juce::String& text)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+
+    if (data.getSize() == 0 || data.getSize() > (size_t) maxBytes)
+        return false;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const auto size = (int) data.getSize();
+    const bool utf16 = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+
+    if (! utf16 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), size))
+        return false;
+
+    text = juce::String::createStringFromData (data.getData(), size);
+    return true;
+}
+
+} // namespace orvik
