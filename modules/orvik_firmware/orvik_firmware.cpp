@@ -1,3 +1,6 @@
 #include "orvik_firmware.h"
 
 // Every unit of the module is compiled through this file.
+#include "upgrader/orvik_Switches.cpp"
+#include "discovery/orvik_DeviceHelpers.cpp"
+#include "selection/orvik_FirmwareNames.cpp"

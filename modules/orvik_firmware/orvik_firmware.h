@@ -30,3 +30,7 @@ namespace orvik
     /** The upgrader's own version, shown in its title and About box. */
     inline constexpr const char* upgraderVersion = "1.58";
 }
+
+#include "upgrader/orvik_Switches.h"
+#include "discovery/orvik_DeviceHelpers.h"
+#include "selection/orvik_FirmwareNames.h"

@@ -10,15 +10,19 @@ bool Network::canConnectToWebsite (const juce::URL& url)
 {
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        int status = 0;
-        const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                 .withConnectionTimeoutMs (2000)
-                                 .withNumRedirectsToFollow (5)
-                                 .withStatusCode (&status);
+        {
+            // Only the answer's status matters here, not whether its body arrives whole.
+            juce::WebInputStream stream (url, false);
+            stream.withConnectionTimeout (2000).withNumRedirectsToFollow (5);
 
-        if (auto stream = url.createInputStream (options))
-            if (status >= 200 && status <= 299)
-                return true;
+            if (stream.connect (nullptr))
+            {
+                const auto status = stream.getStatusCode();
+
+                if (status >= 200 && status <= 299)
+                    return true;
+            }
+        }
 
         // Keep the user interface alive between attempts.
         if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())

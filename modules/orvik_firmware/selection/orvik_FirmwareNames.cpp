@@ -1,0 +1,103 @@
+namespace orvik
+{
+
+const FirmwareNameGroup firmwareNameGroups[25] = {
+    { 20,  { "*lumo?25*" } },
+    { 21,  { "*lumo?49*" } },
+    { 22,  { "*lumo?61*" } },
+    { 30,  { "*pardo?pad*", "*pardopad*" } },
+    { 31,  { "*pardo?pad?mk2*", "*pardopad?mk2*" } },
+    { 40,  { "*velkor?37*" } },
+    { 41,  { "*velkor?61*" } },
+    { 50,  { "*mirra?control*", "*mirra?ctl*" } },
+    { 51,  { "*mirra?fader*" } },
+    { 60,  { "*stagio?synth*" } },
+    { 61,  { "*stagio?synth?xl*", "*stagio?xl*" } },
+    { 70,  { "*quell?drum*" } },
+    { 71,  { "*quell?drum?pro*" } },
+    { 80,  { "*dravo?keys*" } },
+    { 81,  { "*dravo?keys*" } },
+    { 82,  { "*dravo?keys*" } },
+    { 90,  { "*senna?link*" } },
+    { 91,  { "*senna?hub*" } },
+    { 95,  { "*korvo?mix*" } },
+    { 160, { "*orvik?link*" } },
+    { 163, { "*orvik?hub*" } },
+    { 165, { "*orvik?bridge*" } },
+    { 167, { "*orvik?wave*", "*orvik?wave?xl*", "*orvik?wavexl*" } },
+    { 115, { "*tonvela?mini*" } },
+    { 116, { "*tonvela?pad*" } }
+};
+
+bool isValidFmwName (juce::String name, unsigned int pid)
+{
+    const auto match = [&name] (const char* pattern) { return name.matchesWildcard (pattern, true); };
+    const auto p = (int) pid;
+
+    if (p >= 133 && p <= 137)
+        return match ("*tonvela??s?vst?*") || match ("*tonvela??s?harmek?iii?*");
+
+    if ((p >= 110 && p <= 114) || p == 126)
+    {
+        if (match ("*tonvela??s?vst?*") || match ("*tonvela??s?harmek?iii?*"))
+            return false;
+
+        return match ("*tonvela??s?*");
+    }
+
+    for (const auto& group : firmwareNameGroups)
+    {
+        if (group.pid != p)
+            continue;
+
+        for (auto* pattern : group.patterns)
+            if (pattern != nullptr && match (pattern))
+                return true;
+
+        return false;
+    }
+
+    return true;
+}
+
+float GetNameStringVersionFloat::operator() (const juce::String& text) const
+{
+    const auto point = text.indexOfChar ('.');
+
+    if (point <= 0)
+        return 0.0f;
+
+    return text.substring (point - 1, point + 4).getFloatValue();
+}
+
+juce::String GetFirstMaxVerFwNameFromVtree::operator() (const juce::ValueTree& catalogue) const
+{
+    if (catalogue.getNumChildren() == 0)
+        return {};
+
+    float best = -1.0f;
+    int bestPosition = 0;
+
+    for (int i = 0; i < catalogue.getNumChildren(); ++i)
+    {
+        const auto v = getNameStringVersionFloat (catalogue.getChild (i)["version"].toString());
+
+        if (v > best)
+        {
+            best = v;
+            bestPosition = i;
+        }
+    }
+
+    return catalogue.getChild (bestPosition)["fw"].toString();
+}
+
+juce::URL firmwareDownloadUrl (const juce::ValueTree& catalogue, int position)
+{
+    if (! juce::isPositiveAndBelow (position, catalogue.getNumChildren()))
+        return {};
+
+    return juce::URL (FirmwareServer::getBaseUrl() + catalogue.getChild (position)["fw"].toString());
+}
+
+} // namespace orvik

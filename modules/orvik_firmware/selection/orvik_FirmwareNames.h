@@ -1,0 +1,39 @@
+#pragma once
+
+namespace orvik
+{
+
+/** Whether a hand-picked firmware file's name (without extension, lower-cased and trimmed)
+    fits the product. Products without a rule accept every name. */
+bool isValidFmwName (juce::String name, unsigned int pid);
+
+/** The file-name rules of the maker's other products: one to three patterns a product. */
+struct FirmwareNameGroup
+{
+    int pid;
+    const char* patterns[3];
+};
+
+extern const FirmwareNameGroup firmwareNameGroups[25];
+
+/** The version number in a text: the character before its first point, the point and at
+    most three characters after it, read as a number (so 1.10 reads as 1.1). */
+struct GetNameStringVersionFloat
+{
+    float operator() (const juce::String& text) const;
+};
+
+/** The "fw" path of the catalogue entry with the highest version; the first of equals. */
+struct GetFirstMaxVerFwNameFromVtree
+{
+    juce::String operator() (const juce::ValueTree& catalogue) const;
+};
+
+inline constexpr GetNameStringVersionFloat getNameStringVersionFloat {};
+inline constexpr GetFirstMaxVerFwNameFromVtree getFirstMaxVerFwNameFromVtree {};
+
+/** Where the catalogue entry at this position is downloaded from: the firmware server's base
+    address followed by its "fw" path; an empty address for a position outside the catalogue. */
+juce::URL firmwareDownloadUrl (const juce::ValueTree& catalogue, int position);
+
+} // namespace orvik

@@ -1,0 +1,9 @@
+bool bAuto = false;
+bool bSerial = false;
+bool g_manualSelectQ = false;
+
+namespace orvik
+{
+    bool bTest_fwug = false;
+    bool blhostQ = false;
+}

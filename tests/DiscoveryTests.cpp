@@ -1,0 +1,159 @@
+// Finding devices among the MIDI ports, with ports presented on the virtual service.
+
+#include <gtest/gtest.h>
+
+#include <orvik_firmware/orvik_firmware.h>
+
+namespace
+{
+    using namespace orvik;
+
+    class Discovery : public ::testing::Test
+    {
+    protected:
+        void SetUp() override       { MidiPorts::installForTesting (&service); }
+
+        void TearDown() override
+        {
+            MidiPorts::installForTesting (nullptr);
+            bTest_fwug = false;
+            blhostQ = false;
+            ::bAuto = false;
+        }
+
+        /** Presents each name as an output and as an input. */
+        void present (std::initializer_list<const char*> names)
+        {
+            for (auto* n : names)
+            {
+                service.presentOutput (n, [] (const juce::MidiMessage&, double) {});
+                service.presentInput (n);
+            }
+        }
+
+        VirtualMidiService service;
+    };
+}
+
+TEST_F (Discovery, ThreeOutputs)
+{
+    present ({ "Tonvela 3S (HK III)", "Microsoft GS Wavetable Synth", "Orvik firmware upgrade" });
+
+    EXPECT_EQ (DeviceHelpers::getDeviceNames (true, true, true),
+               juce::StringArray ({ "Tonvela 3S (HK III)", "Orvik firmware upgrade manager" }));
+    EXPECT_EQ (DeviceHelpers::getDeviceNames0 (true, true, true),
+               juce::StringArray ({ "Tonvela 3S (HK III)", "Orvik firmware upgrade" }));
+    EXPECT_EQ (DeviceHelpers::getDeviceNames0 (true, true, false), juce::StringArray ({ "Tonvela 3S (HK III)" }));
+    EXPECT_EQ (DeviceHelpers::getDeviceNames0 (false, false, true), juce::StringArray ({ "Orvik firmware upgrade" }));
+
+    EXPECT_EQ (DeviceHelpers::convFwugMan ("Orvik firmware upgrade manager"), "Orvik firmware upgrade");
+    EXPECT_EQ (DeviceHelpers::convFwugMan ("Tonvela 3S (HK III)"), "Tonvela 3S (HK III)");
+    EXPECT_EQ (numberForDevice ("Orvik firmware upgrade", true), 1);
+    EXPECT_EQ (indexForFirstDevice ("Orvik firmware upgrade", true), 1);
+    EXPECT_EQ (indexForFirstDevice ("Harmek", true), -1);
+
+    const auto nums = getNumsOf_Fwug_and_Prod (133, 16);
+    EXPECT_EQ (nums / 16, 1);
+    EXPECT_EQ (nums % 16, 1);
+    EXPECT_EQ (cntPureTargets (133), 1);
+    EXPECT_EQ (firstTargetNameByPid (133, DeviceHelpers::getDeviceNames (true, true, true)), "Tonvela 3S (HK III)");
+    EXPECT_EQ (firstTargetNameByPid (135, DeviceHelpers::getDeviceNames (true, true, true)), "");
+
+    EXPECT_EQ (DeviceHelpers::getIapDeviceNames (false, true), juce::StringArray ({ "Tonvela 3S (HK III)" }));
+    EXPECT_EQ (DeviceHelpers::getIapDeviceNames (false, false),
+               juce::StringArray ({ "Tonvela 3S (HK III)", "Orvik firmware upgrade" }));
+}
+
+TEST_F (Discovery, NumberedPorts)
+{
+    present ({ "Tonvela 3S (HK III) Port 1", "Tonvela 3S (HK III) Port 2", "Tonvela 3S (HK III) Port x" });
+
+    EXPECT_EQ (cntPureTargets (133), 1);
+    EXPECT_EQ (getFirstTarWithMaxPortNum (MidiPorts::getOutputNames(), 133, false), "Tonvela 3S (HK III) Port 2");
+    EXPECT_EQ (getPortNumOfDevc ("Tonvela 3S (HK III) Port 1"), 1);
+    EXPECT_EQ (getPortNumOfDevc ("Tonvela 3S (HK III) Port 2"), 2);
+    EXPECT_EQ (getPortNumOfDevc ("Tonvela 3S (HK III) Port x"), -1);
+    EXPECT_EQ (getPortNumOfDevc ("Tonvela 3S (HK III)"), 1);
+    EXPECT_EQ (getPortNumOfDevc ("Tonvela 3S (HK III) port 3"), 1);   // the test is case-sensitive
+    EXPECT_EQ (getFirstTarWithMaxPortNum ({ "Tonvela 3S (HK III) Port x" }, 133, false), "");
+    EXPECT_EQ (getNumsOf_Fwug_and_Prod (133, 16), 3);
+}
+
+TEST_F (Discovery, GenericMakerPortsAndTheWidestPort)
+{
+    const juce::StringArray names { "ORVIK Midi A", "Lumo 25", "orvik usb midi b" };
+    EXPECT_EQ (getFirstTarWithMaxPortNum (names, 133, true), "orvik usb midi b");
+    EXPECT_EQ (getFirstTarWithMaxPortNum (names, 133, false), "");
+    EXPECT_EQ (getFirstTarWithMaxPortNum ({ "ORVIK Midi A", "Tonvela 3S (HK III)", "orvik midi c" }, 133, true),
+               "Tonvela 3S (HK III)");
+    EXPECT_EQ (getFirstTarWithMaxPortNum ({ "Tonvela 3S (HK III) Port 2", "Tonvela 3S (HK III) Port 2" }, 133, false),
+               "Tonvela 3S (HK III) Port 2");
+}
+
+TEST_F (Discovery, UpgradeModeNamesInAnotherLetterCase)
+{
+    present ({ "ORVIK FIRMWARE UPGRADE" });
+
+    EXPECT_EQ (DeviceHelpers::getDeviceNames (true, true, true), juce::StringArray ({ "Orvik firmware upgrade manager" }));
+    EXPECT_TRUE (DeviceHelpers::validDeviceName ("ORVIK FIRMWARE UPGRADE", false, true, false));
+    EXPECT_EQ (numberForDevice ("Orvik firmware upgrade", true), 0);
+    EXPECT_EQ (getNumsOf_Fwug_and_Prod (133, 16), 0);
+    EXPECT_EQ (DeviceHelpers::convFwugMan ("Orvik firmware upgrade manager"), "ORVIK FIRMWARE UPGRADE");
+}
+
+TEST_F (Discovery, ListsAreCleaned)
+{
+    present ({ "Tonvela 5S (HK III)", "", "   ", "Tonvela 5S (HK III)", "Lumo 25" });
+    EXPECT_EQ (DeviceHelpers::getDeviceNames0 (true, true, true), juce::StringArray ({ "Tonvela 5S (HK III)", "Lumo 25" }));
+    EXPECT_EQ (numberForDevice ("Tonvela", true), 2);   // the raw list, duplicates included
+    EXPECT_EQ (getNumsOf_Fwug_and_Prod (135, 16), 2);
+}
+
+TEST (DeviceNames, TheNameFilter)
+{
+    struct Case { const char* name; bool acceptNormal, acceptAll, bootTool, passes; };
+
+    const Case cases[] = {
+        { "Orvik firmware upgrade", false, false, false, true },
+        { "Tonvela 5S (HK III)", false, true, false, false },
+        { "Microsoft GS Wavetable Synth", true, true, false, false },
+        { "Anything", true, true, true, true },
+        { "orvik FIRMWARE upgrade 1.2", true, false, false, false },
+        { "MIDIOUT2 (Tonvela 5S)", true, false, true, true },
+        { "MIDIOUT2 (Tonvela 5S)", true, false, false, false },
+        { "midiin3 (x)", true, false, true, true },
+        { "Tonvela 5S (HK III) Port 1", true, false, true, true },
+        { "Tonvela 5S (HK III)", true, false, true, false },
+        { "Tonvela 5S (HK III)", true, false, false, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (DeviceHelpers::validDeviceName (c.name, c.acceptNormal, c.acceptAll, c.bootTool), c.passes) << c.name;
+
+    EXPECT_TRUE (isDevcWithMidioutP ("MIDIOUT2 (x)"));
+    EXPECT_FALSE (isDevcWithMidioutP ("midiout2 (x)"));
+    EXPECT_TRUE (isDevcWithMidiinP ("MIDIIN10 (x)") == false);
+    EXPECT_TRUE (isDevcWithPortP ("Tonvela 5S Port 3"));
+    EXPECT_FALSE (isWindows());
+
+    EXPECT_EQ (getDevcMainVersion ("Orvik firmware upgrade V2.10"), 2);
+    EXPECT_EQ (getDevcMainVersion ("Orvik firmware upgrade"), 0);
+    EXPECT_EQ (getDevcMainVersion ("Orvik firmware upgrade x.1"), 0);
+    EXPECT_EQ (getDevcMainVersion (".5"), 0);
+}
+
+TEST (DeviceNames, GenericPortsCountOnlyInTestModeWithoutAutomaticMode)
+{
+    const auto generic = juce::String ("  ORVIK USB Midi 3 ");
+    EXPECT_FALSE (check_device_with_step3_logic (generic));
+
+    bTest_fwug = true;
+    EXPECT_TRUE (check_device_with_step3_logic (generic));
+
+    ::bAuto = true;
+    EXPECT_FALSE (check_device_with_step3_logic (generic));
+
+    bTest_fwug = false;
+    ::bAuto = false;
+    EXPECT_TRUE (check_device_with_step3_logic ("xx Orvik Firmware Upgrade xx"));
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <orvik_firmware/orvik_firmware.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+using namespace orvik;
+
+TEST (FirmwareFiles, NamesThatFitTheProduct)
+{
+    struct Case { const char* name; unsigned int pid; bool accepted; };
+
+    const Case cases[] = {
+        { "tonvela_5s_harmek_iii_v1.05", 135, true },
+        { "tonvela_8s_harmek_iii_v1.05", 135, true },   // the model digit is not tested
+        { "tonvela_5s_vst_v1.0", 135, true },
+        { "tonvela_5s_harmek_iii", 135, false },
+        { "tonvela_5s_v1.0", 135, false },
+        { "TONVELA_5S_HARMEK_III_V1", 133, true },
+        { "tonvela_5s_v1.0", 113, true },
+        { "tonvela_5s_harmek_iii_v1.05", 113, false },
+        { "tonvela_5s_vst_v1.0", 113, false },
+        { "tonvela_5", 113, false },
+        { "anything at all", 2000, true },
+        { "anything at all", 7, true },
+        { "lumo_25_v2.0", 20, true },
+        { "lumo_49_v2.0", 20, false },
+        { "orvik_wavexl_1.2", 167, true },
+        { "tonvela_mini_v1.0", 115, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isValidFmwName (c.name, c.pid), c.accepted) << c.name << " for " << c.pid;
+}
+
+TEST (FirmwareFiles, TheOtherProductsGroups)
+{
+    std::set<int> pids;
+    int patterns = 0, tonvelaGroups = 0;
+
+    for (const auto& group : firmwareNameGroups)
+    {
+        EXPECT_TRUE (pids.insert (group.pid).second) << group.pid;
+
+        const auto isS = (group.pid >= 110 && group.pid <= 114) || group.pid == 126 || (group.pid >= 133 && group.pid <= 137);
+        EXPECT_FALSE (isS) << group.pid;
+        EXPECT_NE (group.pid, 2000);
+
+        int n = 0;
+
+        for (auto* p : group.patterns)
+            n += p != nullptr ? 1 : 0;
+
+        EXPECT_GE (n, 1);
+        EXPECT_LE (n, 3);
+        patterns += n;
+        tonvelaGroups += Product::getName ((Product::PID) group.pid).startsWith ("Tonvela") ? 1 : 0;
+    }
+
+    EXPECT_EQ (pids.size(), 25u);
+    EXPECT_EQ (patterns, 31);
+    EXPECT_EQ (tonvelaGroups, 2);
+}
+
+TEST (FirmwareFiles, VersionsReadFromTexts)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "1.05", 1.05f }, { ".5", 0.0f }, { "", 0.0f }, { "V1.2.3", 1.2f }, { "1.10", 1.1f }, { "12.3", 2.3f },
+        { "fw/tonvela5s_harmek_iii_V1.05.bin", 1.05f }, { "x.5", 0.0f }, { "none", 0.0f }
+    };
+
+    for (const auto& [text, value] : cases)
+        EXPECT_FLOAT_EQ (getNameStringVersionFloat (text), value) << text;
+
+    EXPECT_LT (getNameStringVersionFloat ("1.10"), getNameStringVersionFloat ("1.9"));
+}
+
+TEST (FirmwareFiles, TheNewestEntryAndDownloadAddresses)
+{
+    auto catalogue = [] (std::initializer_list<std::pair<const char*, const char*>> entries)
+    {
+        juce::ValueTree tree ("firmwares");
+
+        for (const auto& [version, fw] : entries)
+            tree.appendChild (juce::ValueTree ("firmware", { { "version", version }, { "fw", fw } }), nullptr);
+
+        return tree;
+    };
+
+    EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "1.10", "a.bin" }, { "1.9", "b.bin" } })), "b.bin");
+    EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "1.05", "a.bin" }, { "1.05", "b.bin" } })), "a.bin");
+    EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "", "a.bin" } })), "a.bin");
+    EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({})), "");
+
+    const auto three = catalogue ({ { "1.0", "fw/one.bin" }, { "1.1", "fw/two.bin" }, { "1.2", "" } });
+    EXPECT_EQ (firmwareDownloadUrl (three, 1).toString (false), FirmwareServer::getBaseUrl() + "fw/two.bin");
+    EXPECT_EQ (firmwareDownloadUrl (three, 2).toString (false), FirmwareServer::getBaseUrl());
+    EXPECT_TRUE (firmwareDownloadUrl (three, -1).isEmpty());
+    EXPECT_TRUE (firmwareDownloadUrl (three, 3).isEmpty());
+}
+
+//==============================================================================
+TEST (Commands, OutputIsCapturedWhole)
+{
+    EXPECT_EQ (getCmdResult ("printf 'one\\ntwo\\n'"), "one\ntwo");
+    EXPECT_EQ (getCmdResult ("printf 'crlf\\r\\n'"), "crlf\r");
+    EXPECT_EQ (getCmdResult ("true"), "");
+    EXPECT_EQ (getCmdResult ("exit 3"), "");
+
+    const auto longLine = getCmdResult ("head -c 12000 /dev/zero | tr '\\0' 'a'; echo");
+    EXPECT_EQ (longLine, std::string (12000, 'a'));
+}
+
+TEST (Commands, JoiningTexts)
+{
+    char first[] = "first";
+    EXPECT_EQ (strcat_0 (first, (const char*) nullptr), first);
+    EXPECT_EQ (strcat_0 (first, "", "", (const char*) nullptr), first);
+
+    auto* joined = strcat_0 (first, "-", "second", (const char*) nullptr);
+    EXPECT_STREQ (joined, "first-second");
+    std::free (joined);
+
+    auto* four = strcat_ (first, " a", " b", " c");
+    EXPECT_STREQ (four, "first a b c");
+    std::free (four);
+
+    auto* five = strcat_ (first, "1", "2", "3", "4");
+    EXPECT_STREQ (five, "first1234");
+    std::free (five);
+}
