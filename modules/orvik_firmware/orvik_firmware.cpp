@@ -4,3 +4,7 @@
 #include "upgrader/orvik_Switches.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"
 #include "selection/orvik_FirmwareNames.cpp"
+#include "transfer/orvik_UpgradeProtocol.cpp"
+#include "transfer/orvik_MidiInputHandler.cpp"
+#include "bootloader/orvik_ToolProcess_posix.cpp"
+#include "bootloader/orvik_BootLoader.cpp"

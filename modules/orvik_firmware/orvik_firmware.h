@@ -25,6 +25,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace orvik
 {
     /** The upgrader's own version, shown in its title and About box. */
@@ -34,3 +39,7 @@ namespace orvik
 #include "upgrader/orvik_Switches.h"
 #include "discovery/orvik_DeviceHelpers.h"
 #include "selection/orvik_FirmwareNames.h"
+#include "transfer/orvik_UpgradeProtocol.h"
+#include "transfer/orvik_MidiInputHandler.h"
+#include "bootloader/orvik_ToolProcess.h"
+#include "bootloader/orvik_BootLoader.h"

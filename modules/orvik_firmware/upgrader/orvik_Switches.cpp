@@ -6,4 +6,5 @@ namespace orvik
 {
     bool bTest_fwug = false;
     bool blhostQ = false;
+    bool bEsc = false;
 }

@@ -19,4 +19,7 @@ namespace orvik
 
     /** The current product is written by the boot-loader host tool. */
     extern bool blhostQ;
+
+    /** The user asked to stop (Escape). */
+    extern bool bEsc;
 }

@@ -1,0 +1,261 @@
+namespace orvik
+{
+
+namespace
+{
+    constexpr int pollsPerWait = 150;
+    constexpr int pollMs = 33;
+
+    // Shared by every transfer of the run, as the frame templates are.
+    juce::uint8 blockCounter = 0;
+}
+
+MidiInputHandler::MidiInputHandler (UpgradeProgressListener& o)
+    : owner (o), pid (o.getUpgradePid())
+{
+    resetStatusBits();
+}
+
+MidiInputHandler::~MidiInputHandler()
+{
+    if (midiInput != nullptr)
+        midiInput->stop();
+
+    midiOutput = nullptr;
+    midiInput = nullptr;
+}
+
+void MidiInputHandler::start (const juce::String& name)
+{
+    stop();
+
+    midiInput = MidiPorts::openInputNamed (name, this, true);
+    midiOutput = MidiPorts::openOutputNamed (name, false);
+
+    if (midiInput != nullptr)
+        midiInput->start();
+}
+
+bool MidiInputHandler::isOpen() const
+{
+    return midiInput != nullptr && midiOutput != nullptr;
+}
+
+void MidiInputHandler::stop()
+{
+    if (midiInput == nullptr)
+        return;
+
+    midiInput->stop();
+    midiInput = nullptr;
+    midiOutput = nullptr;
+}
+
+void MidiInputHandler::resetStatusBits()
+{
+    for (auto* flag : { &bResetAck, &bWriteAck, &bEraseAck, &bConnectAck, &bPowerCycle, &bSpare, &bNote3 })
+        flag->store (false, std::memory_order_relaxed);
+}
+
+void MidiInputHandler::openProgram (const juce::File& file)
+{
+    firmwareSize = 0;
+    firmwareData.free();
+    firmwareFile = file;
+
+    if (! file.existsAsFile())
+        return;
+
+    const auto size = file.getSize();
+
+    // An image this large is refused by the transfer anyway; it is not read into memory.
+    if (size >= (juce::int64) maxFirmwareSize)
+    {
+        firmwareSize = (juce::uint64) size;
+        return;
+    }
+
+    juce::MemoryBlock content;
+
+    if (! file.loadFileAsData (content))
+        return;
+
+    firmwareData.calloc (content.getSize() + 1);
+    std::memcpy (firmwareData.get(), content.getData(), content.getSize());
+    firmwareData[content.getSize()] = 0;
+    firmwareSize = content.getSize();
+}
+
+//==============================================================================
+void MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& m)
+{
+    if (m.getRawDataSize() != 3 || m.getRawData()[0] != 0x9F)
+        return;
+
+    const auto note = m.getRawData()[1];
+    const auto velocity = m.getRawData()[2];
+    const auto relaxed = std::memory_order_relaxed;
+
+    if (velocity == 127)      bPowerCycle.store (true, relaxed);
+    else if (note == 127)     bConnectAck.store (true, relaxed);
+    else if (note == 0)       bEraseAck.store (true, relaxed);
+    else if (note == 1)       bWriteAck.store (true, relaxed);
+    else if (note == 2)       bResetAck.store (true, relaxed);
+    else if (note == 3)       bNote3.store (true, relaxed);
+}
+
+void MidiInputHandler::pace()
+{
+    if (++paceCounter == 2)
+    {
+        paceCounter = 0;
+        sleep_ms (1);
+    }
+}
+
+void MidiInputHandler::sendByte (juce::uint8 b)
+{
+    midiTemp[1] = (juce::uint8) ((b & 0xF0) >> 4);
+    midiTemp[2] = (juce::uint8) (b & 0x0F);
+    midiOutput->sendMessageNow (juce::MidiMessage (midiTemp, 3));
+    pace();
+}
+
+void MidiInputHandler::sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter)
+{
+    prepareFrame (frame, parameter);
+    midiOutput->sendMessageNow (juce::MidiMessage (midiExtra, (int) sizeof (midiExtra)));
+    pace();
+
+    for (auto b : frame)
+        sendByte (b);
+}
+
+bool MidiInputHandler::poll (const std::atomic<bool>& flag)
+{
+    while (pollCounter < pollsPerWait)
+    {
+        sleep_ms (pollMs);
+        ++pollCounter;
+
+        if (flag.load (std::memory_order_relaxed))
+            return true;
+    }
+
+    pollCounter = 0;
+    return false;
+}
+
+juce::Result MidiInputHandler::sendProgram()
+{
+    if (midiInput == nullptr)
+        return juce::Result::fail ("No MIDI input device is open");
+
+    if (midiOutput == nullptr)
+        return juce::Result::fail ("No MIDI output device is open");
+
+    resetStatusBits();
+
+    if (firmwareSize >= maxFirmwareSize || firmwareSize < minFirmwareSize || firmwareData == nullptr)
+        return juce::Result::fail ("Firmware exception!");
+
+    const auto total = (int) firmwareSize + 3;
+    paceCounter = 0;
+
+    owner.setPartialProgress2 (4, 0, total);
+    owner.setHeading ("Connecting...");
+    sendFrame (midiConnect, 0x00);
+    pollCounter = 0;
+
+    if (! poll (bConnectAck))
+    {
+        resetStatusBits();
+        return juce::Result::fail ("Could not connect to hardware");
+    }
+
+    sleep_ms (0);
+    owner.setPartialProgress2 (4, 1, total);
+    owner.setHeading ("Erasing...");
+    sendFrame (midiErase, (juce::uint8) calcErase15 (pid));
+    pollCounter = 0;
+
+    // A missing erase reply is no reason to stop.
+    if (! poll (bEraseAck))
+        resetStatusBits();
+
+    sleep_ms (0);
+    owner.setPartialProgress2 (4, 2, total);
+    owner.setHeading ("Installing...");
+    blockCounter = 0;
+    juce::uint64 position = 0;
+
+    while (position < firmwareSize)
+    {
+        juce::uint8 block[blockSize];
+        midiWrite[15] = blockCounter++;
+        midiWrite[16] = 0x00;
+        std::memcpy (block, midiWrite, frameSize);
+
+        // The last block is filled up with zeros past the image's end.
+        const auto available = (size_t) juce::jmin ((juce::uint64) blockDataSize, firmwareSize - position);
+        std::memset (block + frameSize, 0, blockDataSize);
+        std::memcpy (block + frameSize, firmwareData.get() + position, available);
+        position += blockDataSize;
+
+        int sum = 0;
+
+        for (int i = 0; i < blockSize - 1; ++i)
+            sum += block[i];
+
+        block[blockSize - 1] = (juce::uint8) (sum & 0xFF);
+
+        // Cleared before the first byte goes out, so a quick reply cannot be lost.
+        bWriteAck.store (false, std::memory_order_relaxed);
+
+        for (auto b : block)
+        {
+            midiTemp[1] = (juce::uint8) ((b & 0xF0) >> 4);
+            midiTemp[2] = (juce::uint8) (b & 0x0F);
+            buffer.addEvent (juce::MidiMessage (midiTemp, 3), 0);
+            sendMidiBuffer (*midiOutput, buffer);
+            buffer.clear();
+            pace();
+        }
+
+        if (! poll (bWriteAck) && ! poll (bWriteAck))
+        {
+            resetStatusBits();
+            return juce::Result::fail ("Could not write new firmware");
+        }
+
+        owner.setPartialProgress2 (4, (int) position, total);
+    }
+
+    sleep_ms (0);
+    owner.setHeading ("Resetting...");
+    bResetAck.store (false, std::memory_order_relaxed);
+    sendFrame (midiReset, 0x00);
+    pollCounter = 0;
+
+    while (pollCounter < pollsPerWait)
+    {
+        sleep_ms (pollMs);
+        ++pollCounter;
+
+        if (bResetAck.load (std::memory_order_relaxed) || bPowerCycle.load (std::memory_order_relaxed))
+            break;
+    }
+
+    if (! bResetAck.load() && bPowerCycle.load())
+    {
+        resetStatusBits();
+        return juce::Result::fail ("Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
+                                   "then turn back on for changes to take effect");
+    }
+
+    resetStatusBits();
+    sleep_ms (0);
+    return juce::Result::ok();
+}
+
+} // namespace orvik

@@ -1,0 +1,83 @@
+#pragma once
+
+namespace orvik
+{
+
+/** What the firmware transfer needs of the wizard that runs it. */
+class UpgradeProgressListener
+{
+public:
+    virtual ~UpgradeProgressListener() = default;
+
+    /** The product being upgraded. */
+    virtual int getUpgradePid() const = 0;
+
+    /** Progress inside wizard step `step` (0-based) as done / total. */
+    virtual void setPartialProgress2 (int step, int done, int total) = 0;
+
+    /** A short text naming the phase. */
+    virtual void setHeading (const juce::String& text) = 0;
+};
+
+//==============================================================================
+/**
+    Owns the MIDI input and output opened to a device in upgrade mode, holds the firmware
+    image and writes it block by block, waiting for the device's reply to each.
+
+    The device's replies arrive on the MIDI input thread and only set the flags below; the
+    message thread clears and polls them.
+*/
+class MidiInputHandler : public juce::MidiInputCallback
+{
+public:
+    explicit MidiInputHandler (UpgradeProgressListener& owner);
+    ~MidiInputHandler() override;
+
+    /** Opens the input (name compared ignoring case) and the output (exact name) and starts the input. */
+    void start (const juce::String& name);
+
+    bool isOpen() const;
+
+    /** Loads the image from a file, replacing any loaded before. */
+    void openProgram (const juce::File& file);
+
+    /** The whole transfer: connect, erase, the blocks, reset. */
+    juce::Result sendProgram();
+
+    /** Closes the ports (an output opened without an input stays open until the next start). */
+    void stop();
+
+    void resetStatusBits();
+    int get_pid() const                                 { return pid; }
+
+    juce::uint64 getFirmwareSize() const                { return firmwareSize; }
+
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
+    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
+
+    // The device's replies.
+    std::atomic<bool> bResetAck { false }, bWriteAck { false }, bEraseAck { false }, bConnectAck { false },
+                      bPowerCycle { false }, bSpare { false }, bNote3 { false };
+
+private:
+    void pace();
+    void sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter);
+    void sendByte (juce::uint8 b);
+    bool poll (const std::atomic<bool>& flag);
+
+    UpgradeProgressListener& owner;
+    std::unique_ptr<MidiInputPort> midiInput;
+    std::unique_ptr<MidiOutputPort> midiOutput;
+    juce::File firmwareFile;
+    juce::HeapBlock<juce::uint8> firmwareData;
+    juce::uint64 firmwareSize = 0;
+    const int pid;
+
+    int paceCounter = 0;
+    int pollCounter = 0;
+    juce::MidiBuffer buffer;
+
+    JUCE_DECLARE_NON_COPYABLE (MidiInputHandler)
+};
+
+} // namespace orvik
