@@ -339,7 +339,7 @@ TEST (SimulatedKeyboard, FaultSwitches)
         { "no erase reply",    with ([] (auto& f) { f.noEraseReply = true; }),                { 127, 1, 1, 1, 2 } },
         { "no reset reply",    with ([] (auto& f) { f.noResetReply = true; }),                { 127, 0, 1, 1, 1 } },
         { "no reply to 1",     with ([] (auto& f) { f.noReplyToBlock = 1; }),                 { 127, 0, 1, 1, 2 } },
-        { "one lost reply",    with ([] (auto& f) { f.loseReplyOnceAtBlock = 0; }),           { 127, 0, 1, 1, 2 } },
+        { "one lost reply",    with ([] (auto& f) { f.lostReplyBlock = 0; }),                 { 127, 0, 1, 1, 2 } },
         { "power cycle",       with ([] (auto& f) { f.powerCycleOnReset = true; }),           { 127, 0, 1, 1, 1, 1002 } },
     };
 

@@ -69,7 +69,6 @@ void SimulatedKeyboard::setFaults (const Faults& f)
 {
     std::lock_guard<std::recursive_mutex> guard (life->lock);
     faults = f;
-    lostOnce = false;
 }
 
 void SimulatedKeyboard::setUpgradeDelayMs (double ms)
@@ -380,9 +379,11 @@ void SimulatedKeyboard::handleBlock()
     if (index == faults.noReplyToBlock)
         return;
 
-    if (index == faults.loseReplyOnceAtBlock && ! lostOnce)
+    if (index == faults.lostReplyBlock)
     {
-        lostOnce = true;
+        // The answer goes astray; the unit repeats it, and only the repeat after the lost
+        // ones arrives.
+        later (faults.lostReplies * faults.replyRepeatMs, [this] { reply (1); });
         return;
     }
 

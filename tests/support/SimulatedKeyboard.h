@@ -25,7 +25,9 @@ public:
         bool noEraseReply = false;
         bool noResetReply = false;
         int noReplyToBlock = -1;                // block k (counted from 0 in a transfer) is never answered
-        int loseReplyOnceAtBlock = -1;          // the answer to block k is lost, once
+        int lostReplyBlock = -1;                // the answer to block k is lost ...
+        int lostReplies = 1;                    // ... this many times; the unit repeats it
+        double replyRepeatMs = 5500.0;          // after this long each time
         bool powerCycleOnReset = false;         // answers the reset asking for a power cycle
         double replyDelayMs = 0.0;              // every answer comes this late
         int vanishAtBlock = -1;                 // the unit disappears when block k arrives
@@ -133,6 +135,5 @@ private:
     std::vector<juce::uint8> frame;
     bool markerBeforeFrame = false;
     int upgradeRequests = 0, connects = 0, eraseCode = -1, blocks = 0, resets = 0;
-    bool lostOnce = false;
     std::vector<juce::uint8> image;
 };

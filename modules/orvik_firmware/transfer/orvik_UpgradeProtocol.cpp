@@ -164,20 +164,18 @@ void sendMidiBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer)
 
 void leaveUpgradeModeBroadcast()
 {
+    // Every unit leaves the list as it takes its reset, so all the outputs are opened from one
+    // listing before the first reset goes out.
     const auto names = MidiPorts::getOutputNames();
+    std::vector<std::unique_ptr<MidiOutputPort>> outputs;
 
     for (int index = 0; index < names.size(); ++index)
+        if (names[index].trim().isNotEmpty() && DeviceHelpers::validDeviceName (names[index], false, true, false))
+            if (auto output = MidiPorts::service().openOutput (index))
+                outputs.push_back (std::move (output));
+
+    for (auto& output : outputs)
     {
-        const auto& name = names[index];
-
-        if (name.trim().isEmpty() || ! DeviceHelpers::validDeviceName (name, false, true, false))
-            continue;
-
-        auto output = MidiPorts::service().openOutput (index);
-
-        if (output == nullptr)
-            continue;
-
         output->sendMessageNow (startMarker());
         sleep_ms (1);
         prepareFrame (midiReset, 0x00);
@@ -187,6 +185,8 @@ void leaveUpgradeModeBroadcast()
             output->sendMessageNow (nibbleNote (b));
             sleep_ms (1);
         }
+
+        output = nullptr;
     }
 
     sleep_ms (50);
