@@ -2,6 +2,7 @@
 
 // Every unit of the module is compiled through this file.
 #include "upgrader/orvik_Switches.cpp"
+#include "upgrader/orvik_Timing.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"
 #include "selection/orvik_FirmwareNames.cpp"
 #include "transfer/orvik_UpgradeProtocol.cpp"

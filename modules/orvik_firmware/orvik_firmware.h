@@ -26,7 +26,9 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ namespace orvik
 }
 
 #include "upgrader/orvik_Switches.h"
+#include "upgrader/orvik_Timing.h"
 #include "discovery/orvik_DeviceHelpers.h"
 #include "selection/orvik_FirmwareNames.h"
 #include "transfer/orvik_UpgradeProtocol.h"

@@ -119,8 +119,25 @@ void sendUpgradeModeRequest (MidiOutputPort& output, int pid)
 }
 
 //==============================================================================
+namespace
+{
+    /** Rests for a short time, waking close to it: mostly asleep, the last moment yielding. */
+    void restFor (double ms)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+
+        if (ms > 0.2)
+            std::this_thread::sleep_for (std::chrono::microseconds ((juce::int64) ((ms - 0.08) * 1000.0)));
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            std::this_thread::yield();
+    }
+}
+
 void sleep_ms (int ms)
 {
+    useFineSleepTiming();
+
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, ms);
 
@@ -132,7 +149,7 @@ void sleep_ms (int ms)
 
     for (;;)
     {
-        const auto remaining = deadline - juce::Time::getMillisecondCounterHiRes();
+        auto remaining = deadline - juce::Time::getMillisecondCounterHiRes();
 
         if (mm->hasStopMessageBeenSent())
         {
@@ -149,11 +166,17 @@ void sleep_ms (int ms)
             continue;
         }
 
-        // One pass: a pending message is handled, or the loop rests for a millisecond.
+        // One pass over everything pending. The queued no-op keeps the pass from resting a
+        // whole millisecond of its own when nothing else is waiting.
+        juce::MessageManager::callAsync ([] {});
         mm->runDispatchLoopUntil (0);
 
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+        remaining = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (remaining <= 0)
             return;
+
+        restFor (juce::jmin (remaining, 1.0));
     }
 }
 
