@@ -1,47 +1,82 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include "tonsel.h"
+#include "ContentComponent.h"
+#include "InstanceHandOver.h"
 
 //==============================================================================
-/** Until the editor lands, the window shows the application's name and version. */
 class MainApp : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override       { return "Tonvela S (Harmek III) Vask"; }
-    const juce::String getApplicationVersion() override    { return "1.19"; }
+    const juce::String getApplicationVersion() override    { return "V" + juce::String ("1.19"); }
     bool moreThanOneInstanceAllowed() override             { return false; }
+
+    bool initialiseApp() override
+    {
+        // A second start hands its command line to the running program and goes.
+        if (! moreThanOneInstanceAllowed() && InstanceHandOver::handToRunningInstance (getCommandLineParameters()))
+            return false;
+
+        return juce::JUCEApplicationBase::initialiseApp();
+    }
 
     void initialise (const juce::String&) override
     {
+        handOver = std::make_unique<InstanceHandOver> ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
         initValueNameTables();
+        initializeApplication();
+        mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
+    }
+
+    void initializeApplication()
+    {
+        juce::ignoreUnused (getCommandLineParameters());
+        juce::ignoreUnused (orvik::MidiPorts::getInputNames(), orvik::MidiPorts::getOutputNames());
 
         if (auto* workspace = Zelmo::getInstance())
             workspace->restoreSettings();
-
-        mainWindow = std::make_unique<MainWindow> (getApplicationName() + " " + getApplicationVersion());
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
+        handOver = nullptr;
 
         if (Zelmo::getInstance() != nullptr)
             Zelmo::deleteInstance();
     }
 
+    void anotherInstanceStarted (const juce::String&) override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->toFront (true);
+    }
+
     void systemRequestedQuit() override                     { quit(); }
 
+    //==============================================================================
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        explicit MainWindow (const juce::String& name)
-            : DocumentWindow (name, juce::Colours::darkgrey, DocumentWindow::closeButton)
+        explicit MainWindow (const juce::String& title)
+            : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton)
         {
             setUsingNativeTitleBar (true);
-            setContentOwned (new Placeholder (name), true);
-            setResizable (false, false);
+            setContentOwned (new ContentComponent(), true);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
+            setResizable (false, false);
+        }
+
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (key.getKeyCode() == juce::KeyPress::escapeKey)
+            {
+                juce::JUCEApplication::getInstance()->quit();
+                return true;
+            }
+
+            return juce::Component::keyPressed (key);
         }
 
         void closeButtonPressed() override
@@ -49,26 +84,14 @@ public:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
 
+        void mouseMove (const juce::MouseEvent&) override {}
+
     private:
-        struct Placeholder : public juce::Component
-        {
-            explicit Placeholder (const juce::String& t) : text (t)     { setSize (640, 240); }
-
-            void paint (juce::Graphics& g) override
-            {
-                g.fillAll (juce::Colour (0xff2b2f33));
-                g.setColour (juce::Colours::white);
-                g.setFont (juce::Font (26.0f, juce::Font::bold));
-                g.drawFittedText (text, getLocalBounds().reduced (20), juce::Justification::centred, 2);
-            }
-
-            juce::String text;
-        };
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
 private:
+    std::unique_ptr<InstanceHandOver> handOver;
     std::unique_ptr<MainWindow> mainWindow;
 };
 

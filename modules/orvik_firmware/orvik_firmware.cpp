@@ -9,3 +9,4 @@
 #include "transfer/orvik_MidiInputHandler.cpp"
 #include "bootloader/orvik_ToolProcess_posix.cpp"
 #include "bootloader/orvik_BootLoader.cpp"
+#include "upgrader/orvik_FirmwareUpgrade.cpp"

@@ -46,3 +46,4 @@ namespace orvik
 #include "transfer/orvik_MidiInputHandler.h"
 #include "bootloader/orvik_ToolProcess.h"
 #include "bootloader/orvik_BootLoader.h"
+#include "upgrader/orvik_FirmwareUpgrade.h"

@@ -1,0 +1,171 @@
+#include "Buttons.h"
+
+namespace
+{
+    void setLowNibble (juce::uint8& b, int v)   { b = (juce::uint8) ((b & 0xF0) | (v & 0x0F)); }
+    void setHighNibble (juce::uint8& b, int v)  { b = (juce::uint8) ((b & 0x0F) | ((v & 0x0F) << 4)); }
+
+    void bind (juce::Value& value, juce::ValueTree& node, const juce::Identifier& name)
+    {
+        value.referTo (node.getPropertyAsValue (name, nullptr, false));
+    }
+}
+
+const int modIdForSel[11] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+
+//==============================================================================
+MappableButton::MappableButton (const juce::String& name)
+    : juce::TextButton (name)
+{
+    setColour (juce::TextButton::buttonOnColourId, juce::Colours::greenyellow);
+}
+
+void MappableButton::setMapping (juce::ValueTree control)
+{
+    cid = (int) control[Tags::id];
+    bind (typeValue, control, Tags::type);
+    bind (chanValue, control, Tags::chan);
+
+    if (isPiano())
+    {
+        bind (octaveValue, control, Tags::ocva);
+        bind (transpositionValue, control, Tags::tranva);
+        bind (curveValue, control, Tags::cvva);
+        return;
+    }
+
+    bind (valueValue, control, Tags::value);
+
+    if (cid == 32)
+        bind (sustainValue, control, Tags::susva);
+    else if (cid == 18 || cid == 20)
+        bind (clockwiseValue, control, Tags::cwva);
+}
+
+bool MappableButton::inUserDefined() const
+{
+    if (auto* z = Zelmo::getInstance())
+        return isUsdf (z->getCurrentCtMode());
+
+    return false;
+}
+
+juce::uint8* MappableButton::row() const
+{
+    if (isPedalOrWheel())
+        return suExPiMo + mappCid2Ind (cid) * rowSize;
+
+    if (! isPiano() && inUserDefined())
+        return ud + mappCid2Ind (cid) * rowSize;
+
+    return nullptr;
+}
+
+void MappableButton::setMsgType (int code)
+{
+    if (! isPiano())
+    {
+        if (auto* r = row())
+        {
+            setLowNibble (r[0], code);
+            setHighNibble (r[1], code);
+        }
+    }
+
+    const auto type = Defa::selForMsgType (code);
+    typeValue = type >= 0 ? CtType (type).getSlug() : juce::String();
+}
+
+void MappableButton::setChan (int channel)
+{
+    if (isPiano())
+        setLowNibble (piano[0], channel - 1);
+    else if (auto* r = row())
+        setLowNibble (r[1], channel - 1);
+
+    chanValue = channel;
+}
+
+void MappableButton::setValue (int value)
+{
+    if (! isPiano())
+        if (auto* r = row())
+            r[2] = (juce::uint8) value;
+
+    valueValue = value;
+}
+
+void MappableButton::setCvValue (int curve)
+{
+    piano[3] = (juce::uint8) curve;
+    curveValue = curve;
+}
+
+void MappableButton::setOcValue (int octaveByte)
+{
+    piano[1] = (juce::uint8) octaveByte;
+    octaveValue = octaveByte;
+}
+
+void MappableButton::setTranValue (int transposition)
+{
+    piano[2] = (juce::uint8) (transposition + 4);
+    transpositionValue = transposition;
+}
+
+void MappableButton::setSusValue (int sustain)
+{
+    if (isPedalOrWheel())
+    {
+        auto* r = suExPiMo + mappCid2Ind (cid) * rowSize;
+        r[3] = sustain != 0 ? 127 : 0;
+        r[4] = sustain != 0 ? 0 : 127;
+    }
+
+    sustainValue = sustain;
+}
+
+void MappableButton::setCwValue (int clockwise)
+{
+    if (inUserDefined())
+    {
+        auto* r = ud + mappCid2Ind (cid) * rowSize;
+        r[3] = clockwise != 0 ? 64 : 0;
+        r[4] = clockwise != 0 ? 0 : 64;
+    }
+
+    clockwiseValue = clockwise;
+}
+
+int MappableButton::getMsgType() const
+{
+    return Defa::getMstyForSel (CtType (typeValue.getValue().toString()));
+}
+
+//==============================================================================
+int MapComboBox::getMappedValue() const
+{
+    const auto index = getSelectedItemIndex();
+    return juce::isPositiveAndBelow (index, values.size()) ? values[index] : 0;
+}
+
+//==============================================================================
+CtModeComboBox::CtModeComboBox()
+{
+    for (int i = 0; i < CtMode::numModes; ++i)
+    {
+        const auto name = CtMode::nameForType (i);
+
+        if (name.isNotEmpty())
+            addItem (juce::String (i + 1) + ") " + name, i + 1);
+    }
+
+    if (auto* z = Zelmo::getInstance())
+        setSelectedItemIndex ((int) z->getCurrentCtMode(), juce::dontSendNotification);
+}
+
+CtMode CtModeComboBox::getSelectedMode() const
+{
+    const auto index = getSelectedItemIndex();
+    return juce::isPositiveAndBelow (index, 11) ? CtMode (modIdForSel[index]) : CtMode (CtMode::cubase);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "tonsel.h"
+
+//==============================================================================
+/** One clickable area of the device panel standing for a physical control. Its setters are
+    where an edit reaches both the mapping tree and the live byte tables. */
+class MappableButton : public juce::TextButton
+{
+public:
+    explicit MappableButton (const juce::String& name);
+
+    void setType (CtKind k)                 { kind = k; }
+    CtKind getType() const                  { return kind; }
+    int getCid() const                      { return cid; }
+
+    /** Binds the button to a control node of the current mapping tree. */
+    void setMapping (juce::ValueTree control);
+
+    void setMsgType (int code);
+    void setChan (int channel);
+    void setValue (int value);
+    void setCvValue (int curve);
+    void setOcValue (int octaveByte);
+    void setTranValue (int transposition);
+    void setSusValue (int sustain);
+    void setCwValue (int clockwise);
+
+    /** The message code (9, 11, 12 or 14) of the bound type; anything unknown is a note. */
+    int getMsgType() const;
+    int getSusValue() const                 { return (int) sustainValue.getValue(); }
+    int getCwValue() const                  { return (int) clockwiseValue.getValue(); }
+
+private:
+    juce::uint8* row() const;
+    bool isPiano() const                    { return cid == 31; }
+    bool isPedalOrWheel() const             { return Defa::controlIsPedalOrWheel (cid); }
+    bool inUserDefined() const;
+
+    int cid = -1;
+    CtKind kind { -1 };
+    juce::Value typeValue, chanValue, valueValue { juce::var (0) }, clockwiseValue, sustainValue,
+                curveValue, octaveValue, transpositionValue;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
+};
+
+//==============================================================================
+/** An attribute box that remembers the number each of its items stands for. */
+class MapComboBox : public juce::ComboBox
+{
+public:
+    using juce::ComboBox::ComboBox;
+
+    juce::Array<int>& get_values()          { return values; }
+
+    /** The number of the selected item; 0 when nothing (or nothing known) is selected. */
+    int getMappedValue() const;
+
+private:
+    juce::Array<int> values;
+};
+
+//==============================================================================
+/** The list of control modes. */
+class CtModeComboBox : public juce::ComboBox
+{
+public:
+    CtModeComboBox();
+
+    /** The selected mode; Cubase when nothing is selected. */
+    CtMode getSelectedMode() const;
+};
+
+/** Mode identifier for each item index of the mode list. */
+extern const int modIdForSel[11];
+
+//==============================================================================
+/** The editor's command buttons. */
+class CommandButton : public juce::TextButton
+{
+public:
+    using juce::TextButton::TextButton;
+};

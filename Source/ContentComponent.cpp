@@ -1,0 +1,673 @@
+#include "ContentComponent.h"
+#include "AboutComponent.h"
+#include "BinaryData.h"
+
+#include <orvik_firmware/orvik_firmware.h>
+
+std::function<juce::File (bool)> ContentComponent::chooseFileForTesting;
+
+namespace
+{
+    enum CaptionIndex { modeCaption, valueCaption, channelCaption, typeCaption, optionCaption };
+
+    const char* const commandTexts[5] = { "Save File", "Load File", "Send Data", "Firmware Upgrade", "Connect" };
+
+    juce::Image load (const char* data, int size)     { return juce::ImageCache::getFromMemory (data, size); }
+}
+
+ContentComponent::ContentComponent()
+{
+    for (auto& c : captions)
+        c = std::make_unique<juce::Label>();
+
+    for (int i = 0; i < 5; ++i)
+        commands[(size_t) i] = std::make_unique<CommandButton> (commandTexts[i]);
+
+    panel = std::make_unique<MixerSection>();
+
+    orvikLogo = load (BinaryData::OrvikLogo_png, BinaryData::OrvikLogo_pngSize);
+    prodLogo = load (BinaryData::prod_png, BinaryData::prod_pngSize);
+    keyboards[0] = load (BinaryData::kbd3_png, BinaryData::kbd3_pngSize);
+    keyboards[1] = load (BinaryData::kbd4_png, BinaryData::kbd4_pngSize);
+    keyboards[2] = load (BinaryData::kbd5_png, BinaryData::kbd5_pngSize);
+    keyboards[3] = load (BinaryData::kbd6_png, BinaryData::kbd6_pngSize);
+    keyboards[4] = load (BinaryData::kbd8_png, BinaryData::kbd8_pngSize);
+
+    addAndMakeVisible (*panel);
+
+    addAndMakeVisible (modelSelector);
+    modelSelector.addListener (this);
+
+    for (int i = 0; i < 5; ++i)
+        modelSelector.addItem (arrSerie[i], i + 1);
+
+    if (g_lastSelectedDevice.isEmpty())
+        pickDeviceAutomatically();
+
+    auto* z = Zelmo::getInstance();
+    const auto pid = z != nullptr ? (int) z->getPID() : 133;
+    updPianoImg (pid_conv2_isel (pid));
+    modelSelector.setSelectedItemIndex (pid_conv2_isel (pid), juce::dontSendNotification);
+
+    const std::pair<CaptionIndex, const char*> captionTexts[] = {
+        { modeCaption, "Control Mode" }, { valueCaption, "Message" }, { channelCaption, "Channel" },
+        { typeCaption, "Msg Type" }, { optionCaption, "Clockwise" }
+    };
+
+    for (const auto& [index, text] : captionTexts)
+    {
+        auto& label = *captions[(size_t) index];
+        label.setText (text, juce::dontSendNotification);
+        label.setColour (juce::Label::textColourId, juce::Colours::black);
+        label.setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (label);
+    }
+
+    addAndMakeVisible (modeBox);
+    modeBox.addListener (this);
+
+    for (auto* box : { &typeBox, &channelBox, &valueBox, &optionBox })
+    {
+        addAndMakeVisible (*box);
+        box->addListener (this);
+        box->setWantsKeyboardFocus (false);
+    }
+
+    for (auto& c : commands)
+        addAndMakeVisible (*c);
+
+    for (auto* child : getChildren())
+        if (auto* command = dynamic_cast<CommandButton*> (child))
+            command->addListener (this);
+
+    for (auto* child : panel->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->addListener (this);
+
+    setWantsKeyboardFocus (true);
+    setSize (979, 473);
+}
+
+ContentComponent::~ContentComponent() = default;
+
+CommandButton& ContentComponent::getCommand (const juce::String& text)
+{
+    for (auto& c : commands)
+        if (c->getButtonText() == text)
+            return *c;
+
+    jassertfalse;
+    return *commands[0];
+}
+
+//==============================================================================
+void ContentComponent::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+
+    modelSelector.setBounds ((int) ((double) w - 210.6 - 26.0), 16, 210, 22);
+
+    modeBox.setBounds (45, h - 65, 200, 22);
+    typeBox.setBounds (modeBox.getWidth() + 75, h - 65, 110, 22);
+    channelBox.setBounds (modeBox.getWidth() + typeBox.getWidth() + 105, h - 65, 110, 22);
+    valueBox.setBounds (modeBox.getWidth() + typeBox.getWidth() + channelBox.getWidth() + 135, h - 65, 200, 22);
+    optionBox.setBounds (valueBox.getX() + valueBox.getWidth() + 30, h - 65, 110, 22);
+
+    const std::pair<CaptionIndex, juce::Component*> captionBoxes[] = {
+        { modeCaption, &modeBox }, { valueCaption, &valueBox }, { channelCaption, &channelBox },
+        { typeCaption, &typeBox }, { optionCaption, &optionBox }
+    };
+
+    for (const auto& [index, box] : captionBoxes)
+        captions[(size_t) index]->setBounds (box->getX(), h - 85, box->getWidth(), 22);
+
+    const auto bw = 94;
+    getCommand ("Firmware Upgrade").setBounds (65, h - 33, bw, 23);
+    getCommand ("Connect").setBounds (bw + 249, h - 33, bw, 23);
+    getCommand ("Send Data").setBounds (bw + 355, h - 33, bw, 23);
+    getCommand ("Load File").setBounds (bw + 461, h - 33, bw, 23);
+    getCommand ("Save File").setBounds (bw + 567, h - 33, bw, 23);
+
+    panel->setBounds (0, (int) prodLogoArea().getBottom(), w, h);
+}
+
+juce::Rectangle<float> ContentComponent::orvikLogoArea() const
+{
+    return { 34.0f, 10.0f, (float) (orvikLogo.getWidth() / 2), (float) (orvikLogo.getHeight() / 2) };
+}
+
+juce::Rectangle<float> ContentComponent::prodLogoArea() const
+{
+    return { (float) (465 - prodLogo.getWidth() / 2), 8.0f, (float) prodLogo.getWidth(), (float) prodLogo.getHeight() };
+}
+
+void ContentComponent::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    g.fillAll (juce::Colour (0xffeeeeee));
+
+    const juce::Rectangle<float> frame (26.0f, 50.0f, w - 52.0f, 286.0f);
+    g.setColour (juce::Colour (0xffc8c8c8));
+    g.fillRoundedRectangle (frame, 15.0f);
+    g.setColour (juce::Colour (0xffbbbbbb));
+    g.drawRoundedRectangle (frame, 15.0f, 2.0f);
+
+    juce::Path outline;
+    outline.startNewSubPath (242.0f, 219.0f);
+    outline.lineTo (242.0f, 88.0f);
+    outline.lineTo (947.0f, 88.0f);
+    outline.lineTo (947.0f, 330.0f);
+    outline.lineTo (138.0f, 330.0f);
+    outline.lineTo (138.0f, 219.0f);
+    outline.closeSubPath();
+    g.setColour (juce::Colour (0xff999999));
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
+
+    paintLogos (g);
+
+    if (logoHover)
+    {
+        const juce::Rectangle<float> box (lastMousePosition.x, lastMousePosition.y - 10.0f, 51.8f, 20.0f);
+        g.setColour (juce::Colour (0xdfffffff));
+        g.fillRoundedRectangle (box, 5.0f);
+        g.setColour (juce::Colours::black);
+        g.drawText ("About..", juce::Rectangle<int> ((int) box.getX(), (int) box.getY(), 51, 20),
+                    juce::Justification::centred, true);
+    }
+}
+
+void ContentComponent::paintLogos (juce::Graphics& g)
+{
+    g.drawImage (orvikLogo, orvikLogoArea(), juce::RectanglePlacement::stretchToFit);
+    g.drawImage (prodLogo, prodLogoArea(), juce::RectanglePlacement::stretchToFit);
+}
+
+//==============================================================================
+void ContentComponent::updPianoImg (int index)
+{
+    panel->getKeyboardPicture().setImage (keyboards[juce::jlimit (0, 4, index)]);
+}
+
+MappableButton* ContentComponent::findSelectedControl()
+{
+    for (auto* child : panel->getChildren())
+        if (auto* b = dynamic_cast<MappableButton*> (child))
+            if (b->getToggleState())
+                return b;
+
+    return nullptr;
+}
+
+void ContentComponent::clearToggleStates()
+{
+    for (auto* child : panel->getChildren())
+        if (auto* b = dynamic_cast<MappableButton*> (child))
+            b->setToggleState (false, juce::dontSendNotification);
+}
+
+void ContentComponent::stabilizeControls()
+{
+    panel->setButtonTypes();
+
+    if (auto* selected = findSelectedControl())
+        updAttrBoxesWith (*selected);
+}
+
+void ContentComponent::updAttrBoxesWith (MappableButton& control)
+{
+    const auto id = control.getCid();
+    const auto mode = Zelmo::getInstance() != nullptr ? (int) Zelmo::getInstance()->getCurrentCtMode() : 1;
+    const bool isPiano = id == 31;
+    const bool pedal = Defa::controlIsPedalOrWheel (id);
+
+    captions[typeCaption]->setText (isPiano ? "Velocity Curve" : "Msg Type", juce::dontSendNotification);
+    captions[valueCaption]->setText (isPiano ? "Octave" : "Message", juce::dontSendNotification);
+    captions[optionCaption]->setText (isPiano ? "Trans" : (pedal ? "Sustain" : "Clockwise"), juce::dontSendNotification);
+
+    bool type = false, channel = false, value = false, option = false;
+
+    if (isPiano)
+    {
+        type = channel = value = option = true;
+    }
+    else if (pedal)
+    {
+        type = channel = true;
+        value = id != 34;
+        option = id == 32;
+    }
+    else if (isUsdf (mode))
+    {
+        type = id != 19 && id != 20;
+        channel = id != 21;
+        value = true;
+        option = id == 18 || id == 20;
+    }
+
+    typeBox.setEnabled (type);
+    channelBox.setEnabled (channel);
+    valueBox.setEnabled (value);
+    optionBox.setEnabled (option);
+
+    updWith (channelBox, control);
+    updWith (typeBox, control);
+    updWith (valueBox, control);
+    updWith (optionBox, control);
+}
+
+void ContentComponent::updWith (MapComboBox& box, MappableButton& control)
+{
+    box.clear (juce::dontSendNotification);
+    box.get_values().clear();
+
+    const auto id = control.getCid();
+    const auto mode = Zelmo::getInstance() != nullptr ? (int) Zelmo::getInstance()->getCurrentCtMode() : 1;
+    const bool isPiano = id == 31;
+    const bool pedal = Defa::controlIsPedalOrWheel (id);
+    const bool mackie = mode != CtMode::proTools;
+    const auto code = isPiano ? 9 : control.getMsgType();
+    const auto kind = (int) control.getType();
+    const auto* pedalRow = suExPiMo + mappCid2Ind (id) * rowSize;
+    int selected = -1;
+
+    auto addItems = [&box] (const juce::StringArray& texts)
+    {
+        for (int i = 0; i < texts.size(); ++i)
+            box.addItem (texts[i], i + 1);
+    };
+
+    if (&box == &typeBox)
+    {
+        if (isPiano)
+        {
+            for (int i = 0; i < 7; ++i)
+                box.addItem (arrCurv[i], i + 1);
+
+            selected = ::piano[3];
+        }
+        else
+        {
+            for (int i = 0; i < 4; ++i)
+                box.addItem (juce::String (i + 1) + ") " + msgTypes[i], i + 1);
+
+            if (pedal || mackie)
+                selected = Defa::selForMsgType (code);
+        }
+    }
+    else if (&box == &channelBox)
+    {
+        for (int c = 1; c <= 16; ++c)
+            box.addItem (juce::String (c), c);
+
+        if (isPiano)
+            selected = ::piano[0] & 0x0F;
+        else if (pedal)
+            selected = pedalRow[1] & 0x0F;
+        else if (mackie)
+            selected = Defa::getChan (mode, id) - 1;
+    }
+    else if (&box == &valueBox)
+    {
+        if (isPiano)
+        {
+            for (int i = 0; i < 13; ++i)
+                box.addItem (arrOcta[i], i + 1);
+
+            selected = ::piano[1] - 4;
+        }
+        else if (pedal)
+        {
+            const auto type = juce::jmax (0, Defa::selForMsgType (code));
+
+            for (int n = 0; n < 128; ++n)
+            {
+                box.addItem (juce::String (n) + ") " + NCPP[type][n], n + 1);
+                box.get_values().add (n);
+            }
+
+            selected = pedalRow[2];
+        }
+        else
+        {
+            const auto n = Defa::nSelsInFunc2 (mode, kind);
+
+            for (int k = 0; k < n; ++k)
+            {
+                box.addItem (juce::String (k) + ") " + Defa::getName3 (mode, kind, k, code), k + 1);
+                box.get_values().add (Defa::getValue2 (mode, kind, k));
+            }
+
+            if (mackie)
+                selected = Defa::selForval2 (mode, kind, Defa::getMsVal (id));
+        }
+    }
+    else if (&box == &optionBox)
+    {
+        if (isPiano)
+        {
+            for (int i = 0; i < 13; ++i)
+                box.addItem (arrTran[i], i + 1);
+
+            selected = ::piano[2] - 4;
+        }
+        else if (pedal)
+        {
+            addItems ({ arrSus[0], arrSus[1] });
+
+            if (id == 32)
+                selected = control.getSusValue();
+        }
+        else if (isUsdf (mode))
+        {
+            addItems ({ juce::String ("1) ") + arrCw[0], juce::String ("2) ") + arrCw[1] });
+
+            if (id == 18 || id == 20)
+                selected = control.getCwValue();
+        }
+    }
+
+    box.setSelectedItemIndex (selected, juce::dontSendNotification);
+}
+
+//==============================================================================
+void ContentComponent::buttonClicked (juce::Button* button)
+{
+    if (auto* control = dynamic_cast<MappableButton*> (button))
+    {
+        clearToggleStates();
+        control->setToggleState (true, juce::dontSendNotification);
+        control->grabKeyboardFocus();
+        updAttrBoxesWith (*control);
+        return;
+    }
+
+    const auto text = button->getButtonText();
+
+    if (dynamic_cast<CommandButton*> (button) == nullptr)
+        return;
+
+    if (text == "Connect")               chooseOutputDevice();
+    else if (text == "Send Data")        sendData();
+    else if (text == "Load File")        loadFile();
+    else if (text == "Save File")        saveFile();
+    else if (text == "Firmware Upgrade") doFirmwareUpgrade();
+}
+
+void ContentComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    auto* z = Zelmo::getInstance();
+
+    if (z == nullptr)
+        return;
+
+    if (box == &modelSelector)
+    {
+        const auto s = modelSelector.getSelectedId();
+
+        if (s >= 1 && s <= 5)
+        {
+            updPianoImg (s - 1);
+            z->setPID ((orvik::PID_S) (133 + s - 1));
+        }
+
+        return;
+    }
+
+    if (box == &modeBox)
+    {
+        z->setCtMode (modeBox.getSelectedMode());
+        stabilizeControls();
+        return;
+    }
+
+    auto* control = findSelectedControl();
+
+    if (control == nullptr)
+        return;
+
+    const auto s = box->getSelectedId();
+
+    if (s <= 0)
+        return;
+
+    const auto id = control->getCid();
+    const bool isPiano = id == 31;
+
+    if (box == &typeBox)
+    {
+        if (isPiano)
+            control->setCvValue (s - 1);
+        else if (s <= 4)
+            control->setMsgType (valOfSele[s - 1]);
+
+        // the value names follow the message type
+        updWith (valueBox, *control);
+    }
+    else if (box == &channelBox)
+    {
+        control->setChan (s);
+    }
+    else if (box == &valueBox)
+    {
+        if (isPiano)
+            control->setOcValue (s + 3);
+        else
+            control->setValue (valueBox.getMappedValue());
+    }
+    else if (box == &optionBox)
+    {
+        if (isPiano)
+            control->setTranValue (s - 1);
+        else if (id == 32)
+            control->setSusValue (s - 1);
+        else if (id == 18 || id == 20)
+            control->setCwValue (s - 1);
+    }
+}
+
+bool ContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == 'R')
+    {
+        if (auto* z = Zelmo::getInstance())
+        {
+            z->getCurrentMap().reset();
+            stabilizeControls();
+        }
+    }
+    else if (key == juce::KeyPress::F1Key)
+    {
+        showAboutDlg();
+    }
+
+    return juce::Component::keyPressed (key);
+}
+
+void ContentComponent::mouseMove (const juce::MouseEvent& e)
+{
+    lastMousePosition = e.position;
+    logoHover = orvikLogoArea().contains (e.position);
+    repaint();
+}
+
+void ContentComponent::mouseExit (const juce::MouseEvent&)
+{
+    logoHover = false;
+    repaint();
+}
+
+void ContentComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (prodLogoArea().contains (e.position))
+    {
+        repaint();
+        return;
+    }
+
+    if (orvikLogoArea().contains (e.position))
+    {
+        logoHover = false;
+        repaint();
+        showAboutDlg();
+    }
+}
+
+//==============================================================================
+void ContentComponent::doFirmwareUpgrade()
+{
+    if (auto* z = Zelmo::getInstance())
+        orvik::FirmwareUpgrade::runWizardDialogModal ((int) z->getPID(), this, true, true, false);
+}
+
+void ContentComponent::showAboutDlg() const
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new AboutComponent());
+    options.dialogTitle = "About Tonvela S (Harmek III) Vask";
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+    options.componentToCentreAround = nullptr;
+    options.launchAsync();
+}
+
+void ContentComponent::showModelOf (int pid)
+{
+    if (! isPidInRange (pid))
+        return;
+
+    if (auto* z = Zelmo::getInstance())
+        z->setPID ((orvik::PID_S) pid);
+
+    const auto index = pid_conv2_isel (pid);
+    updPianoImg (index);
+    modelSelector.setSelectedItemIndex (index, juce::dontSendNotification);
+}
+
+void ContentComponent::pickDeviceAutomatically()
+{
+    g_lastSelectedDevice = getFirstDevnamByPidRange (isPidInRange);
+    const auto pid = (int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice);
+
+    if (isPidInRange (pid))
+        if (auto* z = Zelmo::getInstance())
+            z->setPID ((orvik::PID_S) pid);
+}
+
+void ContentComponent::chooseOutputDevice()
+{
+    if (g_lastSelectedDevice.isEmpty())
+        g_lastSelectedDevice = getFirstDevnamByPidRange (isPidInRange);
+
+    auto chooser = std::make_unique<DeviceSelectComponent>();
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (chooser.get());
+    options.dialogTitle = "Select your device";
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+
+    const auto result = options.runModal();
+
+    if (result > 0)
+        if (auto* z = Zelmo::getInstance())
+            z->setCurrentOutputDevice (chooser->getLastSelectedDevice());
+
+    const auto pid = (int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice);
+
+    if (isPidInRange (pid))
+    {
+        if (auto* z = Zelmo::getInstance())
+            z->setPID ((orvik::PID_S) pid);
+
+        updPianoImg (pid_conv2_isel (pid));
+        modelSelector.setSelectedItemIndex (pid_conv2_isel (pid), juce::dontSendNotification);
+    }
+}
+
+void ContentComponent::sendData()
+{
+    auto* z = Zelmo::getInstance();
+
+    if (z == nullptr)
+        return;
+
+    if (g_lastSelectedDevice.isEmpty())
+    {
+        g_lastSelectedDevice = getFirstDevnamByPidRange (isPidInRange);
+        showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
+    }
+
+    z->setCurrentOutputDevice (g_lastSelectedDevice);
+    const auto result = z->sendCurrentMapping();
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Send Mapping",
+                                            result.failed() ? result.getErrorMessage() : juce::String ("Done!"));
+}
+
+void ContentComponent::loadFile()
+{
+    juce::File file;
+
+    if (chooseFileForTesting != nullptr)
+    {
+        file = chooseFileForTesting (false);
+    }
+    else
+    {
+        juce::FileChooser chooser ("Load Mapping", juce::File(), "*.vask", true);
+
+        if (chooser.browseForFileToOpen())
+            file = chooser.getResult();
+    }
+
+    if (file == juce::File())
+        return;
+
+    auto* z = Zelmo::getInstance();
+
+    if (z == nullptr)
+        return;
+
+    const auto result = z->openFile (file);
+
+    modeBox.setSelectedItemIndex ((int) z->getCurrentMap().getCtMode(), juce::dontSendNotification);
+    const auto index = pid_conv2_isel ((int) z->getPID());
+    updPianoImg (index);
+    modelSelector.setSelectedItemIndex (index, juce::dontSendNotification);
+    stabilizeControls();
+
+    if (result.failed())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Mapping", result.getErrorMessage());
+}
+
+void ContentComponent::saveFile()
+{
+    juce::File file;
+
+    if (chooseFileForTesting != nullptr)
+    {
+        file = chooseFileForTesting (true);
+    }
+    else
+    {
+        juce::FileChooser chooser ("Save Mapping", juce::File(), "*.vask", true);
+
+        if (chooser.browseForFileToSave (true))
+            file = chooser.getResult();
+    }
+
+    if (file == juce::File())
+        return;
+
+    if (auto* z = Zelmo::getInstance())
+    {
+        const auto result = z->saveCurrentMapping (file);
+
+        if (result.failed())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Mapping", result.getErrorMessage());
+    }
+}

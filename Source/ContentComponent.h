@@ -1,0 +1,72 @@
+#pragma once
+
+#include "MixerSection.h"
+#include "DeviceSelectComponent.h"
+
+/** The main editor: logos, model selector, device panel, mode box, attribute boxes and commands. */
+class ContentComponent : public juce::Component,
+                         public juce::Button::Listener,
+                         public juce::ComboBox::Listener
+{
+public:
+    ContentComponent();
+    ~ContentComponent() override;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void paintLogos (juce::Graphics&);
+    juce::Rectangle<float> orvikLogoArea() const;
+    juce::Rectangle<float> prodLogoArea() const;
+
+    void updPianoImg (int index);
+    MappableButton* findSelectedControl();
+    void clearToggleStates();
+    void stabilizeControls();
+    void updAttrBoxesWith (MappableButton& control);
+    void updWith (MapComboBox& box, MappableButton& control);
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    void doFirmwareUpgrade();
+    void showAboutDlg() const;
+
+    /** The choice of output device behind the "Connect" command. */
+    void chooseOutputDevice();
+
+    // For tests and the simulator: the editor's parts.
+    MixerSection& getPanel()                    { return *panel; }
+    CtModeComboBox& getModeBox()                { return modeBox; }
+    MapComboBox& getModelSelector()             { return modelSelector; }
+    MapComboBox& getTypeBox()                   { return typeBox; }
+    MapComboBox& getChannelBox()                { return channelBox; }
+    MapComboBox& getValueBox()                  { return valueBox; }
+    MapComboBox& getOptionBox()                 { return optionBox; }
+    juce::Label& getCaption (int i)             { return *captions[(size_t) i]; }
+    CommandButton& getCommand (const juce::String& text);
+
+    /** Whether a file chooser or the device dialog may run; tests answer them instead. */
+    static std::function<juce::File (bool forSaving)> chooseFileForTesting;
+
+private:
+    void pickDeviceAutomatically();
+    void showModelOf (int pid);
+    void loadFile();
+    void saveFile();
+    void sendData();
+
+    juce::Point<float> lastMousePosition;
+    juce::Image orvikLogo, prodLogo, keyboards[5];
+    std::array<std::unique_ptr<juce::Label>, 5> captions;
+    CtModeComboBox modeBox;
+    MapComboBox modelSelector, typeBox, channelBox, valueBox, optionBox;
+    std::array<std::unique_ptr<CommandButton>, 5> commands;
+    std::unique_ptr<MixerSection> panel;
+    bool logoHover = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
+};

@@ -1,0 +1,99 @@
+#include "DeviceSelectComponent.h"
+
+juce::String g_lastSelectedDevice;
+
+const char* const arrSerie[5] = { "Tonvela 3S (Harmek III)", "Tonvela 4S (Harmek III)", "Tonvela 5S (Harmek III)",
+                                  "Tonvela 6S (Harmek III)", "Tonvela 8S (Harmek III)" };
+
+bool DeviceSelectHelper::validDeviceName (const juce::String& name)
+{
+    if (name.containsIgnoreCase ("Tonvela") && (name.containsIgnoreCase ("S VST") || name.containsIgnoreCase ("S (HK III)")))
+        return true;
+
+    return name.containsIgnoreCase ("orvik") && name.containsIgnoreCase ("midi");
+}
+
+juce::StringArray DeviceSelectHelper::getDeviceNames()
+{
+    juce::StringArray names;
+
+    for (const auto& n : orvik::MidiPorts::getOutputNames())
+        if (n.trim().isNotEmpty() && ! names.contains (n) && validDeviceName (n))
+            names.add (n);
+
+    return names;
+}
+
+juce::String GetFirstDevnamByPidRange::operator() (const IsPidInRange& test) const
+{
+    for (const auto& n : DeviceSelectHelper::getDeviceNames())
+        if (test ((int) orvik::Product::pidFromDeviceName (n)))
+            return n;
+
+    return {};
+}
+
+//==============================================================================
+DeviceSelectComponent::DeviceSelectComponent()
+{
+    setName ("DeviceSelectComponent");
+    connectButton.setButtonText ("Connect");
+    cancelButton.setButtonText ("Cancel");
+    addAndMakeVisible (list);
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (connectButton);
+
+    const auto names = DeviceSelectHelper::getDeviceNames();
+
+    for (int i = 0; i < names.size(); ++i)
+        list.addItem (names[i], i + 1);
+
+    lastSelectedDevice = g_lastSelectedDevice;
+
+    if (list.getNumItems() > 0)
+        list.setSelectedItemIndex (getIndexByDeviceName (g_lastSelectedDevice), juce::dontSendNotification);
+
+    cancelButton.addListener (this);
+    connectButton.addListener (this);
+    list.addListener (this);
+    setSize (300, 200);
+}
+
+int DeviceSelectComponent::getIndexByDeviceName (juce::String& name)
+{
+    for (int i = 0; i < list.getNumItems(); ++i)
+        if (list.getItemText (i) == name)
+            return i;
+
+    return 0;
+}
+
+void DeviceSelectComponent::resized()
+{
+    list.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
+    auto strip = getLocalBounds().removeFromBottom (30).translated (-10, -10);
+    cancelButton.setBounds (strip.removeFromRight (100));
+    connectButton.setBounds (strip.removeFromRight (100));
+}
+
+void DeviceSelectComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &cancelButton)
+    {
+        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+            dialog->closeButtonPressed();
+
+        return;
+    }
+
+    if (button == &connectButton)
+    {
+        const auto text = list.getText();
+        lastSelectedDevice = text;
+        g_lastSelectedDevice = text;
+
+        if (DeviceSelectHelper::validDeviceName (text))
+            if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+                dialog->exitModalState (1);
+    }
+}

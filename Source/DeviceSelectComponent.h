@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "tonsel.h"
+
+/** The output port name last chosen or picked automatically; empty at start, never saved. */
+extern juce::String g_lastSelectedDevice;
+
+/** Which output ports the editor offers. */
+struct DeviceSelectHelper
+{
+    /** A Tonvela S port ("S VST" or "S (HK III)") or a generic maker MIDI port; case ignored. */
+    static bool validDeviceName (const juce::String& name);
+
+    /** The offered output names, once each, in the service's order. */
+    static juce::StringArray getDeviceNames();
+};
+
+/** True for the five models this editor configures. */
+struct IsPidInRange
+{
+    bool operator() (int pid) const noexcept     { return pid >= 133 && pid <= 137; }
+};
+
+/** The model index 0 to 4 of a product; 0 for any other product. */
+struct PidConv2Isel
+{
+    int operator() (int pid) const noexcept      { return IsPidInRange() (pid) ? pid - 133 : 0; }
+};
+
+/** The first offered port whose product passes the test; empty when none does. */
+struct GetFirstDevnamByPidRange
+{
+    juce::String operator() (const IsPidInRange& test) const;
+};
+
+inline constexpr IsPidInRange isPidInRange {};
+inline constexpr PidConv2Isel pid_conv2_isel {};
+inline constexpr GetFirstDevnamByPidRange getFirstDevnamByPidRange {};
+
+/** The five models, by model index. */
+extern const char* const arrSerie[5];
+
+//==============================================================================
+/** The content of the "Select your device" dialog. */
+class DeviceSelectComponent : public juce::Component,
+                              public juce::Button::Listener,
+                              public juce::ComboBox::Listener
+{
+public:
+    DeviceSelectComponent();
+
+    juce::String getLastSelectedDevice() const          { return lastSelectedDevice; }
+    int getIndexByDeviceName (juce::String& name);
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override {}
+
+    juce::ComboBox& getList()                           { return list; }
+    juce::TextButton& getConnectButton()                { return connectButton; }
+    juce::TextButton& getCancelButton()                 { return cancelButton; }
+
+private:
+    juce::String lastSelectedDevice;
+    juce::ComboBox list;
+    juce::TextButton cancelButton, connectButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceSelectComponent)
+};

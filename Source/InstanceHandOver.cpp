@@ -1,0 +1,191 @@
+#include "InstanceHandOver.h"
+
+#if JUCE_LINUX || JUCE_BSD
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace
+{
+    bool fillAddress (sockaddr_un& address)
+    {
+        const auto path = InstanceHandOver::socketPath();
+        address = {};
+        address.sun_family = AF_UNIX;
+
+        if ((size_t) path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return false;
+
+        std::strcpy (address.sun_path, path.toRawUTF8());
+        return true;
+    }
+
+    /** Only a start of the program by the same user may bring it to the front. */
+    bool fromSameUser (int fd)
+    {
+       #if defined (SO_PEERCRED)
+        ucred credentials {};
+        socklen_t length = sizeof (credentials);
+        return getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid();
+       #else
+        uid_t uid = 0;
+        gid_t gid = 0;
+        return getpeereid (fd, &uid, &gid) == 0 && uid == getuid();
+       #endif
+    }
+}
+
+juce::String InstanceHandOver::socketPath()
+{
+    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+
+    if (juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory())
+        return juce::File (runtime).getChildFile ("Tonsel.handover").getFullPathName();
+
+    return "/tmp/Tonsel-" + juce::String ((int) getuid()) + ".handover";
+}
+
+class InstanceHandOver::Listener : public juce::Thread
+{
+public:
+    explicit Listener (std::function<void (const juce::String&)> cb)
+        : juce::Thread ("instance hand-over"), callback (std::move (cb))
+    {
+        sockaddr_un address;
+
+        if (! fillAddress (address))
+            return;
+
+        fd = socket (AF_UNIX, SOCK_STREAM, 0);
+
+        if (fd < 0)
+            return;
+
+        // A socket left behind by a run that ended abruptly answers nobody: take its place.
+        unlink (address.sun_path);
+        const auto oldMask = umask (0077);
+        const auto bound = bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        umask (oldMask);
+
+        if (! bound || listen (fd, 4) != 0)
+        {
+            close (fd);
+            fd = -1;
+            return;
+        }
+
+        path = address.sun_path;
+        startThread();
+    }
+
+    ~Listener() override
+    {
+        signalThreadShouldExit();
+        stopThread (2000);
+
+        if (fd >= 0)
+        {
+            close (fd);
+            unlink (path.toRawUTF8());
+        }
+    }
+
+    bool isListening() const     { return fd >= 0; }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            pollfd p { fd, POLLIN, 0 };
+
+            if (poll (&p, 1, 100) <= 0)
+                continue;
+
+            const auto client = accept (fd, nullptr, nullptr);
+
+            if (client < 0)
+                continue;
+
+            juce::MemoryBlock received;
+
+            if (fromSameUser (client))
+            {
+                char buffer[1024];
+
+                for (int i = 0; i < 16; ++i)
+                {
+                    pollfd c { client, POLLIN, 0 };
+
+                    if (poll (&c, 1, 200) <= 0)
+                        break;
+
+                    const auto n = read (client, buffer, sizeof (buffer));
+
+                    if (n <= 0)
+                        break;
+
+                    received.append (buffer, (size_t) n);
+                }
+
+                const auto text = received.toString();
+                auto cb = callback;
+                juce::MessageManager::callAsync ([cb, text] { cb (text); });
+            }
+
+            close (client);
+        }
+    }
+
+private:
+    std::function<void (const juce::String&)> callback;
+    int fd = -1;
+    juce::String path;
+};
+
+InstanceHandOver::InstanceHandOver (std::function<void (const juce::String&)> cb)
+    : listener (std::make_unique<Listener> (std::move (cb)))
+{
+}
+
+InstanceHandOver::~InstanceHandOver() = default;
+
+bool InstanceHandOver::isListening() const    { return listener != nullptr && listener->isListening(); }
+
+bool InstanceHandOver::handToRunningInstance (const juce::String& commandLine)
+{
+    sockaddr_un address;
+
+    if (! fillAddress (address))
+        return false;
+
+    const auto fd = socket (AF_UNIX, SOCK_STREAM, 0);
+
+    if (fd < 0)
+        return false;
+
+    const auto connected = connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+
+    if (connected)
+    {
+        const auto text = commandLine.toStdString();
+        juce::ignoreUnused (write (fd, text.data(), text.size()));
+    }
+
+    close (fd);
+    return connected;
+}
+
+#else
+
+// Elsewhere the framework's own hand-over does the job.
+class InstanceHandOver::Listener {};
+InstanceHandOver::InstanceHandOver (std::function<void (const juce::String&)>) {}
+InstanceHandOver::~InstanceHandOver() = default;
+bool InstanceHandOver::isListening() const                              { return false; }
+bool InstanceHandOver::handToRunningInstance (const juce::String&)      { return false; }
+juce::String InstanceHandOver::socketPath()                             { return {}; }
+
+#endif

@@ -1,0 +1,229 @@
+#include "MixerSection.h"
+#include "BinaryData.h"
+
+namespace
+{
+    juce::Image load (const char* data, int size)
+    {
+        return juce::ImageCache::getFromMemory (data, size);
+    }
+
+    struct Spec
+    {
+        int id;
+        const char* label;
+        juce::Rectangle<int> bounds;
+        bool disabled;
+    };
+
+    const Spec pedalSpecs[] = {
+        { 32, "Sus", { 704, 240, 30, 28 }, false },
+        { 33, "Expr", { 818, 240, 30, 28 }, false },
+        { 34, "Pitch", { 147, 222, 19, 49 }, false },
+        { 35, "Mod", { 212, 222, 19, 49 }, false },
+    };
+
+    const Spec buttonSpecs[] = {
+        { 1, "Flip", { 146, 54, 25, 25 }, false },  { 2, "R", { 177, 54, 25, 25 }, false },
+        { 3, "W", { 208, 54, 25, 25 }, false },     { 4, "<<", { 146, 92, 25, 25 }, false },
+        { 5, ">>", { 177, 92, 25, 25 }, false },    { 6, "Loop", { 208, 92, 25, 25 }, false },
+        { 7, "Stop", { 146, 130, 25, 25 }, false }, { 8, "Play", { 177, 130, 25, 25 }, false },
+        { 9, "Rec", { 208, 130, 25, 25 }, false },  { 10, "1<", { 36, 135, 25, 25 }, true },
+        { 11, "REC", { 67, 135, 25, 25 }, false },  { 12, ">1", { 36, 173, 25, 25 }, true },
+        { 13, "SOLO", { 67, 173, 25, 25 }, false }, { 14, "<<8", { 36, 214, 25, 25 }, true },
+        { 15, "MUTE", { 67, 214, 25, 25 }, false }, { 16, "8>>", { 36, 252, 25, 25 }, true },
+        { 19, "Prog", { 208, 17, 25, 25 }, false }, { 20, "Jog", { 146, 17, 25, 25 }, false },
+        { 23, "Master", { 67, 252, 25, 25 }, true },
+    };
+
+    const Spec keySpecs[] = {
+        { 41, "Tran", { 146, 179, 25, 25 }, true },
+        { 42, "<Oct", { 178, 179, 25, 25 }, true },
+        { 43, "ave>", { 207, 179, 25, 25 }, true },
+    };
+
+    const juce::Rectangle<int> keyboardBounds { 257, 59, 675, 174 };
+    const juce::Rectangle<int> control17Bounds { 64, 51, 76, 37 };
+    const juce::Rectangle<int> jogBounds { 64, 13, 76, 39 };
+    const juce::Rectangle<int> faderBounds { 108, 102, 18, 175 };
+
+    std::unique_ptr<juce::Label> makeLabel (const char* text)
+    {
+        auto label = std::make_unique<juce::Label> (juce::String(), juce::String (text) == "Flip" ? TRANS ("Flip") : juce::String (text));
+        label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+        label->setJustificationType (juce::Justification::centred);
+        label->setEditable (false, false, false);
+        label->setColour (juce::Label::textColourId, juce::Colours::black);
+        label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+        return label;
+    }
+
+    juce::Rectangle<int> labelBoundsFor (juce::Rectangle<int> c)
+    {
+        return { c.getX() + c.getWidth() / 2 - 20, c.getBottom() - 1, 40, 13 };
+    }
+}
+
+MixerSection::MixerSection()
+{
+    kbd3 = load (BinaryData::kbd3_png, BinaryData::kbd3_pngSize);
+    kbd4 = load (BinaryData::kbd4_png, BinaryData::kbd4_pngSize);
+    kbd5 = load (BinaryData::kbd5_png, BinaryData::kbd5_pngSize);
+    kbd6 = load (BinaryData::kbd6_png, BinaryData::kbd6_pngSize);
+    kbd8 = load (BinaryData::kbd8_png, BinaryData::kbd8_pngSize);
+    knoNor = load (BinaryData::knoNor_png, BinaryData::knoNor_pngSize);
+    monNor = load (BinaryData::monNor_png, BinaryData::monNor_pngSize);
+    prod = load (BinaryData::prod_png, BinaryData::prod_pngSize);
+    orvikLogo = load (BinaryData::OrvikLogo_png, BinaryData::OrvikLogo_pngSize);
+
+    controls.reserve (40);
+
+    // Children are added in this order so that each transparent control lies above its picture.
+    std::vector<std::unique_ptr<juce::Label>> rowLabels;
+
+    for (const auto& s : buttonSpecs)
+    {
+        rowLabels.push_back (makeLabel (s.label));
+        addAndMakeVisible (*rowLabels.back());
+    }
+
+    keyboardPicture = std::make_unique<juce::ImageComponent> ("new imgcomp");
+    keyboardPicture->setImage (kbd3);
+    addAndMakeVisible (*keyboardPicture);
+
+    add (31, nullptr, keyboardBounds, "new button", false);
+
+    std::vector<std::unique_ptr<juce::Label>> pedalLabels;
+
+    for (const auto& s : pedalSpecs)
+    {
+        pedalLabels.push_back (makeLabel (s.label));
+        addAndMakeVisible (*pedalLabels.back());
+    }
+
+    for (size_t i = 0; i < std::size (pedalSpecs); ++i)
+    {
+        auto& p = add (pedalSpecs[i].id, nullptr, pedalSpecs[i].bounds, "new button", false);
+        p.label = std::move (pedalLabels[i]);
+    }
+
+    for (size_t i = 0; i < std::size (buttonSpecs); ++i)
+    {
+        auto& p = add (buttonSpecs[i].id, nullptr, buttonSpecs[i].bounds, buttonSpecs[i].disabled ? juce::String() : juce::String ("button"),
+                       buttonSpecs[i].disabled);
+        p.label = std::move (rowLabels[i]);
+    }
+
+    jogPicture = std::make_unique<juce::ImageComponent> ("imgcomp");
+    jogPicture->setImage (knoNor);
+    addAndMakeVisible (*jogPicture);
+
+    buttonPicture = std::make_unique<juce::ImageComponent> ("imgcomp");
+    buttonPicture->setImage (monNor);
+    addAndMakeVisible (*buttonPicture);
+
+    add (17, nullptr, control17Bounds, "new button", false);
+    add (18, nullptr, jogBounds, "new button", false);
+    add (21, nullptr, faderBounds, "new button", false);
+
+    std::vector<std::unique_ptr<juce::Label>> keyLabels;
+
+    for (const auto& s : keySpecs)
+    {
+        keyLabels.push_back (makeLabel (s.label));
+        addAndMakeVisible (*keyLabels.back());
+    }
+
+    for (size_t i = 0; i < std::size (keySpecs); ++i)
+    {
+        auto& p = add (keySpecs[i].id, nullptr, keySpecs[i].bounds, {}, true);
+        p.label = std::move (keyLabels[i]);
+    }
+
+    setButtonTypes();
+    setSize (600, 400);
+}
+
+MixerSection::~MixerSection() = default;
+
+MixerSection::Placed& MixerSection::add (int id, const char*, juce::Rectangle<int> bounds, const juce::String& name, bool disabled)
+{
+    Placed p;
+    p.control = std::make_unique<MappableButton> (name);
+    p.id = id;
+    p.bounds = bounds;
+    p.control->setButtonText ({});
+    p.control->addListener (this);
+
+    if (disabled)
+    {
+        p.control->setInterceptsMouseClicks (false, false);
+        p.control->setEnabled (false);
+    }
+
+    addAndMakeVisible (*p.control);
+    controls.push_back (std::move (p));
+    return controls.back();
+}
+
+void MixerSection::bindControl (Placed& p, CtKind kind, bool transparent)
+{
+    p.control->setType (kind);
+
+    if (auto* z = Zelmo::getInstance())
+    {
+        auto node = z->getCurrentMap().getControlById (p.id);
+
+        if (node.isValid())
+            p.control->setMapping (node);
+    }
+
+    if (transparent)
+        p.control->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+
+    p.control->setColour (juce::TextButton::buttonOnColourId, juce::Colour (selectedColour));
+}
+
+void MixerSection::setButtonTypes()
+{
+    for (auto& p : controls)
+    {
+        switch (p.id)
+        {
+            case 31:                    bindControl (p, CtKind::piano, true); break;
+            case 32: case 33:
+            case 34: case 35:           bindControl (p, CtKind::pedalAndWheel, false); break;
+            case 17:                    bindControl (p, CtKind::button, true); break;
+            case 18:                    bindControl (p, CtKind::jogWheel, true); break;
+            case 21:                    bindControl (p, CtKind::fader, false); break;
+            case 41: case 42: case 43:
+                p.control->setColour (juce::TextButton::buttonOnColourId, juce::Colour (selectedColour));
+                break;
+            default:                    bindControl (p, CtKind::button, false); break;
+        }
+    }
+}
+
+void MixerSection::resized()
+{
+    keyboardPicture->setBounds (keyboardBounds);
+    jogPicture->setBounds (jogBounds);
+    buttonPicture->setBounds (control17Bounds);
+
+    for (auto& p : controls)
+    {
+        p.control->setBounds (p.bounds);
+
+        if (p.label != nullptr)
+            p.label->setBounds (labelBoundsFor (p.bounds));
+    }
+}
+
+MappableButton* MixerSection::findControl (int id) const
+{
+    for (auto& p : controls)
+        if (p.id == id)
+            return p.control.get();
+
+    return nullptr;
+}
