@@ -5,6 +5,15 @@
 #include <orvik_firmware/orvik_firmware.h>
 
 std::function<juce::File (bool)> ContentComponent::chooseFileForTesting;
+std::function<void (const juce::String&, const juce::String&)> ContentComponent::showMessageForTesting;
+
+void ContentComponent::showResult (const juce::String& title, const juce::String& message)
+{
+    if (showMessageForTesting != nullptr)
+        showMessageForTesting (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
 
 namespace
 {
@@ -604,8 +613,7 @@ void ContentComponent::sendData()
 
     z->setCurrentOutputDevice (g_lastSelectedDevice);
     const auto result = z->sendCurrentMapping();
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Send Mapping",
-                                            result.failed() ? result.getErrorMessage() : juce::String ("Done!"));
+    showResult ("Send Mapping", result.failed() ? result.getErrorMessage() : juce::String ("Done!"));
 }
 
 void ContentComponent::loadFile()
@@ -641,7 +649,7 @@ void ContentComponent::loadFile()
     stabilizeControls();
 
     if (result.failed())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Mapping", result.getErrorMessage());
+        showResult ("Load Mapping", result.getErrorMessage());
 }
 
 void ContentComponent::saveFile()
@@ -668,6 +676,6 @@ void ContentComponent::saveFile()
         const auto result = z->saveCurrentMapping (file);
 
         if (result.failed())
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Mapping", result.getErrorMessage());
+            showResult ("Save Mapping", result.getErrorMessage());
     }
 }

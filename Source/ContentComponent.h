@@ -49,8 +49,9 @@ public:
     juce::Label& getCaption (int i)             { return *captions[(size_t) i]; }
     CommandButton& getCommand (const juce::String& text);
 
-    /** Whether a file chooser or the device dialog may run; tests answer them instead. */
+    /** Tests answer the file choosers and read the result boxes through these. */
     static std::function<juce::File (bool forSaving)> chooseFileForTesting;
+    static std::function<void (const juce::String& title, const juce::String& message)> showMessageForTesting;
 
 private:
     void pickDeviceAutomatically();
@@ -58,6 +59,7 @@ private:
     void loadFile();
     void saveFile();
     void sendData();
+    static void showResult (const juce::String& title, const juce::String& message);
 
     juce::Point<float> lastMousePosition;
     juce::Image orvikLogo, prodLogo, keyboards[5];

@@ -1,0 +1,400 @@
+// The editor off the desktop: driven through its components' own API with the message loop pumped.
+
+#include <gtest/gtest.h>
+
+#include "ContentComponent.h"
+#include "BinaryData.h"
+#include "support/Hex.h"
+#include "support/SimulatedKeyboard.h"
+
+namespace
+{
+    struct Message { juce::String title, text; };
+
+    class Editor : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            orvik::MidiPorts::installForTesting (&service);
+            g_lastSelectedDevice = {};
+            workspace = Zelmo::getInstance();
+            ASSERT_NE (workspace, nullptr);
+            workspace->setCtMode (CtMode (1));
+            workspace->getCurrentMap().reset();
+            ContentComponent::showMessageForTesting = [this] (const juce::String& t, const juce::String& m) { messages.push_back ({ t, m }); };
+        }
+
+        void TearDown() override
+        {
+            editor = nullptr;
+            ContentComponent::showMessageForTesting = nullptr;
+            ContentComponent::chooseFileForTesting = nullptr;
+            orvik::MidiPorts::installForTesting (nullptr);
+            writeFactoryTables();
+        }
+
+        void makeEditor()       { editor = std::make_unique<ContentComponent>(); }
+
+        static void pump()      { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+
+        MappableButton& select (int id)
+        {
+            auto* control = editor->getPanel().findControl (id);
+            EXPECT_NE (control, nullptr);
+            control->triggerClick();
+            pump();
+            EXPECT_EQ (editor->findSelectedControl(), control);
+            return *control;
+        }
+
+        void setMode (int mode)
+        {
+            editor->getModeBox().setSelectedItemIndex (mode, juce::sendNotificationSync);
+        }
+
+        static juce::StringArray itemsOf (juce::ComboBox& box)
+        {
+            juce::StringArray items;
+
+            for (int i = 0; i < box.getNumItems(); ++i)
+                items.add (box.getItemText (i));
+
+            return items;
+        }
+
+        orvik::VirtualMidiService service;
+        Zelmo* workspace = nullptr;
+        std::unique_ptr<ContentComponent> editor;
+        std::vector<Message> messages;
+    };
+}
+
+TEST_F (Editor, PicksTheKeyboardAtStartAndMovesModelAndProductTogether)
+{
+    SimulatedKeyboard keyboard (service, 137);
+    makeEditor();
+
+    EXPECT_EQ (editor->getWidth(), 979);
+    EXPECT_EQ (editor->getHeight(), 473);
+    EXPECT_EQ (g_lastSelectedDevice, "Tonvela 8S (HK III)");
+    EXPECT_EQ ((int) workspace->getPID(), 137);
+    EXPECT_EQ (editor->getModelSelector().getSelectedItemIndex(), 4);
+    EXPECT_EQ (editor->getModelSelector().getNumItems(), 5);
+    EXPECT_EQ (editor->getModelSelector().getItemText (2), "Tonvela 5S (Harmek III)");
+
+    editor->getModelSelector().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ ((int) workspace->getPID(), 134);
+    EXPECT_TRUE (editor->getPanel().getKeyboardPicture().getImage()
+                 == juce::ImageCache::getFromMemory (BinaryData::kbd4_png, BinaryData::kbd4_pngSize));
+
+    EXPECT_EQ (itemsOf (editor->getModeBox()).size(), 11);
+    EXPECT_EQ (editor->getModeBox().getItemText (0), "1) Nuendo (MCP)");
+    EXPECT_EQ (editor->getModeBox().getItemText (10), "11) Bitwig (MCP)");
+    EXPECT_EQ (editor->getModeBox().getSelectedItemIndex(), 1);
+}
+
+TEST_F (Editor, NothingSelectedNothingEdited)
+{
+    makeEditor();
+    EXPECT_EQ (editor->findSelectedControl(), nullptr);
+
+    for (auto* box : { &editor->getTypeBox(), &editor->getChannelBox(), &editor->getValueBox(), &editor->getOptionBox() })
+    {
+        EXPECT_EQ (box->getNumItems(), 0);
+        box->addItem ("x", 1);
+        box->setSelectedId (1, juce::sendNotificationSync);
+    }
+
+    EXPECT_EQ (bytesAt (piano, 5), hexBytes ("90 08 08 00 F0"));
+
+    // The disabled controls take no clicks.
+    auto* master = editor->getPanel().findControl (23);
+    EXPECT_FALSE (master->isEnabled());
+    bool clicks = true, childClicks = true;
+    master->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+}
+
+TEST_F (Editor, CaptionsAndEnabling)
+{
+    makeEditor();
+
+    struct Case { int mode, id; bool type, channel, value, option; const char* captions[3]; };
+
+    const Case cases[] = {
+        { 1, 31, true, true, true, true,      { "Velocity Curve", "Octave", "Trans" } },
+        { 1, 32, true, true, true, true,      { "Msg Type", "Message", "Sustain" } },
+        { 1, 34, true, true, false, false,    { "Msg Type", "Message", "Sustain" } },
+        { 1, 35, true, true, true, false,     { "Msg Type", "Message", "Sustain" } },
+        { 6, 19, false, true, true, false,    { "Msg Type", "Message", "Clockwise" } },
+        { 6, 20, false, true, true, true,     { "Msg Type", "Message", "Clockwise" } },
+        { 6, 21, true, false, true, false,    { "Msg Type", "Message", "Clockwise" } },
+        { 6, 18, true, true, true, true,      { "Msg Type", "Message", "Clockwise" } },
+        { 6, 5, true, true, true, false,      { "Msg Type", "Message", "Clockwise" } },
+        { 1, 5, false, false, false, false,   { "Msg Type", "Message", "Clockwise" } },
+        { 5, 18, false, false, false, false,  { "Msg Type", "Message", "Clockwise" } },
+        { 9, 21, false, false, false, false,  { "Msg Type", "Message", "Clockwise" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        setMode (c.mode);
+        select (c.id);
+        EXPECT_EQ (editor->getTypeBox().isEnabled(), c.type) << c.mode << "/" << c.id;
+        EXPECT_EQ (editor->getChannelBox().isEnabled(), c.channel) << c.mode << "/" << c.id;
+        EXPECT_EQ (editor->getValueBox().isEnabled(), c.value) << c.mode << "/" << c.id;
+        EXPECT_EQ (editor->getOptionBox().isEnabled(), c.option) << c.mode << "/" << c.id;
+        EXPECT_EQ (editor->getCaption (3).getText(), c.captions[0]);
+        EXPECT_EQ (editor->getCaption (1).getText(), c.captions[1]);
+        EXPECT_EQ (editor->getCaption (4).getText(), c.captions[2]);
+    }
+}
+
+TEST_F (Editor, HowEachBoxIsFilled)
+{
+    makeEditor();
+
+    struct Case
+    {
+        int mode, id;
+        int typeItems, typeSelected, channelItems, channelSelected, valueItems, valueSelected, optionItems, optionSelected;
+        const char* valueItem;   // the text of the selected value item, when one is
+    };
+
+    const Case cases[] = {
+        { 1, 31, 7, 0, 16, 0, 13, 4, 13, 4, "0" },
+        { 1, 32, 4, 1, 16, 0, 128, 64, 2, 0, "64) Hold Pedal #1*(GM)" },
+        { 1, 34, 4, 3, 16, 0, 128, 1, 2, -1, "1) --" },
+        { 1, 6, 4, 0, 16, 0, 128, 86, 0, -1, "86) Loop" },
+        { 9, 6, 4, 0, 16, 0, 128, 89, 0, -1, "89) Loop" },
+        { 5, 6, 4, -1, 16, -1, 50, -1, 0, -1, nullptr },
+        { 5, 18, 4, -1, 16, -1, 0, -1, 0, -1, nullptr },
+        { 6, 18, 4, 1, 16, 0, 128, 16, 2, 0, "16) Gp Control #1" },
+        { 6, 6, 4, 0, 16, 0, 128, 86, 2, -1, "86)  D(6)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        setMode (c.mode);
+        select (c.id);
+        const auto where = juce::String (c.mode) + "/" + juce::String (c.id);
+
+        EXPECT_EQ (editor->getTypeBox().getNumItems(), c.typeItems) << where;
+        EXPECT_EQ (editor->getTypeBox().getSelectedItemIndex(), c.typeSelected) << where;
+        EXPECT_EQ (editor->getChannelBox().getNumItems(), c.channelItems) << where;
+        EXPECT_EQ (editor->getChannelBox().getSelectedItemIndex(), c.channelSelected) << where;
+        EXPECT_EQ (editor->getValueBox().getNumItems(), c.valueItems) << where;
+        EXPECT_EQ (editor->getValueBox().getSelectedItemIndex(), c.valueSelected) << where;
+        EXPECT_EQ (editor->getOptionBox().getNumItems(), c.optionItems) << where;
+        EXPECT_EQ (editor->getOptionBox().getSelectedItemIndex(), c.optionSelected) << where;
+
+        if (c.valueItem != nullptr)
+            EXPECT_EQ (editor->getValueBox().getText(), c.valueItem) << where;
+    }
+
+    setMode (1);
+    select (2);
+    EXPECT_EQ (editor->getTypeBox().getItemText (3), "4) Pitch Bend");
+}
+
+TEST_F (Editor, EditsReachTheTreeAndTheTables)
+{
+    makeEditor();
+    setMode (6);
+    auto& button = select (5);
+    const auto node = workspace->getCurrentMap().getControlById (5);
+
+    editor->getTypeBox().setSelectedId (2, juce::sendNotificationSync);          // CC
+    EXPECT_EQ (node[Tags::type].toString(), "cc");
+    EXPECT_EQ (bytesAt (ud + 4 * rowSize, 3), hexBytes ("1B B0 5C"));
+    EXPECT_EQ (editor->getValueBox().getItemText (64), "64) Hold Pedal #1*(GM)");   // renamed for the new type
+
+    editor->getValueBox().setSelectedItemIndex (7, juce::sendNotificationSync);
+    editor->getChannelBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (bytesAt (ud + 4 * rowSize, 3), hexBytes ("1B B2 07"));
+    EXPECT_EQ ((int) node[Tags::value], 7);
+    EXPECT_EQ ((int) node[Tags::chan], 3);
+    EXPECT_EQ (button.getMsgType(), 11);
+
+    select (18);
+    editor->getOptionBox().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (bytesAt (ud + 17 * rowSize + 3, 2), hexBytes ("40 00"));
+    EXPECT_EQ ((int) workspace->getCurrentMap().getControlById (18)[Tags::cwva], 1);
+
+    select (31);
+    editor->getChannelBox().setSelectedId (16, juce::sendNotificationSync);
+    editor->getOptionBox().setSelectedId (1, juce::sendNotificationSync);
+    editor->getValueBox().setSelectedId (13, juce::sendNotificationSync);
+    editor->getTypeBox().setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (bytesAt (piano, 5), hexBytes ("9F 10 04 03 F0"));
+    const auto keys = workspace->getCurrentMap().getControlById (31);
+    EXPECT_EQ ((int) keys[Tags::tranva], 0);
+    EXPECT_EQ ((int) keys[Tags::ocva], 16);
+    EXPECT_EQ ((int) keys[Tags::cvva], 3);
+
+    select (32);
+    editor->getOptionBox().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (bytesAt (suExPiMo, 6), hexBytes ("0B B0 40 7F 00 F0"));
+    editor->getTypeBox().setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (bytesAt (suExPiMo, 2), hexBytes ("09 90"));
+    EXPECT_EQ (editor->getValueBox().getItemText (60), "60)  C(4)");
+}
+
+TEST_F (Editor, AModeSwitchRebindsThePanel)
+{
+    makeEditor();
+    setMode (6);
+    auto& button = select (1);
+    setMode (2);
+    EXPECT_EQ (editor->findSelectedControl(), &button);
+
+    button.setChan (5);
+    EXPECT_EQ ((int) workspace->getCurrentMap().getControlById (1)[Tags::chan], 5);
+    EXPECT_EQ (bytesAt (ud, 2), hexBytes ("19 90"));   // outside User Defined only the tree changes
+
+    workspace->setCtMode (CtMode (6));
+    EXPECT_EQ ((int) workspace->getCurrentMap().getControlById (1)[Tags::chan], 1);
+}
+
+TEST_F (Editor, TheResetKeyRestoresTheFactoryMap)
+{
+    makeEditor();
+    setMode (6);
+    select (5);
+    editor->getValueBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (ud[4 * rowSize + 2], 3);
+
+    editor->keyPressed (juce::KeyPress ('R'));
+    EXPECT_EQ (ud[4 * rowSize + 2], 0x5C);
+    EXPECT_EQ ((int) workspace->getCurrentMap().getControlById (5)[Tags::value], 0x5C);
+    EXPECT_EQ (editor->getValueBox().getSelectedItemIndex(), 0x5C);
+}
+
+TEST_F (Editor, SendData)
+{
+    makeEditor();
+    editor->getCommand ("Send Data").triggerClick();
+    pump();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].title, "Send Mapping");
+    EXPECT_EQ (messages[0].text, "No device selected");
+
+    SimulatedKeyboard keyboard (service, 135);
+    editor->getCommand ("Send Data").triggerClick();
+    pump();
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_EQ (messages[1].text, "Done!");
+    EXPECT_EQ (g_lastSelectedDevice, "Tonvela 5S (HK III)");
+    EXPECT_EQ (editor->getModelSelector().getSelectedItemIndex(), 2);
+    ASSERT_EQ (keyboard.getMappings().size(), 1u);
+    EXPECT_EQ (keyboard.getMappings()[0].product, 135);
+}
+
+TEST_F (Editor, LoadAndSaveFiles)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-editor", {}, false);
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("reason.vask");
+
+    makeEditor();
+    setMode (9);
+    workspace->setPID (orvik::PID_TONVELA_6S_HK3);
+    ContentComponent::chooseFileForTesting = [file] (bool) { return file; };
+    editor->getCommand ("Save File").triggerClick();
+    pump();
+    EXPECT_TRUE (file.existsAsFile());
+
+    setMode (1);
+    select (6);
+    editor->getCommand ("Load File").triggerClick();
+    pump();
+    EXPECT_EQ ((int) workspace->getCurrentCtMode(), 9);
+    EXPECT_EQ (editor->getModeBox().getSelectedItemIndex(), 9);
+    EXPECT_EQ (editor->getModelSelector().getSelectedItemIndex(), 3);
+    EXPECT_EQ (editor->getValueBox().getSelectedItemIndex(), 89);
+    EXPECT_TRUE (messages.empty());
+
+    ContentComponent::chooseFileForTesting = [folder] (bool) { return folder.getChildFile ("missing.vask"); };
+    editor->getCommand ("Load File").triggerClick();
+    pump();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].title, "Load Mapping");
+    EXPECT_EQ (messages[0].text, "Could not load mapping data");
+
+    ContentComponent::chooseFileForTesting = [folder] (bool) { return folder; };
+    editor->getCommand ("Save File").triggerClick();
+    pump();
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_EQ (messages[1].title, "Save Mapping");
+    EXPECT_EQ (messages[1].text, "Failed to write mapping file");
+
+    folder.deleteRecursively();
+}
+
+TEST_F (Editor, TheSnapshotShowsTheSelectedControlsTint)
+{
+    makeEditor();
+    auto before = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (before.getWidth(), 979);
+    EXPECT_EQ (before.getHeight(), 473);
+    EXPECT_EQ (before.getPixelAt (5, 5), juce::Colour (0xffeeeeee));
+
+    select (31);
+    auto after = editor->createComponentSnapshot (editor->getLocalBounds());
+
+    // A white key of the keyboard picture, in the panel at (257, 59), seen through the tint.
+    const auto plain = before.getPixelAt (257 + 20, 45 + 59 + 150);
+    const auto tinted = after.getPixelAt (257 + 20, 45 + 59 + 150);
+    EXPECT_NE (plain, tinted);
+    EXPECT_LT (tinted.getBrightness(), plain.getBrightness());
+
+    juce::FileOutputStream out (juce::File::getCurrentWorkingDirectory().getChildFile ("editor-snapshot.png"));
+
+    if (out.openedOk())
+    {
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (after, out);
+    }
+}
+
+//==============================================================================
+TEST_F (Editor, TheDeviceChooserOffersOnlyKeyboardPorts)
+{
+    for (auto* name : { "Tonvela 5S (HK III)", "Microsoft GS Wavetable Synth", "tonvela 3s vst", "Tonvela", "ORVIK USB MIDI",
+                        "orvik", "Tonvela 5S (HK III)", "Lumo 25" })
+        service.presentOutput (name, [] (const juce::MidiMessage&, double) {});
+
+    EXPECT_EQ (DeviceSelectHelper::getDeviceNames(), juce::StringArray ({ "Tonvela 5S (HK III)", "tonvela 3s vst", "ORVIK USB MIDI" }));
+    EXPECT_EQ (getFirstDevnamByPidRange (isPidInRange), "Tonvela 5S (HK III)");
+    EXPECT_EQ (pid_conv2_isel (137), 4);
+    EXPECT_EQ (pid_conv2_isel (113), 0);
+
+    g_lastSelectedDevice = "tonvela 3s vst";
+    DeviceSelectComponent chooser;
+    EXPECT_EQ (chooser.getName(), "DeviceSelectComponent");
+    EXPECT_EQ (chooser.getList().getSelectedItemIndex(), 1);
+    chooser.setBounds (0, 0, 300, 200);
+    EXPECT_EQ (chooser.getList().getBounds(), juce::Rectangle<int> (8, 76, 284, 24));
+    EXPECT_EQ (chooser.getConnectButton().getBounds(), juce::Rectangle<int> (90, 160, 100, 30));
+    EXPECT_EQ (chooser.getCancelButton().getBounds(), juce::Rectangle<int> (190, 160, 100, 30));
+
+    chooser.getList().setSelectedItemIndex (2, juce::dontSendNotification);
+    chooser.buttonClicked (&chooser.getConnectButton());
+    EXPECT_EQ (g_lastSelectedDevice, "ORVIK USB MIDI");
+    EXPECT_EQ (chooser.getLastSelectedDevice(), "ORVIK USB MIDI");
+
+    g_lastSelectedDevice = "TONVELA 5S (HK III)";
+    DeviceSelectComponent caseDiffers;
+    EXPECT_EQ (caseDiffers.getList().getSelectedItemIndex(), 0);
+}
+
+TEST_F (Editor, ConnectOnAnEmptyListStoresAnEmptyName)
+{
+    g_lastSelectedDevice = "gone";
+    DeviceSelectComponent chooser;
+    EXPECT_EQ (chooser.getList().getNumItems(), 0);
+    chooser.buttonClicked (&chooser.getConnectButton());
+    EXPECT_TRUE (g_lastSelectedDevice.isEmpty());
+}
