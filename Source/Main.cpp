@@ -42,7 +42,8 @@ public:
         mainWindow = nullptr;
         handOver = nullptr;
 
-        if (Zelmo::getInstance() != nullptr)
+        // A start that handed over never made a workspace, and must not make one now.
+        if (Zelmo::getInstanceWithoutCreating() != nullptr)
             Zelmo::deleteInstance();
     }
 
