@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #ifndef VASK_APP_PATH
  #error "VASK_APP_PATH must name the built program"
@@ -46,6 +46,73 @@ namespace
                  "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
                  "XDG_RUNTIME_DIR=" + runtime.getFullPathName(), VASK_APP_PATH };
     }
+}
+
+/** Runs a program with its output collected, waiting for it to end. */
+juce::String runTool (const juce::StringArray& command)
+{
+    juce::ChildProcess p;
+
+    if (! p.start (command))
+        return {};
+
+    auto out = p.readAllProcessOutput();
+    p.waitForProcessToFinish (10000);
+    return out;
+}
+
+TEST (EditorWindow, ASnapshotOfTheRunningProgram)
+{
+    if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()
+         || ! juce::File ("/usr/bin/import").existsAsFile())
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+
+    VirtualDisplay display;
+    ASSERT_TRUE (display.running);
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-window", {}, false);
+    root.getChildFile ("runtime").createDirectory();
+    root.getChildFile ("home").createDirectory();
+
+    juce::ChildProcess program;
+    ASSERT_TRUE (program.start (programWithEnvironment (root.getChildFile ("home"), root.getChildFile ("runtime"), display.number), 0));
+
+    const auto env = "DISPLAY=:" + juce::String (display.number);
+    juce::String window;
+
+    for (int i = 0; i < 200 && window.isEmpty(); ++i)
+    {
+        juce::Thread::sleep (50);
+        window = runTool ({ "env", env, "xdotool", "search", "--name", "Tonvela S \\(Harmek III\\) Vask V1.19" }).trim();
+    }
+
+    ASSERT_TRUE (window.isNotEmpty()) << "the window never appeared";
+    window = juce::StringArray::fromLines (window)[0];
+    juce::Thread::sleep (500);
+
+    // Select the piano keyboard: a click on the keyboard picture.
+    runTool ({ "env", env, "xdotool", "mousemove", "--window", window, "300", "250", "click", "1" });
+    runTool ({ "env", env, "xdotool", "mousemove", "--window", window, "5", "460" });
+    juce::Thread::sleep (500);
+
+    const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-window.png");
+    shot.deleteFile();
+    runTool ({ "env", env, "import", "-window", window, shot.getFullPathName() });
+
+    program.kill();
+    program.waitForProcessToFinish (5000);
+    root.deleteRecursively();
+
+    const auto image = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 979);
+    EXPECT_EQ (image.getHeight(), 473);
+    EXPECT_EQ (image.getPixelAt (5, 5).getARGB() | 0xff000000, 0xffeeeeeeu);
+
+    // The keyboard's white key under the tint of the selected control.
+    const auto key = image.getPixelAt (277, 254);
+    EXPECT_LT (key.getBrightness(), 0.9f);
+    EXPECT_GT (key.getBlue(), key.getGreen());
 }
 
 TEST (SingleInstance, ASecondStartHandsOverAndQuits)
