@@ -112,6 +112,13 @@ CommandButton& ContentComponent::getCommand (const juce::String& text)
 //==============================================================================
 void ContentComponent::resized()
 {
+    updLayoutOfComboBoxes();
+    updLayoutOfCommandBtns();
+    panel->setBounds (0, (int) prodLogoArea().getBottom(), getWidth(), getHeight());
+}
+
+void ContentComponent::updLayoutOfComboBoxes()
+{
     const auto w = getWidth(), h = getHeight();
 
     modelSelector.setBounds ((int) ((double) w - 210.6 - 26.0), 16, 210, 22);
@@ -129,15 +136,17 @@ void ContentComponent::resized()
 
     for (const auto& [index, box] : captionBoxes)
         captions[(size_t) index]->setBounds (box->getX(), h - 85, box->getWidth(), 22);
+}
 
+void ContentComponent::updLayoutOfCommandBtns()
+{
+    const auto h = getHeight();
     const auto bw = 94;
     getCommand ("Firmware Upgrade").setBounds (65, h - 33, bw, 23);
     getCommand ("Connect").setBounds (bw + 249, h - 33, bw, 23);
     getCommand ("Send Data").setBounds (bw + 355, h - 33, bw, 23);
     getCommand ("Load File").setBounds (bw + 461, h - 33, bw, 23);
     getCommand ("Save File").setBounds (bw + 567, h - 33, bw, 23);
-
-    panel->setBounds (0, (int) prodLogoArea().getBottom(), w, h);
 }
 
 juce::Rectangle<float> ContentComponent::orvikLogoArea() const

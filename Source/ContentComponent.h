@@ -13,6 +13,8 @@ public:
     ~ContentComponent() override;
 
     void resized() override;
+    void updLayoutOfComboBoxes();
+    void updLayoutOfCommandBtns();
     void paint (juce::Graphics&) override;
     void paintLogos (juce::Graphics&);
     juce::Rectangle<float> orvikLogoArea() const;

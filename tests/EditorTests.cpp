@@ -92,6 +92,19 @@ TEST_F (Editor, PicksTheKeyboardAtStartAndMovesModelAndProductTogether)
     EXPECT_EQ (editor->getModeBox().getItemText (0), "1) Nuendo (MCP)");
     EXPECT_EQ (editor->getModeBox().getItemText (10), "11) Bitwig (MCP)");
     EXPECT_EQ (editor->getModeBox().getSelectedItemIndex(), 1);
+
+    // The layout of the Part, at 979 by 473.
+    EXPECT_EQ (editor->getModelSelector().getBounds(), juce::Rectangle<int> (742, 16, 210, 22));
+    EXPECT_EQ (editor->getModeBox().getBounds(), juce::Rectangle<int> (45, 408, 200, 22));
+    EXPECT_EQ (editor->getTypeBox().getBounds(), juce::Rectangle<int> (275, 408, 110, 22));
+    EXPECT_EQ (editor->getChannelBox().getBounds(), juce::Rectangle<int> (415, 408, 110, 22));
+    EXPECT_EQ (editor->getValueBox().getBounds(), juce::Rectangle<int> (555, 408, 200, 22));
+    EXPECT_EQ (editor->getOptionBox().getBounds(), juce::Rectangle<int> (785, 408, 110, 22));
+    EXPECT_EQ (editor->getCommand ("Connect").getBounds(), juce::Rectangle<int> (343, 440, 94, 23));
+    EXPECT_EQ (editor->getCommand ("Save File").getBounds(), juce::Rectangle<int> (661, 440, 94, 23));
+    EXPECT_EQ (editor->getPanel().getBounds(), juce::Rectangle<int> (0, 45, 979, 473));
+    EXPECT_EQ (editor->getPanel().findControl (31)->getBounds(), juce::Rectangle<int> (257, 59, 675, 174));
+    EXPECT_EQ (editor->getPanel().findControl (21)->getBounds(), juce::Rectangle<int> (108, 102, 18, 175));
 }
 
 TEST_F (Editor, NothingSelectedNothingEdited)
