@@ -40,6 +40,12 @@ namespace
         bool running = false;
     };
 
+    /** A started program that does not outlive the check that started it. */
+    struct Program : public juce::ChildProcess
+    {
+        ~Program()      { kill(); }
+    };
+
     juce::StringArray programWithEnvironment (const juce::File& home, const juce::File& runtime, int display)
     {
         return { "env", "DISPLAY=:" + juce::String (display), "HOME=" + home.getFullPathName(),
@@ -61,20 +67,15 @@ juce::String runTool (const juce::StringArray& command)
     return out;
 }
 
-TEST (EditorWindow, ASnapshotOfTheRunningProgram)
+/** The real program under Xvfb: its piano keyboard clicked, its window captured and checked. */
+void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
 {
-    if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()
-         || ! juce::File ("/usr/bin/import").existsAsFile())
-        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
-
-    VirtualDisplay display;
-    ASSERT_TRUE (display.running);
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-window", {}, false);
     root.getChildFile ("runtime").createDirectory();
     root.getChildFile ("home").createDirectory();
 
-    juce::ChildProcess program;
+    Program program;
     ASSERT_TRUE (program.start (programWithEnvironment (root.getChildFile ("home"), root.getChildFile ("runtime"), display.number), 0));
 
     const auto env = "DISPLAY=:" + juce::String (display.number);
@@ -115,13 +116,24 @@ TEST (EditorWindow, ASnapshotOfTheRunningProgram)
     EXPECT_GT (key.getBlue(), key.getGreen());
 }
 
-TEST (SingleInstance, ASecondStartHandsOverAndQuits)
+// Both checks start the real program, and the framework lets only one copy of it run per
+// user, so they run one after the other in one test.
+TEST (RealProgram, ItsWindowAndASecondStart)
 {
-    if (! juce::File ("/usr/bin/Xvfb").existsAsFile())
-        GTEST_SKIP() << "no Xvfb";
+    if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()
+         || ! juce::File ("/usr/bin/import").existsAsFile())
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
 
     VirtualDisplay display;
     ASSERT_TRUE (display.running);
+
+    checkSnapshotOfTheRunningProgram (display);
+
+    if (HasFatalFailure())
+        return;
+
+    // Let the first program's lock go before the next one starts.
+    juce::Thread::sleep (500);
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-instances", {}, false);
     const auto runtime = root.getChildFile ("runtime");
@@ -131,7 +143,7 @@ TEST (SingleInstance, ASecondStartHandsOverAndQuits)
     for (const auto& f : { runtime, firstHome, secondHome })
         f.createDirectory();
 
-    juce::ChildProcess first;
+    Program first;
     ASSERT_TRUE (first.start (programWithEnvironment (firstHome, runtime, display.number), 0));
 
     const auto socket = runtime.getChildFile ("Tonsel.handover");
