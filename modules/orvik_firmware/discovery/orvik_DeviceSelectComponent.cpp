@@ -1,0 +1,103 @@
+namespace orvik
+{
+
+DeviceSelectComponent::DeviceSelectComponent (int p, juce::String expected)
+    : expectedName (std::move (expected)), pid (p)
+{
+    setName ("DeviceSelectComponent");
+    addAndMakeVisible (list);
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (okButton);
+
+    const auto names = DeviceHelpers::getDeviceNames (true, true, true);
+
+    for (int i = 0; i < names.size(); ++i)
+        list.addItem (names[i], i + 1);
+
+    int position = expectedName.isEmpty() ? 0 : -1;
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (expectedName.isEmpty())
+        {
+            const auto nums = getNumsOf_Fwug_and_Prod (pid, 16);
+
+            if (nums / 16 == 0 && nums % 16 >= 1)
+                position = names.indexOf (firstTargetNameByPid (pid, names));
+        }
+        else if (numberForDevice (expectedName, true) == 1)
+        {
+            position = indexForFirstDevice (expectedName, true);
+        }
+
+        if (position != -1)
+            break;
+
+        sleep_ms (150);
+    }
+
+    if (position == -1)
+    {
+        Dialogs::showMessage (Dialogs::Kind::plain, {}, "Warning: Cannot find target unit!");
+        warningShown = true;
+        position = 0;
+    }
+
+    list.setSelectedItemIndex (position, juce::dontSendNotification);
+    lastSelectedDevice = list.getText();
+
+    cancelButton.addListener (this);
+    okButton.addListener (this);
+    list.addListener (this);
+    setSize (300, 200);
+
+    // In automatic mode a device that was found is confirmed as soon as the dialog runs.
+    if (! warningShown && ::bAuto)
+        okButton.triggerClick();
+}
+
+Product DeviceSelectComponent::getSelectedProduct() const
+{
+    return Product::pidFromDeviceName (lastSelectedDevice);
+}
+
+void DeviceSelectComponent::resized()
+{
+    list.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
+    auto strip = getLocalBounds().removeFromBottom (30).translated (-10, -10);
+    cancelButton.setBounds (strip.removeFromRight (100));
+    okButton.setBounds (strip.removeFromRight (100));
+}
+
+void DeviceSelectComponent::comboBoxChanged (juce::ComboBox*)
+{
+    lastSelectedDevice = list.getText();
+}
+
+bool DeviceSelectComponent::confirm()
+{
+    const auto name = DeviceHelpers::convFwugMan (list.getText());
+    const auto ok = expectedName.isEmpty() ? DeviceHelpers::validDeviceName (name, true, bTest_fwug, blhostQ)
+                                           : DeviceHelpers::validDeviceName (name, false, true, blhostQ);
+
+    if (ok)
+        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+            dialog->exitModalState (1);
+
+    return ok;
+}
+
+void DeviceSelectComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &cancelButton)
+    {
+        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+            dialog->closeButtonPressed();
+    }
+    else if (button == &okButton)
+    {
+        confirm();
+    }
+}
+
+} // namespace orvik

@@ -1,0 +1,40 @@
+#pragma once
+
+namespace orvik
+{
+
+/** Every box and dialog the upgrader shows goes through here, so that tests can answer them. */
+struct Dialogs
+{
+    enum class Kind { information, warning, plain };
+
+    /** A modal message box; returns when it is dismissed. */
+    static void showMessage (Kind kind, const juce::String& title, const juce::String& text);
+
+    /** A message box that is not waited for. */
+    static void showMessageAsync (Kind kind, const juce::String& title, const juce::String& text);
+
+    /** An OK/Cancel box (with other button texts when given); true for OK. */
+    static bool askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
+                             const juce::String& okText = {}, const juce::String& cancelText = {},
+                             juce::Component* associated = nullptr);
+
+    /** A component in a modal dialog (native title bar, not resizable); returns the dialog's result. */
+    static int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses);
+
+    /** The native file chooser; an empty file when nothing is chosen. */
+    static juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern);
+
+    /** What tests put in the place of the user. */
+    struct Answerer
+    {
+        virtual ~Answerer() = default;
+        virtual bool answerMessage (Kind kind, const juce::String& title, const juce::String& text, bool isQuestion) = 0;
+        virtual int answerDialog (juce::Component& content, const juce::String& title) = 0;
+        virtual juce::File answerFile (const juce::String& title, const juce::String& pattern) = 0;
+    };
+
+    static void installForTesting (Answerer* answerer);
+};
+
+} // namespace orvik

@@ -1,0 +1,577 @@
+// The wizard's five steps: find the device, put it into upgrade mode, open its upgrade port,
+// obtain the firmware, write it.
+
+namespace orvik
+{
+
+namespace
+{
+    /** The framework's screen-saver switch crashes where there is no display; there is then nothing to switch. */
+    void setScreenSaverEnabled (bool enabled)
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+            juce::Desktop::setScreenSaverEnabled (enabled);
+    }
+}
+
+void FirmwareUpgradeComponent::doStep1()
+{
+    online = onlineDefault;
+    selectedDevice = {};
+    bEsc = false;
+    updateProgress (-1);
+    protectUI (true);
+
+    juce::String error;
+    bool chooserNeeded = true, askToLeave = false;
+    int chosenPid = pid;
+
+    if (blhostQ)
+    {
+        const auto found = BootLoaderSteps::step1 (pid, [this] (const juce::String& t) { SetTitle (t, false); });
+        error = found.error;
+
+        if (error.isEmpty() && found.chosenDevice.isNotEmpty())
+        {
+            selectedDevice = found.chosenDevice;
+            chosenPid = found.product;
+            chooserNeeded = false;
+        }
+    }
+    else
+    {
+        const auto passes = ::bAuto ? 4 : 3;
+        int poll = 0;
+
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            bool done = false;
+
+            for (int i = 0; i < 5; ++i)
+            {
+                if (! DeviceHelpers::getIapDeviceNames (false, ! bTest_fwug).isEmpty() || bEsc)
+                {
+                    done = true;
+                    break;
+                }
+
+                sleep_ms (1000);
+                SetTitle (juce::String::formatted ("(%d)", ++poll), false);
+            }
+
+            if (done)
+                break;
+        }
+    }
+
+    if (bResetTitle)
+        SetTitle ({}, false);
+
+    protectUI (false);
+    updateProgress (-1);
+
+    if (error.isEmpty())
+    {
+        if (chooserNeeded)
+        {
+            DeviceSelectComponent chooser (pid, {});
+
+            if (Dialogs::runModal (chooser, "Choose Your Orvik Device", this, true) <= 0)
+            {
+                SetTitle ({}, false);
+                updateProgress (-1);
+                return;
+            }
+
+            selectedDevice = chooser.getLastSelectedDevice();
+            setPidAndProd ((int) chooser.getSelectedProduct());
+            blhostQ = blhostP (pid);
+
+            const auto goOnPid = bForAnyOrvik ? pidBefore : pidAtOpen;
+
+            if (product.isUnknown() && selectedDevice.containsIgnoreCase (upgradeMarker))
+            {
+                if (bTest_fwug)
+                {
+                    if (numberForDevice (upgradeMarker, true) < 2)
+                        goonStep1 (goOnPid);
+                    else
+                        error = onlyOne;
+                }
+                else
+                {
+                    error = leaveQuestion;
+                    askToLeave = true;
+                }
+            }
+            else if (product.isUnknown() && matchesTestPattern (selectedDevice))
+            {
+                if (bTest_fwug)
+                    goonStep1 (goOnPid);
+                else
+                    error = notUpgradable;
+            }
+            else if (product.isUnknown())
+            {
+                error = notUpgradable;
+            }
+            else if (numberForDevice (upgradeMarker, true) > 0)
+            {
+                error = leaveQuestion;
+                askToLeave = true;
+            }
+            else if (bForAnyOrvik)
+            {
+                if (numberForDevice (selectedDevice, true) < 2)
+                    goonStep1 (pid);
+                else
+                    error = onlyOne;
+            }
+            else if ((int) product == pidAtOpen)
+            {
+                if (numberForDevice (selectedDevice, true) < 2)
+                    goonStep1 (pidAtOpen);
+                else
+                    error = onlyOne;
+            }
+            else
+            {
+                error = "The current Vask cannot upgrade for this device.";
+            }
+        }
+        else
+        {
+            goonStep1 (chosenPid);
+        }
+    }
+
+    if (error.isEmpty())
+        return;
+
+    if (askToLeave)
+    {
+        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::information, "Firmware Upgrade", error, "Yes", "No", this);
+
+        if (leave && ! resetAllFwug0())
+            showWarning ("Firmware Upgrade", "It looks like your device is still in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
+    }
+    else if (error == notUpgradable)
+    {
+        showInfo ("Firmware Upgrade", "\"" + selectedDevice + "\"\n" + error);
+    }
+    else
+    {
+        showInfo ("Firmware Upgrade", error);
+    }
+}
+
+bool FirmwareUpgradeComponent::goonStep1 (int newPid)
+{
+    setPidAndProd (newPid);
+    const auto name = getWindowName() + ": " + Product::getName ((Product::PID) newPid);
+
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->setName (name);
+    else if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        window->setName (name);
+
+    updateProgress (0);
+
+    if (::bAuto && ! bTest_fwug)
+        doStep2();
+
+    return true;
+}
+
+void FirmwareUpgradeComponent::doStep2()
+{
+    updateProgress (0);
+    const auto portName = DeviceHelpers::convFwugMan (selectedDevice);
+    protectUI (true);
+    juce::String error = "Unable to enter Firmware Upgrade mode!";
+    blhostQ = blhostP (pid);
+    bool success = false;
+
+    if (blhostQ)
+    {
+        const auto bootError = BootLoaderSteps::step2 (pid, selectedDevice);
+        success = bootError.isEmpty();
+
+        if (! success)
+            error = bootError;
+    }
+    else
+    {
+        sleep_ms (100);
+        auto output = MidiPorts::openOutputNamed (portName);
+
+        if (output != nullptr && isFwugDevice (output->getName()))
+        {
+            success = true;
+        }
+        else if (output != nullptr)
+        {
+            for (int attempt = 0; attempt < 3 && ! success && ! bEsc; ++attempt)
+            {
+                sendUpgradeModeRequest (*output, pid);
+
+                for (int poll = 0; poll < 8 && ! success && ! bEsc; ++poll)
+                {
+                    for (int i = 0; i < 5; ++i)
+                        sleep_ms (100);
+
+                    success = numberForDevice (upgradeMarker, true) > 0;
+                }
+            }
+        }
+        else
+        {
+            success = numberForDevice (upgradeMarker, true) > 0;
+        }
+    }
+
+    protectUI (false);
+
+    if (success)
+    {
+        updateProgress (1);
+
+        if (::bAuto)
+            doStep3();
+    }
+    else if (bTest_fwug && matchesTestPattern (selectedDevice))
+    {
+        updateProgress (1);
+    }
+    else
+    {
+        updateProgress (0);
+
+        if (! ::bSerial)
+            showWarning ("Firmware Upgrade", error);
+    }
+}
+
+void FirmwareUpgradeComponent::doStep3()
+{
+    if (blhostQ)
+    {
+        updateProgress (2);
+
+        if (::bAuto)
+            doStep4();
+
+        return;
+    }
+
+    updateProgress (1);
+    enableStartAndEnter (false);
+    protectUI (true);
+    sleep_ms (50);
+    ensureHandler();
+
+    DeviceSelectComponent chooser (pid, upgradeMarker);
+    const auto confirmed = Dialogs::runModal (chooser, "Choose Your Orvik Device", this, true) > 0;
+    protectUI (false);
+    updateProgress (1);
+
+    if (! confirmed)
+    {
+        updateProgress (1);
+        stepButtons[0]->setEnabled (true);
+        return;
+    }
+
+    upgradeDevice = DeviceHelpers::convFwugMan (chooser.getLastSelectedDevice());
+
+    if (! check_device_with_step3_logic (upgradeDevice))
+    {
+        showWarning ("Step 3", "Please select the unit \"Orvik firmware upgrade\"");
+        updateProgress (1);
+        stepButtons[0]->setEnabled (true);
+    }
+    else
+    {
+        // One of the maker's other models shows two products under one name; its upgrade
+        // port's main version tells them apart.
+        const auto version = getDevcMainVersion (upgradeDevice);
+
+        if (pid == 165 || pid == 166)
+        {
+            pidBefore = pid;
+            setPidAndProd (version == 1 ? 165 : 166);
+        }
+
+        midiHandler->start (upgradeDevice);
+        sleep_ms (10);
+
+        if (midiHandler->isOpen())
+        {
+            updateProgress (2);
+            stepButtons[0]->setEnabled (false);
+        }
+        else
+        {
+            showInfo ("Midi Device", "Could not open the selected MIDI input device: " + upgradeDevice);
+            updateProgress (1);
+            stepButtons[0]->setEnabled (true);
+        }
+    }
+
+    if (::bAuto)
+        doStep4();
+}
+
+void FirmwareUpgradeComponent::doStep4()
+{
+    if (recursionCheck && ! ::bAuto)
+        return;
+
+    updateProgress (2);
+    enableStartAndEnter (false);
+    ensureHandler();
+    const UpgradeHelpers::ScopedFlag guard (recursionCheck);
+
+    bool error = false, needFile = false, needVersionDialog = false, stop = false;
+    ::g_manualSelectQ = false;
+    juce::String text = "OK";
+    bool obtained = false;
+
+    auto fetchCatalogue = [this]
+    {
+        catalogue = juce::ValueTree ("firmwares");
+        return Product::fetchAvailableFirmwares (pid, catalogue);
+    };
+
+    /** The version dialog and the download; false when the step is to end. */
+    auto chooseAndDownload = [this, &obtained, &needFile, &error, &text] (bool keepFile) -> bool
+    {
+        FirmwareSelectComponent chooser (catalogue, 0);
+
+        if (Dialogs::runModal (chooser, "Firmware Version", this, true) <= 0)
+            return false;
+
+        juce::TemporaryFile temp (".bin");
+        const auto target = keepFile ? juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin")
+                                     : temp.getFile();
+        fwFile = target;
+        const auto url = chooser.getDownloadUrl();
+        protectUI (true);
+
+        auto result = juce::Result::fail ("no attempt");
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            result = downloadWhileWaiting (url, target);
+
+            if (result.wasOk() || catalogue.getNumChildren() > 0)
+                break;
+
+            for (int i = 0; i < 6; ++i)
+                sleep_ms (50);
+        }
+
+        protectUI (false);
+        updateProgress (2);
+
+        if (result.wasOk())
+        {
+            if (keepFile)
+                g_filepath_of_fw = target.getFullPathName();
+            else
+                midiHandler->openProgram (target);
+
+            updateProgress (3);
+            enableStartAndEnter (false);
+            obtained = true;
+        }
+        else if (catalogue.getNumChildren() > 0)
+        {
+            error = true;
+            text = "Could not download firmware file";
+        }
+        else
+        {
+            needFile = true;
+        }
+
+        return true;
+    };
+
+    if (! blhostQ)
+    {
+        if (online)
+        {
+            const auto fetched = fetchCatalogue();
+
+            if (catalogue.getNumChildren() == 0)
+            {
+                error = true;
+            }
+            else if (fetched.failed())
+            {
+                Dialogs::showMessageAsync (Dialogs::Kind::plain, "Firmware Upgrade", fetched.getErrorMessage());
+                return;
+            }
+
+            if (! error)
+            {
+                if (! chooseAndDownload (false))
+                    return;
+
+                if (error)
+                {
+                    // A failed download never leads to writing a stale image or none.
+                    showWarning ("Firmware Download", text);
+                    return;
+                }
+            }
+        }
+        else
+        {
+            needFile = true;
+        }
+    }
+    else
+    {
+        const auto fetched = fetchCatalogue();
+
+        if (fetched.getErrorMessage().containsIgnoreCase ("unavailable"))
+        {
+            needFile = true;
+        }
+        else if (catalogue.getNumChildren() > 0)
+        {
+            const auto deviceVersion = getNameStringVersionFloat (selectedDevice);
+            const auto firstVersion = getNameStringVersionFloat (catalogue.getChild (0)["fw"].toString());
+
+            if (deviceVersion < firstVersion)
+            {
+                needVersionDialog = true;
+            }
+            else if (catalogue.getNumChildren() == 1
+                     || ! (deviceVersion < getNameStringVersionFloat (getFirstMaxVerFwNameFromVtree (catalogue))))
+            {
+                showInfo ("Firmware Upgrade", "Your device is up-to-date.");
+                return;
+            }
+            else
+            {
+                needVersionDialog = true;
+                ::g_manualSelectQ = true;
+            }
+        }
+        else
+        {
+            error = true;
+            text = fetched.getErrorMessage();
+        }
+
+        if (needVersionDialog && ! chooseAndDownload (true))
+            return;
+    }
+
+    if (error)
+    {
+        needFile = true;
+        error = false;
+    }
+
+    if (needFile && ! obtained)
+    {
+        const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", fwFile, "*.bin");
+
+        if (chosen == juce::File())
+        {
+            error = true;
+            stop = true;
+        }
+        else
+        {
+            fwFile = chosen;
+            const auto name = chosen.getFileNameWithoutExtension().toLowerCase().trim();
+
+            if (! isValidFmwName (name, (unsigned int) midiHandler->get_pid()))
+            {
+                error = true;
+                text = "Not the matching firmware!";
+
+                if (! blhostQ)
+                    showWarning ("Load File", text);
+                else if (! ::bSerial)
+                    showWarning ("Firmware Upgrade", text);
+            }
+            else
+            {
+                if (blhostQ)
+                    g_filepath_of_fw = chosen.getFullPathName();
+                else
+                    midiHandler->openProgram (chosen);
+
+                updateProgress (3);
+                enableStartAndEnter (false);
+            }
+        }
+    }
+
+    if (! error && ! stop && ! bEsc && ::bAuto)
+        doStep5();
+}
+
+void FirmwareUpgradeComponent::doStep5()
+{
+    updateProgress (3);
+    enableStartAndEnter (false);
+    ensureHandler();
+    toFront (true);
+    setScreenSaverEnabled (false);
+    protectUI (true);
+
+    auto result = juce::Result::ok();
+
+    if (blhostQ)
+    {
+        result = BootLoaderSteps::step5();
+    }
+    else
+    {
+        result = midiHandler->sendProgram();
+        midiHandler->stop();
+        sleep_ms (800);
+    }
+
+    protectUI (false);
+    setScreenSaverEnabled (true);
+    setHeading ("Firmware Upgrade");
+
+    if (result.wasOk())
+    {
+        if (! ::bAuto)
+            showInfo ("Firmware Upgrade Success", "Your firmware has been upgraded!");
+
+        sleep_ms (600);
+        updateProgress (4);
+    }
+    else
+    {
+        showWarning ("Firmware Upgrade Error", result.getErrorMessage());
+    }
+
+    SetTitle ({}, false);
+    sleep_ms (300);
+    updateProgress (-1);
+    sleep_ms (600);
+    selectedDevice = {};
+    upgradeDevice = {};
+    setHeading ("Firmware Upgrade");
+
+    if (::bAuto && ! bEsc && ::bSerial)
+    {
+        if (_num_UpgradeSuccess < 20)
+            doStep1();
+        else
+            _num_UpgradeSuccess = 0;
+    }
+}
+
+} // namespace orvik

@@ -1,0 +1,337 @@
+// The upgrade wizard end to end, against the simulated keyboard and the server stand-in, with
+// every box and chooser answered by the test.
+
+#include <gtest/gtest.h>
+
+#include <orvik_firmware/orvik_firmware.h>
+
+#include "support/FirmwareServerStandIn.h"
+#include "support/SimulatedKeyboard.h"
+
+namespace
+{
+    using namespace orvik;
+
+    struct Box
+    {
+        Dialogs::Kind kind;
+        juce::String title, text;
+    };
+
+    /** Stands in for the user: records every box, confirms choosers, picks files. */
+    struct User : public Dialogs::Answerer
+    {
+        bool answerMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
+        {
+            boxes.push_back ({ kind, title, text });
+            return answerYes;
+        }
+
+        int answerDialog (juce::Component& content, const juce::String& title) override
+        {
+            dialogs.add (title);
+
+            if (auto* devices = dynamic_cast<DeviceSelectComponent*> (&content))
+            {
+                auto& list = devices->getList();
+
+                for (int i = 0; i < list.getNumItems(); ++i)
+                    if (preferDevice.isNotEmpty() && list.getItemText (i) == preferDevice)
+                        list.setSelectedItemIndex (i, juce::sendNotificationSync);
+
+                return devices->confirm() ? 1 : 0;
+            }
+
+            return dynamic_cast<FirmwareSelectComponent*> (&content) != nullptr ? 1 : 0;
+        }
+
+        juce::File answerFile (const juce::String& title, const juce::String&) override
+        {
+            dialogs.add (title);
+            return file;
+        }
+
+        juce::StringArray titles() const
+        {
+            juce::StringArray t;
+
+            for (const auto& b : boxes)
+                t.add (b.title + ": " + b.text);
+
+            return t;
+        }
+
+        std::vector<Box> boxes;
+        juce::StringArray dialogs;
+        bool answerYes = true;
+        juce::File file;
+        juce::String preferDevice;
+    };
+
+    class Wizard : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            MidiPorts::installForTesting (&service);
+            Dialogs::installForTesting (&user);
+            folder.createDirectory();
+            folder.getChildFile ("fw").createDirectory();
+            image.setSize (2048);
+
+            for (size_t i = 0; i < image.getSize(); ++i)
+                image[i] = (char) (i * 29 + 3);
+
+            ::bAuto = false;
+            ::bSerial = false;
+        }
+
+        void TearDown() override
+        {
+            Dialogs::installForTesting (nullptr);
+            MidiPorts::installForTesting (nullptr);
+            folder.deleteRecursively();
+            ::bAuto = false;
+            ::bSerial = false;
+            bForAnyOrvik = false;
+        }
+
+        void serveFirmware (bool withImage = true)
+        {
+            folder.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
+                { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+
+            if (withImage)
+                folder.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+        }
+
+        std::vector<juce::uint8> imageBytes() const
+        {
+            const auto* b = static_cast<const juce::uint8*> (image.getData());
+            return std::vector<juce::uint8> (b, b + image.getSize());
+        }
+
+        void enterUpgradeMode (SimulatedKeyboard& k)
+        {
+            auto out = MidiPorts::openOutputNamed (k.portName());
+            sendUpgradeModeRequest (*out, k.getPid());
+
+            for (int i = 0; i < 100 && k.getState() != SimulatedKeyboard::State::upgrade; ++i)
+                sleep_ms (10);
+        }
+
+        VirtualMidiService service;
+        User user;
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("vask-wizard", {}, false) };
+        juce::MemoryBlock image;
+    };
+}
+
+TEST_F (Wizard, ANewWizardAndItsStepState)
+{
+    FirmwareUpgradeComponent wizard (135, true);
+    EXPECT_EQ (wizard.getWidth(), 514);
+    EXPECT_EQ (wizard.getHeight(), 491);
+    EXPECT_EQ (wizard.getHeading(), "Upgrade Progress");
+    EXPECT_EQ (wizard.getStepButton (3).getButtonText(), "Select Version");
+    EXPECT_TRUE (wizard.getDescription (3).getText().contains ("search for the most up to date firmware"));
+
+    auto enabled = [&wizard]
+    {
+        juce::String e;
+
+        for (int i = 0; i < 5; ++i)
+            e << (wizard.getStepButton (i).isEnabled() ? "1" : "0");
+
+        return e;
+    };
+
+    EXPECT_EQ (enabled(), "10000");
+    wizard.updateProgress (2);
+    EXPECT_EQ (enabled(), "11110");
+    EXPECT_DOUBLE_EQ (wizard.getProgressValue(), 0.6);
+    wizard.updateProgress (-1);
+    EXPECT_EQ (enabled(), "10000");
+    EXPECT_DOUBLE_EQ (wizard.getProgressValue(), 0.0);
+    wizard.setPartialProgress2 (4, 256, 1027);
+    EXPECT_NEAR (wizard.getProgressValue(), 0.85, 0.001);
+
+    FirmwareUpgradeComponent offline (135, false);
+    EXPECT_EQ (offline.getStepButton (3).getButtonText(), "Load File");
+    EXPECT_TRUE (offline.getDescription (3).getText().startsWith ("Download the latest firmware on \""));
+
+    EXPECT_EQ (UpgradeHelpers::buttonNameForStep (7, true), "Invalid Step");
+    EXPECT_TRUE (FirmwareUpgradeComponent::isFwugDevice ("xx ORVIK firmware UPGRADE"));
+
+    ::bSerial = true;
+    EXPECT_EQ (wizard.getWindowName(), "Firmware Upgrade[0/20]");
+}
+
+TEST_F (Wizard, AutomaticModeUpgradesA5SFromTheCatalogue)
+{
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    ASSERT_TRUE (server.isRunning());
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (200);
+
+    ::bAuto = true;
+    {
+        FirmwareUpgradeComponent wizard (135, true);
+        wizard.doStep1();
+
+        EXPECT_EQ (keyboard.getImage(), imageBytes());
+        EXPECT_EQ (keyboard.getResets(), 1);
+        EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations().joinIntoString ("\n");
+        EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+        EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose Your Orvik Device", "Choose Your Orvik Device", "Firmware Version" }));
+        EXPECT_EQ (_num_UpgradeSuccess, 1);
+        EXPECT_EQ (wizard.getCurrentStep(), -1);
+    }
+
+    EXPECT_EQ (keyboard.getState(), SimulatedKeyboard::State::normal);
+}
+
+TEST_F (Wizard, StepByStepByHand)
+{
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+
+    FirmwareUpgradeComponent wizard (135, true);
+    const std::pair<std::function<void()>, int> steps[] = {
+        { [&] { wizard.doStep1(); }, 0 }, { [&] { wizard.doStep2(); }, 1 }, { [&] { wizard.doStep3(); }, 2 },
+        { [&] { wizard.doStep4(); }, 3 },
+    };
+
+    // Steps 3 and 4 take Start (and step 4 Enter too) out of reach once they are done.
+    const char* const enabledAfter[] = { "11000", "11100", "01110", "00111" };
+
+    for (const auto& [step, expected] : steps)
+    {
+        step();
+        EXPECT_EQ (wizard.getCurrentStep(), expected);
+        EXPECT_DOUBLE_EQ (wizard.getProgressValue(), (expected + 1) / 5.0);
+
+        juce::String enabled;
+
+        for (int i = 0; i < 5; ++i)
+            enabled << (wizard.getStepButton (i).isEnabled() ? "1" : "0");
+
+        EXPECT_EQ (enabled, enabledAfter[expected]) << "after step " << expected + 1;
+    }
+
+    EXPECT_EQ (wizard.getSelectedDevice(), "Tonvela 5S (HK III)");
+    EXPECT_EQ (wizard.getUpgradeDevice(), "Orvik firmware upgrade");
+
+    wizard.doStep5();
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (user.boxes[0].title, "Firmware Upgrade Success");
+    EXPECT_EQ (user.boxes[0].text, "Your firmware has been upgraded!");
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+    EXPECT_EQ (wizard.getCurrentStep(), -1);
+    EXPECT_TRUE (wizard.getSelectedDevice().isEmpty());
+}
+
+TEST_F (Wizard, OfflineTheFileNameMustFitTheProduct)
+{
+    FirmwareUpgradeComponent wizard (135, false);
+    wizard.updateProgress (2);
+
+    user.file = folder.getChildFile ("lumo_25_v1.00.bin");
+    user.file.replaceWithData (image.getData(), image.getSize());
+    wizard.doStep4();
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (user.boxes[0].title, "Load File");
+    EXPECT_EQ (user.boxes[0].text, "Not the matching firmware!");
+    EXPECT_EQ (wizard.getCurrentStep(), 2);
+
+    user.file = folder.getChildFile ("Tonvela_5S_Harmek_III_V1.05.bin");
+    user.file.replaceWithData (image.getData(), image.getSize());
+    wizard.doStep4();
+    EXPECT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (wizard.getCurrentStep(), 3);
+    EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose The Firmware File", "Choose The Firmware File" }));
+}
+
+TEST_F (Wizard, DevicesThatCannotBeUpgradedAsTheyStand)
+{
+    {
+        SimulatedKeyboard one (service, 135), two (service, 135);
+        FirmwareUpgradeComponent wizard (135, true);
+        wizard.doStep1();
+        ASSERT_EQ (user.boxes.size(), 1u);
+        EXPECT_EQ (user.boxes[0].text, "Connect ONLY the device you want to update.");
+        EXPECT_EQ (wizard.getCurrentStep(), -1);
+    }
+
+    user.boxes.clear();
+    {
+        SimulatedKeyboard other (service, 135);
+        FirmwareUpgradeComponent wizard (133, true);
+        wizard.keyPressed (juce::KeyPress ('O'));   // only the product the wizard was opened for
+        wizard.doStep1();
+        ASSERT_EQ (user.boxes.size(), 1u);
+        EXPECT_EQ (user.boxes[0].text, "The current Vask cannot upgrade for this device.");
+    }
+}
+
+TEST_F (Wizard, UnitsLeftInUpgradeModeAreLetGo)
+{
+    SimulatedKeyboard stuck (service, 135);
+    stuck.setUpgradeDelayMs (10);
+    enterUpgradeMode (stuck);
+    ASSERT_EQ (stuck.getState(), SimulatedKeyboard::State::upgrade);
+    SimulatedKeyboard fresh (service, 135);
+
+    FirmwareUpgradeComponent wizard (135, true);
+    user.preferDevice = "Tonvela 5S (HK III)";
+    wizard.doStep1();
+
+    ASSERT_GE (user.boxes.size(), 1u);
+    EXPECT_EQ (user.boxes[0].title, "Firmware Upgrade");
+    EXPECT_TRUE (user.boxes[0].text.startsWith ("It looks like some of your units are already in firmware upgrade mode."));
+    EXPECT_EQ (user.boxes.size(), 1u) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (stuck.getResets(), 1);
+    EXPECT_EQ (numberForDevice ("Orvik firmware upgrade", true), 0);
+}
+
+TEST_F (Wizard, AKeyboardThatNeverEntersUpgradeMode)
+{
+    SimulatedKeyboard keyboard (service, 135);
+    SimulatedKeyboard::Faults faults;
+    faults.ignoreUpgradeRequests = true;
+    keyboard.setFaults (faults);
+
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+    ASSERT_EQ (wizard.getCurrentStep(), 0);
+    wizard.doStep2();
+
+    EXPECT_EQ (keyboard.getUpgradeRequests(), 3);
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (user.boxes[0].title, "Firmware Upgrade");
+    EXPECT_EQ (user.boxes[0].text, "Unable to enter Firmware Upgrade mode!");
+    EXPECT_EQ (wizard.getCurrentStep(), 0);
+}
+
+TEST_F (Wizard, AFailedDownloadWritesNothing)
+{
+    serveFirmware (false);   // the catalogue is there, the image answers 404
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+
+    ::bAuto = true;
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+
+    ASSERT_EQ (user.boxes.size(), 1u) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (user.boxes[0].title, "Firmware Download");
+    EXPECT_EQ (user.boxes[0].text, "Could not download firmware file");
+    EXPECT_EQ (keyboard.getBlocksWritten(), 0);
+    EXPECT_EQ (keyboard.getConnects(), 0);
+    EXPECT_EQ (wizard.getCurrentStep(), 2);
+}
