@@ -335,3 +335,117 @@ TEST_F (Wizard, AFailedDownloadWritesNothing)
     EXPECT_EQ (keyboard.getConnects(), 0);
     EXPECT_EQ (wizard.getCurrentStep(), 2);
 }
+
+TEST_F (Wizard, SerialModeStopsAfterTwentySuccesses)
+{
+    image.setSize (512);
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (20);
+
+    ::bAuto = true;
+    ::bSerial = true;
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+
+    EXPECT_EQ (keyboard.getResets(), 20);
+    EXPECT_EQ (_num_UpgradeSuccess, 0);
+    EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+}
+
+//==============================================================================
+namespace
+{
+    /** A boot-loader product on the MIDI service, and a fake tool that logs its calls. */
+    class BootLoaderWizard : public Wizard
+    {
+    protected:
+        void SetUp() override
+        {
+            Wizard::SetUp();
+            previous = juce::File::getCurrentWorkingDirectory();
+            folder.setAsCurrentWorkingDirectory();
+
+            auto handles = std::make_shared<std::vector<int>>();
+            handles->push_back (service.presentOutput ("Senna Link", [this, handles] (const juce::MidiMessage& m, double)
+            {
+                if (m.isSysEx())
+                    for (auto h : *handles)
+                        service.withdraw (h);
+            }));
+            handles->push_back (service.presentInput ("Senna Link"));
+
+            folder.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
+                { "90", "Senna Link", "1.20", "fw/senna_link_v1.20.bin" } }));
+            folder.getChildFile ("fw/senna_link_v1.20.bin").replaceWithData (image.getData(), image.getSize());
+        }
+
+        void TearDown() override
+        {
+            previous.setAsCurrentWorkingDirectory();
+            Wizard::TearDown();
+            bToReset = false;
+            blhostQ = false;
+        }
+
+        void writeTool (const juce::String& body)
+        {
+            auto tool = folder.getChildFile (defaultBlhostPath);
+            tool.getParentDirectory().createDirectory();
+            tool.replaceWithText ("#!/bin/sh\necho \"$*\" >> '" + folder.getChildFile ("calls.log").getFullPathName() + "'\n" + body + "\n",
+                                  false, false, "\n");
+            tool.setExecutePermission (true);
+        }
+
+        juce::StringArray calls() const
+        {
+            return juce::StringArray::fromLines (folder.getChildFile ("calls.log").loadFileAsString().trim());
+        }
+
+        juce::File previous;
+    };
+}
+
+TEST_F (BootLoaderWizard, AnUpgradeThroughTheTool)
+{
+    writeTool ("echo 'status = 0 Success'");
+    FirmwareServerStandIn server (folder);
+
+    {
+        FirmwareUpgradeComponent wizard (90, true);
+        EXPECT_TRUE (::bAuto);   // boot-loader products run automatically
+        wizard.doStep1();
+        EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+    }
+
+    const auto log = calls();
+    ASSERT_EQ (log.size(), 4) << log.joinIntoString ("\n");
+    EXPECT_EQ (log[0], "-u -- get-property 1");
+    EXPECT_EQ (log[1], "-u -- flash-erase-region 0x6000f000 0x10000");
+    EXPECT_TRUE (log[2].startsWith ("-u -- write-memory 0x60010000 "));
+    EXPECT_EQ (log[3], "-u -t 100 -- reset");
+
+    // The downloaded image is gone once the tool has written it.
+    EXPECT_FALSE (juce::File (log[2].fromLastOccurrenceOf ("0x60010000 ", false, false)).exists());
+}
+
+TEST_F (BootLoaderWizard, AFailedEraseIsResetWhenTheWizardCloses)
+{
+    writeTool (R"(case "$*" in *flash-erase-region*) echo 'status = 1 Failed' ;; *) echo 'status = 0 Success' ;; esac)");
+    FirmwareServerStandIn server (folder);
+
+    {
+        FirmwareUpgradeComponent wizard (90, true);
+        wizard.doStep1();
+        ASSERT_EQ (user.boxes.size(), 1u);
+        EXPECT_EQ (user.boxes[0].title, "Firmware Upgrade Error");
+        EXPECT_EQ (user.boxes[0].text, "Erase failed!");
+        EXPECT_EQ (calls().size(), 2);
+    }
+
+    const auto log = calls();
+    ASSERT_EQ (log.size(), 3);
+    EXPECT_EQ (log[2], "-u -t 100 -- reset");
+}

@@ -156,6 +156,9 @@ FirmwareUpgradeComponent::~FirmwareUpgradeComponent()
         leaveUpgradeModeBroadcast();
 
     midiHandler = nullptr;
+
+    if (downloadedForTool != juce::File())
+        downloadedForTool.deleteFile();
 }
 
 bool FirmwareUpgradeComponent::isFwugDevice (const juce::String& name)

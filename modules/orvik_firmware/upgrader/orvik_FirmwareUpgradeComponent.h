@@ -93,6 +93,7 @@ private:
     juce::ProgressBar progressBar { progressValue };
     juce::String selectedDevice, upgradeDevice;
     juce::File fwFile;
+    juce::File downloadedForTool;   // a download kept on disk until the tool has written it
     int pidBefore;
     juce::ValueTree catalogue;
     std::unique_ptr<MidiInputHandler> midiHandler;

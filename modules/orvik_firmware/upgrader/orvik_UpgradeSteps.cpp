@@ -377,7 +377,10 @@ void FirmwareUpgradeComponent::doStep4()
         if (result.wasOk())
         {
             if (keepFile)
+            {
                 g_filepath_of_fw = target.getFullPathName();
+                downloadedForTool = target;
+            }
             else
                 midiHandler->openProgram (target);
 
@@ -532,6 +535,8 @@ void FirmwareUpgradeComponent::doStep5()
     if (blhostQ)
     {
         result = BootLoaderSteps::step5();
+        downloadedForTool.deleteFile();
+        downloadedForTool = juce::File();
     }
     else
     {
