@@ -4,8 +4,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "support/FirmwareServerStandIn.h"
+
 #ifndef VASK_APP_PATH
- #error "VASK_APP_PATH must name the built program"
+ #error "VASK_APP_PATH and VASK_SIMULATOR_PATH must name the built programs"
 #endif
 
 namespace
@@ -164,5 +166,92 @@ TEST (RealProgram, ItsWindowAndASecondStart)
 
     first.kill();
     first.waitForProcessToFinish (5000);
+    root.deleteRecursively();
+}
+
+// The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven
+// with real mouse and key events; the wizard is captured on the way.
+TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
+{
+    if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()
+         || ! juce::File ("/usr/bin/import").existsAsFile())
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
+
+    VirtualDisplay display;
+    ASSERT_TRUE (display.running);
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-simulator", {}, false);
+    const auto files = root.getChildFile ("files");
+    files.getChildFile ("fw").createDirectory();
+    juce::MemoryBlock image (2048);
+
+    for (size_t i = 0; i < image.getSize(); ++i)
+        image[i] = (char) (i * 11);
+
+    files.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+    files.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
+        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+
+    FirmwareServerStandIn server (files);
+    ASSERT_TRUE (server.isRunning());
+
+    const auto report = root.getChildFile ("report.txt");
+    const auto env = "DISPLAY=:" + juce::String (display.number);
+    Program simulator;
+    ASSERT_TRUE (simulator.start (juce::StringArray { "env", env, "HOME=" + root.getFullPathName(),
+                                                      "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
+                                                      VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(),
+                                                      "--report", report.getFullPathName(), "--automatic" }, 0));
+
+    auto findWindow = [&env] (const juce::String& name)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            const auto found = runTool ({ "env", env, "xdotool", "search", "--name", name }).trim();
+
+            if (found.isNotEmpty())
+                return juce::StringArray::fromLines (found)[0];
+
+            juce::Thread::sleep (50);
+        }
+
+        return juce::String();
+    };
+
+    const auto editor = findWindow ("Simulator");
+    ASSERT_TRUE (editor.isNotEmpty());
+    juce::Thread::sleep (500);
+
+    // "Firmware Upgrade", then OK on the warning.
+    runTool ({ "env", env, "xdotool", "mousemove", "--window", editor, "112", "451", "click", "1" });
+    const auto warning = findWindow ("Firmware Upgrader about to start");
+    ASSERT_TRUE (warning.isNotEmpty());
+    juce::Thread::sleep (300);
+    runTool ({ "env", env, "xdotool", "windowfocus", "--sync", warning });
+    runTool ({ "env", env, "xdotool", "key", "Return" });
+
+    const auto wizard = findWindow ("^Firmware Upgrade$");
+    ASSERT_TRUE (wizard.isNotEmpty());
+    juce::Thread::sleep (500);
+
+    // In automatic mode Start runs the chain through all five steps by itself. (Synthetic key
+    // presses do not reach the dialog under a bare X server, so the simulator starts in it.)
+    runTool ({ "env", env, "xdotool", "mousemove", "--window", wizard, "62", "102", "click", "1" });
+
+    for (int i = 0; i < 300 && ! report.loadFileAsString().contains ("upgraded"); ++i)
+        juce::Thread::sleep (100);
+
+    const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("wizard-window.png");
+    shot.deleteFile();
+    runTool ({ "env", env, "import", "-window", wizard, shot.getFullPathName() });
+
+    EXPECT_TRUE (report.loadFileAsString().contains ("upgraded 2048 bytes")) << report.loadFileAsString();
+
+    const auto captured = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (captured.isValid());
+    EXPECT_GE (captured.getWidth(), 514);    // the content, with the dialog's own frame around it
+    EXPECT_GE (captured.getHeight(), 491);
+
+    simulator.kill();
     root.deleteRecursively();
 }

@@ -449,3 +449,41 @@ TEST_F (BootLoaderWizard, AFailedEraseIsResetWhenTheWizardCloses)
     ASSERT_EQ (log.size(), 3);
     EXPECT_EQ (log[2], "-u -t 100 -- reset");
 }
+
+TEST_F (Wizard, Keys)
+{
+    FirmwareUpgradeComponent wizard (135, true);
+
+    wizard.keyPressed (juce::KeyPress ('A'));
+    EXPECT_TRUE (::bAuto);
+    wizard.keyPressed (juce::KeyPress ('A'));
+    EXPECT_FALSE (::bAuto);
+
+    wizard.keyPressed (juce::KeyPress ('S'));
+    EXPECT_TRUE (::bSerial);
+    wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (bEsc);
+    EXPECT_FALSE (::bSerial);
+    wizard.keyPressed (juce::KeyPress ('S'));
+    EXPECT_FALSE (bEsc);
+    ::bSerial = false;
+
+    wizard.keyPressed (juce::KeyPress ('T'));
+    EXPECT_TRUE (bTest_fwug);
+    EXPECT_EQ (wizard.getWindowName(), "Firmware Upgrade.");
+    wizard.keyPressed (juce::KeyPress ('T'));
+    EXPECT_FALSE (bTest_fwug);
+
+    const auto anyProduct = bForAnyOrvik;
+    wizard.keyPressed (juce::KeyPress ('O'));
+    EXPECT_NE (bForAnyOrvik, anyProduct);
+
+    // M switches to a hand-picked file, but the step-4 button keeps its text.
+    wizard.keyPressed (juce::KeyPress ('M'));
+    EXPECT_EQ (wizard.getStepButton (3).getButtonText(), "Select Version");
+
+    wizard.keyPressed (juce::KeyPress (juce::KeyPress::F1Key));
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_TRUE (user.boxes[0].title.contains ("Orvik Firmware Upgrader"));
+    EXPECT_TRUE (user.boxes[0].title.contains ("V1.58  Build 02"));
+}

@@ -5,6 +5,32 @@
 #include "Main.h"
 #include "support/SimulatedKeyboard.h"
 
+#include <orvik_firmware/orvik_firmware.h>
+
+/** Tells, in a report file named on the command line, each time the simulated keyboard has
+    taken a firmware image; tests and demos read it. */
+class UpgradeReporter : public juce::Timer
+{
+public:
+    UpgradeReporter (SimulatedKeyboard& k, juce::File f) : keyboard (k), file (std::move (f))   { startTimer (100); }
+
+    void timerCallback() override
+    {
+        const auto resets = keyboard.getResets();
+
+        if (resets != lastResets)
+        {
+            lastResets = resets;
+            file.appendText ("upgraded " + juce::String ((int) keyboard.getImage().size()) + " bytes\n", false, false, "\n");
+        }
+    }
+
+private:
+    SimulatedKeyboard& keyboard;
+    juce::File file;
+    int lastResets = 0;
+};
+
 class SimulatorApp : public MainApp
 {
 public:
@@ -24,12 +50,22 @@ public:
         if (url >= 0 && args[url + 1].startsWith ("http://127.0.0.1:"))
             orvik::FirmwareServer::setBaseUrlForTesting (args[url + 1]);
 
+        // The upgrader's automatic mode from the start (its A key does the same in the wizard).
+        if (args.contains ("--automatic"))
+            ::bAuto = true;
+
+        const auto report = args.indexOf ("--report");
+
+        if (report >= 0 && juce::File::isAbsolutePath (args[report + 1]))
+            reporter = std::make_unique<UpgradeReporter> (*keyboard, juce::File (args[report + 1]));
+
         MainApp::initialise (commandLine);
     }
 
     void shutdown() override
     {
         MainApp::shutdown();
+        reporter = nullptr;
         orvik::MidiPorts::installForTesting (nullptr);
         keyboard = nullptr;
         service = nullptr;
@@ -38,6 +74,7 @@ public:
 private:
     std::unique_ptr<orvik::VirtualMidiService> service;
     std::unique_ptr<SimulatedKeyboard> keyboard;
+    std::unique_ptr<UpgradeReporter> reporter;
 };
 
 START_JUCE_APPLICATION (SimulatorApp)
