@@ -38,18 +38,6 @@ namespace
 
     juce::uint8 lowByte (int v) noexcept     { return (juce::uint8) (v & 0xFF); }
 
-    /** Waits at least the given time and not much more: a plain sleep overshoots by a good
-        fraction of a millisecond, which adds up over the transfer's 72 pauses. */
-    void pauseMs (double ms)
-    {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + ms;
-
-        if (ms > 0.5)
-            std::this_thread::sleep_for (std::chrono::microseconds ((juce::int64) ((ms - 0.3) * 1000.0)));
-
-        while (juce::Time::getMillisecondCounterHiRes() < deadline)
-            std::this_thread::yield();
-    }
 }
 
 //==============================================================================
@@ -227,7 +215,7 @@ public:
 
         output->sendMessageNow (marker);
         output->sendMessageNow (Messages::makeStart (Zelmo::transferProductNumber (pid), m));
-        pauseMs (2.0);
+        orvik::pauseFor (2.0);
 
         int counter = 0;
 
@@ -235,7 +223,7 @@ public:
         {
             if (++counter == 2)
             {
-                pauseMs (1.0);
+                orvik::pauseFor (1.0);
                 counter = 0;
             }
         };

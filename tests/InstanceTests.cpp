@@ -56,17 +56,25 @@ namespace
     }
 }
 
-/** Runs a program with its output collected, waiting for it to end. */
+/** Runs a program and returns what it printed on its standard output; ended after ten seconds. */
 juce::String runTool (const juce::StringArray& command)
 {
     juce::ChildProcess p;
 
-    if (! p.start (command))
+    if (! p.start (command, juce::ChildProcess::wantStdOut))
         return {};
 
-    auto out = p.readAllProcessOutput();
-    p.waitForProcessToFinish (10000);
-    return out;
+    if (! p.waitForProcessToFinish (10000))
+        p.kill();
+
+    return p.readAllProcessOutput();
+}
+
+/** A window id as xdotool prints it, or an empty text. */
+juce::String windowIdIn (const juce::String& output)
+{
+    const auto first = juce::StringArray::fromLines (output.trim())[0].trim();
+    return first.containsOnly ("0123456789") ? first : juce::String();
 }
 
 /** The real program under Xvfb: its piano keyboard clicked, its window captured and checked. */
@@ -86,11 +94,10 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
     for (int i = 0; i < 200 && window.isEmpty(); ++i)
     {
         juce::Thread::sleep (50);
-        window = runTool ({ "env", env, "xdotool", "search", "--name", "Tonvela S \\(Harmek III\\) Vask V1.19" }).trim();
+        window = windowIdIn (runTool ({ "env", env, "xdotool", "search", "--name", "Tonvela S \\(Harmek III\\) Vask V1.19" }));
     }
 
     ASSERT_TRUE (window.isNotEmpty()) << "the window never appeared";
-    window = juce::StringArray::fromLines (window)[0];
     juce::Thread::sleep (500);
 
     // Select the piano keyboard: a click on the keyboard picture.
@@ -207,10 +214,10 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
     {
         for (int i = 0; i < 200; ++i)
         {
-            const auto found = runTool ({ "env", env, "xdotool", "search", "--name", name }).trim();
+            const auto found = windowIdIn (runTool ({ "env", env, "xdotool", "search", "--name", name }));
 
             if (found.isNotEmpty())
-                return juce::StringArray::fromLines (found)[0];
+                return found;
 
             juce::Thread::sleep (50);
         }

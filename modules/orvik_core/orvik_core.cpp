@@ -4,6 +4,7 @@
 #include "registry/orvik_Product.cpp"
 #include "xml/orvik_SafeXml.cpp"
 #include "process/orvik_Command.cpp"
+#include "midi/orvik_Timing.cpp"
 #include "midi/orvik_MidiPorts.cpp"
 #include "midi/orvik_VirtualMidiService.cpp"
 #include "network/orvik_FirmwareServer.cpp"

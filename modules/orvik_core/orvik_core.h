@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <condition_variable>
 #include <functional>
@@ -42,6 +43,8 @@
 #include "xml/orvik_SafeXml.h"
 #include "process/orvik_Command.h"
 #include "midi/orvik_Markers.h"
+#include "midi/orvik_Timing.h"
+#include "midi/orvik_Pause.h"
 #include "midi/orvik_MidiPorts.h"
 #include "midi/orvik_VirtualMidiService.h"
 #include "network/orvik_FirmwareServer.h"

@@ -2,7 +2,6 @@
 
 // Every unit of the module is compiled through this file.
 #include "upgrader/orvik_Switches.cpp"
-#include "upgrader/orvik_Timing.cpp"
 #include "upgrader/orvik_Dialogs.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"
 #include "discovery/orvik_DeviceSelectComponent.cpp"

@@ -39,7 +39,6 @@ namespace orvik
 }
 
 #include "upgrader/orvik_Switches.h"
-#include "upgrader/orvik_Timing.h"
 #include "upgrader/orvik_Dialogs.h"
 #include "discovery/orvik_DeviceHelpers.h"
 #include "discovery/orvik_DeviceSelectComponent.h"

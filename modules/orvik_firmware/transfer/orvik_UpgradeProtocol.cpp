@@ -119,21 +119,6 @@ void sendUpgradeModeRequest (MidiOutputPort& output, int pid)
 }
 
 //==============================================================================
-namespace
-{
-    /** Rests for a short time, waking close to it: mostly asleep, the last moment yielding. */
-    void restFor (double ms)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-
-        if (ms > 0.2)
-            std::this_thread::sleep_for (std::chrono::microseconds ((juce::int64) ((ms - 0.08) * 1000.0)));
-
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            std::this_thread::yield();
-    }
-}
-
 void sleep_ms (int ms)
 {
     useFineSleepTiming();
@@ -176,7 +161,7 @@ void sleep_ms (int ms)
         if (remaining <= 0)
             return;
 
-        restFor (juce::jmin (remaining, 1.0));
+        pauseFor (juce::jmin (remaining, 1.0));
     }
 }
 
