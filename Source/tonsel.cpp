@@ -51,6 +51,10 @@ juce::PropertiesFile::Options Settings::makeOptions()
     options.commonToAllUsers    = true;
     options.storageFormat       = juce::PropertiesFile::storeAsCompressedBinary;
 
+    // The workspace writes the file itself, whole or not at all (see Zelmo), so the framework's
+    // writer, which can leave a cut-short file behind, never runs.
+    options.doNotSave           = true;
+
    #if JUCE_LINUX || JUCE_BSD
     // The framework's all-users location here is a system folder; the settings belong in
     // the user's configuration folder instead.
@@ -133,9 +137,32 @@ public:
 
     void saveSettings()
     {
-        if (auto xml = modes.createXml())
-            if (auto* file = settingsFile())
-                file->setValue (modesKey, xml.get());
+        auto xml = modes.createXml();
+        auto* file = settingsFile();
+
+        if (xml == nullptr || file == nullptr)
+            return;
+
+        file->setValue (modesKey, xml.get());
+
+        // The properties file's own compressed form, written so that a write that fails part
+        // way leaves the previous settings in place (the framework's writer would not).
+        juce::MemoryOutputStream data;
+        data.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+
+        {
+            juce::GZIPCompressorOutputStream zipped (data, 9);
+            const auto& props = file->getAllProperties();
+            zipped.writeInt (props.size());
+
+            for (int i = 0; i < props.size(); ++i)
+            {
+                zipped.writeString (props.getAllKeys()[i]);
+                zipped.writeString (props.getAllValues()[i]);
+            }
+        }
+
+        orvik::SafeFile::replaceWithData (file->getFile(), data.getData(), data.getDataSize());
     }
 
     void setPID (orvik::PID_S p)
@@ -156,7 +183,10 @@ public:
         options.customEncoding = "UTF-8";
         options.lineWrapLength = 60;
 
-        if (! xml->writeTo (file, options))
+        juce::MemoryOutputStream text;
+        xml->writeTo (text, options);
+
+        if (! orvik::SafeFile::replaceWithData (file, text.getData(), text.getDataSize()))
             return juce::Result::fail ("Failed to write mapping file");
 
         return juce::Result::ok();

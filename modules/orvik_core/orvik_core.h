@@ -41,6 +41,7 @@
 #include "registry/orvik_Pid.h"
 #include "registry/orvik_Product.h"
 #include "xml/orvik_SafeXml.h"
+#include "xml/orvik_SafeFile.h"
 #include "process/orvik_Command.h"
 #include "midi/orvik_Markers.h"
 #include "midi/orvik_Timing.h"

@@ -28,7 +28,9 @@ protected:
     /** Writes a settings file whose "modes" value is the given text. */
     static void writeSettingsValue (const juce::String& modesText)
     {
-        juce::PropertiesFile file (Settings::makeOptions());
+        auto options = Settings::makeOptions();
+        options.doNotSave = false;
+        juce::PropertiesFile file (options);
         file.setValue ("modes", modesText);
         ASSERT_TRUE (file.save());
     }
