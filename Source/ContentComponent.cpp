@@ -595,16 +595,7 @@ void ContentComponent::chooseOutputDevice()
         if (auto* z = Zelmo::getInstance())
             z->setCurrentOutputDevice (chooser->getLastSelectedDevice());
 
-    const auto pid = (int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice);
-
-    if (isPidInRange (pid))
-    {
-        if (auto* z = Zelmo::getInstance())
-            z->setPID ((orvik::PID_S) pid);
-
-        updPianoImg (pid_conv2_isel (pid));
-        modelSelector.setSelectedItemIndex (pid_conv2_isel (pid), juce::dontSendNotification);
-    }
+    showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
 }
 
 void ContentComponent::sendData()
@@ -625,21 +616,19 @@ void ContentComponent::sendData()
     showResult ("Send Mapping", result.failed() ? result.getErrorMessage() : juce::String ("Done!"));
 }
 
+juce::File ContentComponent::chooseMappingFile (bool forSaving)
+{
+    if (chooseFileForTesting != nullptr)
+        return chooseFileForTesting (forSaving);
+
+    juce::FileChooser chooser (forSaving ? "Save Mapping" : "Load Mapping", juce::File(), "*.vask", true);
+    const auto chosen = forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
+    return chosen ? chooser.getResult() : juce::File();
+}
+
 void ContentComponent::loadFile()
 {
-    juce::File file;
-
-    if (chooseFileForTesting != nullptr)
-    {
-        file = chooseFileForTesting (false);
-    }
-    else
-    {
-        juce::FileChooser chooser ("Load Mapping", juce::File(), "*.vask", true);
-
-        if (chooser.browseForFileToOpen())
-            file = chooser.getResult();
-    }
+    const auto file = chooseMappingFile (false);
 
     if (file == juce::File())
         return;
@@ -663,19 +652,7 @@ void ContentComponent::loadFile()
 
 void ContentComponent::saveFile()
 {
-    juce::File file;
-
-    if (chooseFileForTesting != nullptr)
-    {
-        file = chooseFileForTesting (true);
-    }
-    else
-    {
-        juce::FileChooser chooser ("Save Mapping", juce::File(), "*.vask", true);
-
-        if (chooser.browseForFileToSave (true))
-            file = chooser.getResult();
-    }
+    const auto file = chooseMappingFile (true);
 
     if (file == juce::File())
         return;

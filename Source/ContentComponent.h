@@ -58,6 +58,7 @@ public:
 private:
     void pickDeviceAutomatically();
     void showModelOf (int pid);
+    juce::File chooseMappingFile (bool forSaving);
     void loadFile();
     void saveFile();
     void sendData();

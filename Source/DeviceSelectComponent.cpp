@@ -1,5 +1,7 @@
 #include "DeviceSelectComponent.h"
 
+#include <orvik_firmware/orvik_firmware.h>
+
 juce::String g_lastSelectedDevice;
 
 const char* const arrSerie[5] = { "Tonvela 3S (Harmek III)", "Tonvela 4S (Harmek III)", "Tonvela 5S (Harmek III)",
@@ -70,10 +72,7 @@ int DeviceSelectComponent::getIndexByDeviceName (juce::String& name)
 
 void DeviceSelectComponent::resized()
 {
-    list.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
-    auto strip = getLocalBounds().removeFromBottom (30).translated (-10, -10);
-    cancelButton.setBounds (strip.removeFromRight (100));
-    connectButton.setBounds (strip.removeFromRight (100));
+    orvik::layOutChooser (getLocalBounds(), list, cancelButton, connectButton);
 }
 
 void DeviceSelectComponent::buttonClicked (juce::Button* button)

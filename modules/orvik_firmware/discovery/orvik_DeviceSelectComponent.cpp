@@ -1,6 +1,14 @@
 namespace orvik
 {
 
+void layOutChooser (juce::Rectangle<int> area, juce::ComboBox& list, juce::Button& cancel, juce::Button& confirm)
+{
+    list.setBounds (8, area.getHeight() / 2 - 24, area.getWidth() - 16, 24);
+    auto strip = area.removeFromBottom (30).translated (-10, -10);
+    cancel.setBounds (strip.removeFromRight (100));
+    confirm.setBounds (strip.removeFromRight (100));
+}
+
 DeviceSelectComponent::DeviceSelectComponent (int p, juce::String expected)
     : expectedName (std::move (expected)), pid (p)
 {
@@ -63,10 +71,7 @@ Product DeviceSelectComponent::getSelectedProduct() const
 
 void DeviceSelectComponent::resized()
 {
-    list.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
-    auto strip = getLocalBounds().removeFromBottom (30).translated (-10, -10);
-    cancelButton.setBounds (strip.removeFromRight (100));
-    okButton.setBounds (strip.removeFromRight (100));
+    layOutChooser (getLocalBounds(), list, cancelButton, okButton);
 }
 
 void DeviceSelectComponent::comboBoxChanged (juce::ComboBox*)

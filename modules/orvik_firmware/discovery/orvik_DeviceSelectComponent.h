@@ -3,6 +3,10 @@
 namespace orvik
 {
 
+/** The choosers' shared layout: the list across the middle, "Cancel" and the confirming
+    button in a strip along the bottom, moved 10 left and 10 up. */
+void layOutChooser (juce::Rectangle<int> area, juce::ComboBox& list, juce::Button& cancel, juce::Button& confirm);
+
 /** The upgrader's device chooser: the device to upgrade (step 1) or the device in upgrade mode (step 3). */
 class DeviceSelectComponent : public juce::Component,
                               public juce::Button::Listener,

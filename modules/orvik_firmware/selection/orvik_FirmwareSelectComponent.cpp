@@ -31,10 +31,7 @@ juce::URL FirmwareSelectComponent::getDownloadUrl() const
 
 void FirmwareSelectComponent::resized()
 {
-    list.setBounds (8, getHeight() / 2 - 24, getWidth() - 16, 24);
-    auto strip = getLocalBounds().removeFromBottom (30).translated (-10, -10);
-    cancelButton.setBounds (strip.removeFromRight (100));
-    okButton.setBounds (strip.removeFromRight (100));
+    layOutChooser (getLocalBounds(), list, cancelButton, okButton);
 }
 
 void FirmwareSelectComponent::buttonClicked (juce::Button* button)

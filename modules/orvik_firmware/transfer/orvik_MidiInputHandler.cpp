@@ -115,9 +115,7 @@ void MidiInputHandler::pace()
 
 void MidiInputHandler::sendByte (juce::uint8 b)
 {
-    midiTemp[1] = (juce::uint8) ((b & 0xF0) >> 4);
-    midiTemp[2] = (juce::uint8) (b & 0x0F);
-    midiOutput->sendMessageNow (juce::MidiMessage (midiTemp, 3));
+    midiOutput->sendMessageNow (nibbleNote (b));
     pace();
 }
 
@@ -214,9 +212,7 @@ juce::Result MidiInputHandler::sendProgram()
 
         for (auto b : block)
         {
-            midiTemp[1] = (juce::uint8) ((b & 0xF0) >> 4);
-            midiTemp[2] = (juce::uint8) (b & 0x0F);
-            buffer.addEvent (juce::MidiMessage (midiTemp, 3), 0);
+            buffer.addEvent (nibbleNote (b), 0);
             sendMidiBuffer (*midiOutput, buffer);
             buffer.clear();
             pace();

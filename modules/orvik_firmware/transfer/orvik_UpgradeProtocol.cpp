@@ -17,13 +17,6 @@ namespace
         return std::find (std::begin (pids), std::end (pids), pid) != std::end (pids);
     }
 
-    juce::MidiMessage nibbleNote (juce::uint8 b)
-    {
-        midiTemp[1] = (juce::uint8) ((b & 0xF0) >> 4);
-        midiTemp[2] = (juce::uint8) (b & 0x0F);
-        return juce::MidiMessage (midiTemp, 3);
-    }
-
     juce::MidiMessage startMarker()
     {
         return juce::MidiMessage (midiExtra, (int) sizeof (midiExtra));
@@ -49,6 +42,13 @@ const juce::uint8 erase15[200] = {
     ORVIK_ROW, ORVIK_ROW
   #undef ORVIK_ROW
 };
+
+juce::MidiMessage nibbleNote (juce::uint8 b)
+{
+    midiTemp[1] = (juce::uint8) ((b & 0xF0) >> 4);
+    midiTemp[2] = (juce::uint8) (b & 0x0F);
+    return juce::MidiMessage (midiTemp, 3);
+}
 
 int CalcErase15::operator() (int pid) const
 {

@@ -10,6 +10,9 @@ namespace orvik
 /** The nibble note template: 9F, high nibble, low nibble. */
 extern juce::uint8 midiTemp[3];
 
+/** One byte as a nibble note, built in midiTemp. */
+juce::MidiMessage nibbleNote (juce::uint8 b);
+
 /** Command frames: ten 55s, 1D 03 00 49, command, parameter, checksum. The parameter and the
     checksum are written in before each frame is sent, so the templates are shared state. */
 extern juce::uint8 midiConnect[17];
