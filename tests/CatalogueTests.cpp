@@ -111,6 +111,30 @@ TEST_F (Catalogue, UnknownProductsAskNothing)
     EXPECT_TRUE (server.getRequests().isEmpty());
 }
 
+TEST_F (Catalogue, ADocumentThatIsNotWholeText)
+{
+    // Bytes that are not UTF-8, or that hold a zero, never reach the parser: the framework's
+    // text handling would read past such text (found by fuzzing).
+    const juce::String good = FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/a.bin" } });
+    const auto cut = good.indexOf ("Tonvela");
+
+    for (const std::string bad : { std::string ("\xed\xff\xff"), std::string ("1.0\xe5" "5"), std::string (1, '\0') })
+    {
+        juce::MemoryBlock body;
+        body.append (good.toRawUTF8(), (size_t) cut);
+        body.append (bad.data(), bad.size());
+        body.append (good.toRawUTF8() + cut, good.getNumBytesAsUTF8() - (size_t) cut);
+
+        juce::ValueTree tree ("untouched");
+        EXPECT_EQ (orvik::Product::readCatalogue (body, 135, tree).getErrorMessage(), "Error connecting to server");
+        EXPECT_EQ (tree.getType().toString(), "untouched");
+    }
+
+    juce::ValueTree tree;
+    ASSERT_TRUE (orvik::Product::readCatalogue (juce::MemoryBlock (good.toRawUTF8(), good.getNumBytesAsUTF8()), 135, tree).wasOk());
+    EXPECT_EQ (tree.getNumChildren(), 1);
+}
+
 TEST_F (Catalogue, TwoProductsHaveACatalogueOfTheirOwn)
 {
     EXPECT_TRUE (orvik::Network::catalogueUrl (164).toString (false).endsWith ("/firmware-special.xml"));

@@ -6,67 +6,12 @@
 #include <orvik_firmware/orvik_firmware.h>
 
 #include "support/FirmwareServerStandIn.h"
+#include "support/WizardUser.h"
 #include "support/SimulatedKeyboard.h"
 
 namespace
 {
     using namespace orvik;
-
-    struct Box
-    {
-        Dialogs::Kind kind;
-        juce::String title, text;
-    };
-
-    /** Stands in for the user: records every box, confirms choosers, picks files. */
-    struct User : public Dialogs::Answerer
-    {
-        bool answerMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
-        {
-            boxes.push_back ({ kind, title, text });
-            return answerYes;
-        }
-
-        int answerDialog (juce::Component& content, const juce::String& title) override
-        {
-            dialogs.add (title);
-
-            if (auto* devices = dynamic_cast<DeviceSelectComponent*> (&content))
-            {
-                auto& list = devices->getList();
-
-                for (int i = 0; i < list.getNumItems(); ++i)
-                    if (preferDevice.isNotEmpty() && list.getItemText (i) == preferDevice)
-                        list.setSelectedItemIndex (i, juce::sendNotificationSync);
-
-                return devices->confirm() ? 1 : 0;
-            }
-
-            return dynamic_cast<FirmwareSelectComponent*> (&content) != nullptr ? 1 : 0;
-        }
-
-        juce::File answerFile (const juce::String& title, const juce::String&) override
-        {
-            dialogs.add (title);
-            return file;
-        }
-
-        juce::StringArray titles() const
-        {
-            juce::StringArray t;
-
-            for (const auto& b : boxes)
-                t.add (b.title + ": " + b.text);
-
-            return t;
-        }
-
-        std::vector<Box> boxes;
-        juce::StringArray dialogs;
-        bool answerYes = true;
-        juce::File file;
-        juce::String preferDevice;
-    };
 
     class Wizard : public ::testing::Test
     {

@@ -42,9 +42,10 @@ juce::String FirmwareServerStandIn::control (const juce::String& path)
     return {};
 }
 
-bool FirmwareServerStandIn::setMode (const juce::String& mode)
+bool FirmwareServerStandIn::setMode (const juce::String& mode, const juce::String& onlyPathsEndingIn)
 {
-    return control ("__mode/" + mode) == "ok";
+    const auto scope = onlyPathsEndingIn.isEmpty() ? juce::String() : "?only=" + juce::URL::addEscapeChars (onlyPathsEndingIn, true);
+    return control ("__mode/" + mode + scope) == "ok";
 }
 
 juce::StringArray FirmwareServerStandIn::getRequests()

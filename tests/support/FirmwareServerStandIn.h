@@ -15,8 +15,9 @@ public:
     bool isRunning() const                      { return port > 0; }
     juce::String getBaseUrl() const             { return "http://127.0.0.1:" + juce::String (port) + "/"; }
 
-    /** normal, 404, 500, not-xml, short, stall or silent. */
-    bool setMode (const juce::String& mode);
+    /** normal, 404, 500, not-xml, short, stall or silent; for every path, or only for the
+        paths ending in the given text (the others are served normally). */
+    bool setMode (const juce::String& mode, const juce::String& onlyPathsEndingIn = {});
 
     /** The paths asked for so far, control requests left out. */
     juce::StringArray getRequests();

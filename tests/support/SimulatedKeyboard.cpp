@@ -84,6 +84,13 @@ void SimulatedKeyboard::powerCycle()
     presentNormalPorts();
 }
 
+void SimulatedKeyboard::startInUpgradeMode()
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    withdrawAll();
+    presentUpgradePorts();
+}
+
 //==============================================================================
 void SimulatedKeyboard::presentNormalPorts()
 {
@@ -378,6 +385,12 @@ void SimulatedKeyboard::handleBlock()
 
     if (index == faults.noReplyToBlock)
         return;
+
+    if (index == faults.lateReplyBlock)
+    {
+        later (faults.lateReplyMs, [this] { reply (1); });
+        return;
+    }
 
     if (index == faults.lostReplyBlock)
     {

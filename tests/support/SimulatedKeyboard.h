@@ -30,6 +30,8 @@ public:
         double replyRepeatMs = 5500.0;          // after this long each time
         bool powerCycleOnReset = false;         // answers the reset asking for a power cycle
         double replyDelayMs = 0.0;              // every answer comes this late
+        int lateReplyBlock = -1;                // the answer to block k alone ...
+        double lateReplyMs = 4000.0;            // ... comes this late
         int vanishAtBlock = -1;                 // the unit disappears when block k arrives
     };
 
@@ -73,6 +75,9 @@ public:
 
     /** The user switches the unit off and on: it comes back in normal mode. */
     void powerCycle();
+
+    /** The unit is switched on in firmware-upgrade mode: only its upgrade ports are there. */
+    void startInUpgradeMode();
 
     //==============================================================================
     State getState() const;

@@ -4,7 +4,9 @@
 Serves files from --root on 127.0.0.1 (the catalogue "firmware.xml" and the .bin
 images) and can be told to fail in the ways a real server does. Prints "PORT <n>"
 once it listens. The mode can be changed while it runs with GET /__mode/<mode>;
-GET /__log lists the paths asked for so far, one a line.
+GET /__mode/<mode>?only=<end> applies the mode only to paths ending in <end> (say ".bin",
+to fail the download but not the catalogue). GET /__log lists the paths asked for so far,
+one a line.
 
 Modes:
   normal    serve the files (404 for a missing one)
@@ -29,6 +31,7 @@ MODES = {"normal", "404", "500", "not-xml", "short", "stall", "silent"}
 
 class State:
     mode = "normal"
+    only = ""        # when set, the mode applies only to paths ending in this text
     root = "."
     log = []
     lock = threading.Lock()
@@ -46,7 +49,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def handle(self):
-        if State.mode == "silent":
+        if State.mode == "silent" and not State.only:
             forever()
         super().handle()
 
@@ -59,12 +62,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
 
     def do_GET(self):
-        path = urllib.parse.unquote(urllib.parse.urlparse(self.path).path)
+        parts = urllib.parse.urlparse(self.path)
+        path = urllib.parse.unquote(parts.path)
 
         if path.startswith("/__mode/"):
             mode = path[len("/__mode/"):]
             if mode in MODES:
                 State.mode = mode
+                State.only = urllib.parse.parse_qs(parts.query).get("only", [""])[0]
                 self.send_body(200, b"ok", "text/plain")
             else:
                 self.send_body(400, b"unknown mode", "text/plain")
@@ -81,7 +86,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
         mode = State.mode
 
-        if mode == "404":
+        if State.only and not path.endswith(State.only):
+            mode = "normal"
+
+        if mode == "silent":
+            forever()
+        elif mode == "404":
             self.send_body(404, b"<html><body>Not Found</body></html>", "text/html")
         elif mode == "500":
             self.send_body(500, b"<html><body>Internal Server Error</body></html>", "text/html")

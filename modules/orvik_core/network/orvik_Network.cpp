@@ -122,10 +122,24 @@ juce::Result Product::fetchAvailableFirmwares (int pid, juce::ValueTree& tree)
         return juce::Result::fail ("The firmware server is currently unavailable.");
 
     juce::MemoryBlock body;
-    std::unique_ptr<juce::XmlElement> xml;
 
-    if (Network::fetch (url, body, Network::catalogueTimeoutMs).wasOk())
-        xml = SafeXml::parse (body.toString());
+    if (Network::fetch (url, body, Network::catalogueTimeoutMs).failed())
+        return juce::Result::fail ("Error connecting to server");
+
+    return readCatalogue (body, pid, tree);
+}
+
+juce::Result Product::readCatalogue (const juce::MemoryBlock& body, int pid, juce::ValueTree& tree)
+{
+    // The text must be whole UTF-8 before the framework's text handling sees it.
+    const auto* text = static_cast<const char*> (body.getData());
+
+    if (body.getSize() > (size_t) SafeXml::maxBytes
+        || std::memchr (text, 0, body.getSize()) != nullptr
+        || ! juce::CharPointer_UTF8::isValidString (text, (int) body.getSize()))
+        return juce::Result::fail ("Error connecting to server");
+
+    const auto xml = SafeXml::parse (juce::String::fromUTF8 (text, (int) body.getSize()));
 
     if (xml == nullptr)
         return juce::Result::fail ("Error connecting to server");

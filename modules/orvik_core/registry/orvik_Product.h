@@ -40,6 +40,10 @@ public:
     /** Fills the tree with the firmware catalogue's entries for the PID. */
     static juce::Result fetchAvailableFirmwares (int pid, juce::ValueTree& tree);
 
+    /** The second half of fetchAvailableFirmwares: parses a catalogue document as the server
+        sent it and keeps the entries for pid. tree is only changed when the document is read. */
+    static juce::Result readCatalogue (const juce::MemoryBlock& body, int pid, juce::ValueTree& tree);
+
 private:
     PID pid = unknown;
 };

@@ -18,8 +18,9 @@ namespace
 
     bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
 
-    /** Downloads on a thread of its own while the message loop keeps running. */
-    juce::Result downloadWhileWaiting (const juce::URL& url, const juce::File& target)
+    /** Runs network work on a thread of its own while the message loop keeps running, so the
+        window keeps repainting however long the server takes to answer or to time out. */
+    juce::Result whileWaiting (std::function<juce::Result()> work)
     {
         struct Shared
         {
@@ -28,9 +29,9 @@ namespace
         };
 
         auto shared = std::make_shared<Shared>();
-        std::thread worker ([shared, url, target]
+        std::thread worker ([shared, &work]
         {
-            shared->result = Network::downloadToFile (url, target);
+            shared->result = work();
             shared->finished = true;
         });
 
@@ -39,6 +40,11 @@ namespace
 
         worker.join();
         return shared->result;
+    }
+
+    juce::Result downloadWhileWaiting (const juce::URL& url, const juce::File& target)
+    {
+        return whileWaiting ([&url, &target] { return Network::downloadToFile (url, target); });
     }
 }
 

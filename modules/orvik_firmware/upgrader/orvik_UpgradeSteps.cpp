@@ -339,8 +339,23 @@ void FirmwareUpgradeComponent::doStep4()
 
     auto fetchCatalogue = [this]
     {
-        catalogue = juce::ValueTree ("firmwares");
-        return Product::fetchAvailableFirmwares (pid, catalogue);
+        // Filled on the worker thread and handed over once it has finished.
+        juce::ValueTree fetched ("firmwares");
+        const auto asking = pid;
+        std::vector<bool> enabled;
+
+        for (auto& b : stepButtons)
+            enabled.push_back (b->isEnabled());
+
+        protectUI (true);
+        const auto result = whileWaiting ([&fetched, asking] { return Product::fetchAvailableFirmwares (asking, fetched); });
+        protectUI (false);
+
+        for (size_t i = 0; i < enabled.size(); ++i)
+            stepButtons[i]->setEnabled (enabled[i]);
+
+        catalogue = fetched;
+        return result;
     };
 
     /** The version dialog and the download; false when the step is to end. */

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <orvik_firmware/orvik_firmware.h>
+
+#include <vector>
+
+/** One box the wizard showed. */
+struct Box
+{
+    orvik::Dialogs::Kind kind;
+    juce::String title, text;
+};
+
+/** Stands in for the user: records every box, confirms choosers, picks files. */
+struct User : public orvik::Dialogs::Answerer
+{
+    bool answerMessage (orvik::Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
+    {
+        boxes.push_back ({ kind, title, text });
+        return answerYes;
+    }
+
+    int answerDialog (juce::Component& content, const juce::String& title) override
+    {
+        dialogs.add (title);
+
+        if (auto* devices = dynamic_cast<orvik::DeviceSelectComponent*> (&content))
+        {
+            auto& list = devices->getList();
+
+            for (int i = 0; i < list.getNumItems(); ++i)
+                if (preferDevice.isNotEmpty() && list.getItemText (i) == preferDevice)
+                    list.setSelectedItemIndex (i, juce::sendNotificationSync);
+
+            return devices->confirm() ? 1 : 0;
+        }
+
+        return dynamic_cast<orvik::FirmwareSelectComponent*> (&content) != nullptr ? 1 : 0;
+    }
+
+    juce::File answerFile (const juce::String& title, const juce::String&) override
+    {
+        dialogs.add (title);
+        return file;
+    }
+
+    juce::StringArray titles() const
+    {
+        juce::StringArray t;
+
+        for (const auto& b : boxes)
+            t.add (b.title + ": " + b.text);
+
+        return t;
+    }
+
+    std::vector<Box> boxes;
+    juce::StringArray dialogs;
+    bool answerYes = true;
+    juce::File file;
+    juce::String preferDevice;
+};
