@@ -20,10 +20,55 @@ namespace
         for (auto* t = terminator; *t != 0 && ! p.isEmpty(); ++t)
             ++p;
     }
+
+    /** Where the root element starts: the first '<' that opens neither a processing
+        instruction nor a comment or declaration; -1 when there is none. */
+    int rootElementStart (const juce::String& text)
+    {
+        for (int i = text.indexOfChar ('<'); i >= 0; i = text.indexOfChar (i, '<'))
+        {
+            if (text.substring (i, i + 4) == "<!--")
+            {
+                const auto end = text.indexOf (i + 4, "-->");
+
+                if (end < 0)
+                    return -1;
+
+                i = end + 3;
+            }
+            else if (text[i + 1] == '?')
+            {
+                const auto end = text.indexOf (i + 2, "?>");
+
+                if (end < 0)
+                    return -1;
+
+                i = end + 2;
+            }
+            else if (text[i + 1] == '!')
+            {
+                i += 2;
+            }
+            else
+            {
+                return i;
+            }
+        }
+
+        return -1;
+    }
 }
 
 bool SafeXml::isSafeText (const juce::String& text)
 {
+    // Processing instructions belong before the root element. Anywhere after its start the
+    // framework's parser can loop for ever on one (found by fuzzing), and no file of ours
+    // has one there.
+    const auto root = rootElementStart (text);
+
+    if (root >= 0 && text.indexOf (root, "<?") >= 0)
+        return false;
+
     int depth = 0;
     auto p = text.getCharPointer();
 
