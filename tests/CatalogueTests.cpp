@@ -113,7 +113,7 @@ TEST_F (Catalogue, UnknownProductsAskNothing)
 
 TEST_F (Catalogue, ADocumentThatIsNotWholeText)
 {
-    // Bytes that are not UTF-8, or that hold a zero, never reach the parser: the framework's
+    // Bytes that are not UTF-8, or that hold a zero, and empty bodies never reach the parser: the framework's
     // text handling would read past such text (found by fuzzing).
     const juce::String good = FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/a.bin" } });
     const auto cut = good.indexOf ("Tonvela");
@@ -130,7 +130,10 @@ TEST_F (Catalogue, ADocumentThatIsNotWholeText)
         EXPECT_EQ (tree.getType().toString(), "untouched");
     }
 
-    juce::ValueTree tree;
+    juce::ValueTree tree ("untouched");
+    EXPECT_EQ (orvik::Product::readCatalogue ({}, 135, tree).getErrorMessage(), "Error connecting to server");
+    EXPECT_EQ (tree.getType().toString(), "untouched");
+
     ASSERT_TRUE (orvik::Product::readCatalogue (juce::MemoryBlock (good.toRawUTF8(), good.getNumBytesAsUTF8()), 135, tree).wasOk());
     EXPECT_EQ (tree.getNumChildren(), 1);
 }

@@ -134,7 +134,7 @@ juce::Result Product::readCatalogue (const juce::MemoryBlock& body, int pid, juc
     // The text must be whole UTF-8 before the framework's text handling sees it.
     const auto* text = static_cast<const char*> (body.getData());
 
-    if (body.getSize() > (size_t) SafeXml::maxBytes
+    if (body.isEmpty() || body.getSize() > (size_t) SafeXml::maxBytes
         || std::memchr (text, 0, body.getSize()) != nullptr
         || ! juce::CharPointer_UTF8::isValidString (text, (int) body.getSize()))
         return juce::Result::fail ("Error connecting to server");
