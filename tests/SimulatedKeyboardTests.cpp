@@ -97,9 +97,9 @@ namespace
         void sendFrame (const Bytes& f)             { send (marker()); sendBytes (f); }
 
         orvik::VirtualMidiService& service;
+        MidiCollector replies;      // outlives the input port that calls it
         std::unique_ptr<orvik::MidiOutputPort> output;
         std::unique_ptr<orvik::MidiInputPort> input;
-        MidiCollector replies;
     };
 
     void sendTransfer (Host& host, int product, int mode, const Bytes& bytes)
