@@ -90,6 +90,17 @@ namespace
         settings.loadFileAsData (saved);
         writeSeed ("SettingsFuzzer", "saved-binary", saved);
 
+        // The same in the framework's uncompressed binary form, which it also reads: here the
+        // fuzzer reaches the stored strings without having to keep a compressed stream whole.
+        {
+            juce::MemoryInputStream compressed (static_cast<const char*> (saved.getData()) + 4, saved.getSize() - 4, false);
+            juce::GZIPDecompressorInputStream inflated (compressed);
+            juce::MemoryOutputStream plain;
+            plain.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+            plain.writeFromInputStream (inflated, -1);
+            writeSeed ("SettingsFuzzer", "saved-plain-binary", plain.getMemoryBlock());
+        }
+
         // The same properties in the framework's plain XML form, which it also reads.
         auto options = Settings::makeOptions();
         options.doNotSave = false;
