@@ -105,15 +105,27 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
     runTool ({ "env", env, "xdotool", "mousemove", "--window", window, "5", "460" });
     juce::Thread::sleep (500);
 
+    // On a loaded machine (the checked builds run several times slower) a capture can come
+    // back empty; it is tried again while the program is still running.
     const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-window.png");
-    shot.deleteFile();
-    runTool ({ "env", env, "import", "-window", window, shot.getFullPathName() });
+    juce::Image image;
 
+    for (int attempt = 0; attempt < 3 && ! image.isValid() && program.isRunning(); ++attempt)
+    {
+        shot.deleteFile();
+        runTool ({ "env", env, "import", "-window", window, shot.getFullPathName() });
+        image = juce::ImageFileFormat::loadFrom (shot);
+
+        if (! image.isValid())
+            juce::Thread::sleep (1000);
+    }
+
+    const bool stillRunning = program.isRunning();
     program.kill();
     program.waitForProcessToFinish (5000);
     root.deleteRecursively();
 
-    const auto image = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (stillRunning) << "the program stopped while its window was checked";
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), 979);
     EXPECT_EQ (image.getHeight(), 473);
