@@ -31,7 +31,14 @@ namespace
         juce::String text;
 
         if (orvik::SafeXml::readTextFile (file, text) && orvik::SafeXml::isSafeText (text))
-            return;
+        {
+            // The framework writes each value it reads back to text, which crashes on an
+            // element that follows a text node (found by fuzzing).
+            const auto xml = orvik::SafeXml::parse (text);
+
+            if (xml == nullptr || ! orvik::SafeXml::hasTextBeforeElements (*xml))
+                return;
+        }
 
         file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
     }

@@ -300,6 +300,7 @@ TEST_F (MappingFiles, BadFilesFailAndChangeNothing)
         write ("external.vask", "<?xml version=\"1.0\"?>\n<!DOCTYPE map SYSTEM \"" + secret.getFullPathName()
                                      + "\">\n<map mode=\"Reaper\"><controls>&x;</controls></map>"),
         write ("entity.vask", "<!DOCTYPE map [<!ENTITY a \"&a;&a;\">]><map mode=\"&a;\"/>"),
+        write ("reference.vask", "<?xml version=\"1.0\"?>\n<map mode=\"Reaper\">T&#x"),    // read past the end
         write ("instruction.vask", "<?xml version=\"1.0\"?>\n<map mode=\"Reaper\"><?x?>text</map>"),   // parsing never ended
         garbageFile,
         folder,

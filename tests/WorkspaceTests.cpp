@@ -163,6 +163,17 @@ TEST_F (WorkspaceTest, AnXmlSettingsFileIsReadFromMemoryOnly)
     aside.deleteFile();
     secret.deleteFile();
 
+    // Neither is a value with an element after text, which the framework cannot write back.
+    file.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"modes\"><modes current=\"Reason\">"
+                          "text<map mode=\"Reason\"><controls/></map></modes></VALUE></PROPERTIES>");
+    {
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+    }
+    EXPECT_TRUE (aside.loadFileAsString().contains ("text<map"));
+    aside.deleteFile();
+
     // A harmless XML properties file is still read.
     file.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"modes\"><modes current=\"Reason\" pid=\"134\"><map mode=\"Reason\"/></modes></VALUE></PROPERTIES>");
     Zelmo z;

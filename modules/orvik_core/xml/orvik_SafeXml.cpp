@@ -57,10 +57,68 @@ namespace
 
         return -1;
     }
+
+    /** Every '&' starts a whole reference: a name, a decimal or a hexadecimal number, and ';'.
+        The framework's parser reads past the end of the text on a cut-off one (found by fuzzing). */
+    bool referencesAreWhole (const juce::String& text)
+    {
+        for (int i = text.indexOfChar ('&'); i >= 0; i = text.indexOfChar (i + 1, '&'))
+        {
+            int j = i + 1;
+            bool (*allowed) (juce::juce_wchar) = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == '.'; };
+
+            if (text[j] == '#')
+            {
+                ++j;
+
+                if (text[j] == 'x' || text[j] == 'X')
+                {
+                    ++j;
+                    allowed = [] (juce::juce_wchar c) { return juce::CharacterFunctions::getHexDigitValue (c) >= 0; };
+                }
+                else
+                {
+                    allowed = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isDigit (c); };
+                }
+            }
+            else if (! juce::CharacterFunctions::isLetter (text[j]) && text[j] != '_')
+            {
+                return false;
+            }
+
+            const auto start = j;
+
+            while (j - start < 32 && allowed (text[j]))
+                ++j;
+
+            if (j == start || text[j] != ';')
+                return false;
+        }
+
+        return true;
+    }
+}
+
+bool SafeXml::hasTextBeforeElements (const juce::XmlElement& element)
+{
+    bool text = false;
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+            text = true;
+        else if (text || hasTextBeforeElements (*child))
+            return true;
+    }
+
+    return false;
 }
 
 bool SafeXml::isSafeText (const juce::String& text)
 {
+    if (! referencesAreWhole (text))
+        return false;
+
     // Processing instructions belong before the root element. Anywhere after its start the
     // framework's parser can loop for ever on one (found by fuzzing), and no file of ours
     // has one there.

@@ -14,8 +14,14 @@ struct SafeXml
     /** Larger than any document of ours. */
     static constexpr int maxBytes = 4 * 1024 * 1024;
 
-    /** No document type or entity declarations, and no nesting beyond maxDepth. */
+    /** No document type or entity declarations, no nesting beyond maxDepth, no processing
+        instruction after the root element starts and no cut-off character reference. */
     static bool isSafeText (const juce::String& text);
+
+    /** Whether some element has a child element after a text node. The framework writes such
+        an element in its single-line form with a null line break, which crashes; so its
+        properties file reader must never see one. */
+    static bool hasTextBeforeElements (const juce::XmlElement& element);
 
     /** The parsed document, or null when the text is empty, unsafe or not XML. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
