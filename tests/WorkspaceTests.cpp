@@ -127,6 +127,23 @@ TEST_F (WorkspaceTest, DamagedSettingsLeaveTheFactoryWorkspace)
         EXPECT_EQ ((int) z.getPID(), 133);
     }
 
+    // A binary file whose value is not UTF-8: its text would lead the parser past its end.
+    {
+        const std::string value = "<modes current=\"Reaper\" pid=\"135\"><map mode=\"Reaper\" name=\"x\xc3" "A\"/></modes>";
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+        out.writeInt (1);
+        out.write ("modes", 6);
+        out.write (value.c_str(), value.size() + 1);
+        settingsFile().getParentDirectory().createDirectory();
+        settingsFile().replaceWithData (out.getData(), out.getDataSize());
+
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+        EXPECT_EQ (z.getModes().getNumChildren(), 11);
+    }
+
     // A file that is not the properties file's own binary form at all.
     for (const auto* bytes : { "\x01\x02garbage\xff\xfe", "PROP\xff\xff\xff\x7f" })
     {

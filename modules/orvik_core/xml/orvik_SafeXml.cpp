@@ -116,6 +116,14 @@ bool SafeXml::hasTextBeforeElements (const juce::XmlElement& element)
 
 bool SafeXml::isSafeText (const juce::String& text)
 {
+    // A text made from bytes that are not UTF-8 (a settings value, say) leads the framework's
+    // character walk past its end; only its raw bytes are looked at until they are known good.
+    const auto* raw = text.toRawUTF8();
+    const auto bytes = std::strlen (raw);
+
+    if (bytes > (size_t) maxBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) bytes))
+        return false;
+
     if (! referencesAreWhole (text))
         return false;
 
@@ -194,7 +202,7 @@ bool SafeXml::isSafeText (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text)
 {
-    if (text.isEmpty() || text.length() > maxBytes || ! isSafeText (text))
+    if (text.isEmpty() || ! isSafeText (text))
         return {};
 
     return juce::parseXML (text);
