@@ -4,6 +4,8 @@
 
 #include <orvik_firmware/orvik_firmware.h>
 
+#include "support/TestTiming.h"
+
 namespace
 {
     using namespace orvik;
@@ -166,7 +168,7 @@ TEST_F (BootLoader, AToolThatHangsOrDies)
         writeTool (c.body);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (blhostRun ("keep", "100"), c.code) << c.body;
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0) << c.body;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, testing_time::hangBoundMs (500.0)) << c.body;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FirmwareServerStandIn.h"
+#include "support/TestTiming.h"
 
 namespace
 {
@@ -158,15 +159,15 @@ TEST_F (Catalogue, EveryServerFaultEndsWithItsMessageInTime)
 {
     struct Case { const char* mode; const char* message; double boundMs; };
 
-    // Bounds are twice the time-outs involved: three 2000 ms reachability attempts, or the
-    // catalogue read's own time-out after one successful test.
+    // The time-outs involved: three 2000 ms reachability attempts, or the catalogue read's
+    // own time-out after one successful test. Far longer means a wait is missing.
     const Case cases[] = {
-        { "404",     "The firmware server is currently unavailable.", 2 * 3 * 2000.0 },
-        { "500",     "The firmware server is currently unavailable.", 2 * 3 * 2000.0 },
-        { "not-xml", "Error connecting to server",                    2 * (2000.0 + orvik::Network::catalogueTimeoutMs) },
-        { "short",   "Error connecting to server",                    2 * (2000.0 + orvik::Network::catalogueTimeoutMs) },
-        { "stall",   "Error connecting to server",                    2 * (2000.0 + orvik::Network::catalogueTimeoutMs) },
-        { "silent",  "The firmware server is currently unavailable.", 2 * 3 * 2000.0 },
+        { "404",     "The firmware server is currently unavailable.", 3 * 2000.0 },
+        { "500",     "The firmware server is currently unavailable.", 3 * 2000.0 },
+        { "not-xml", "Error connecting to server",                    2000.0 + orvik::Network::catalogueTimeoutMs },
+        { "short",   "Error connecting to server",                    2000.0 + orvik::Network::catalogueTimeoutMs },
+        { "stall",   "Error connecting to server",                    2000.0 + orvik::Network::catalogueTimeoutMs },
+        { "silent",  "The firmware server is currently unavailable.", 3 * 2000.0 },
     };
 
     for (const auto& c : cases)
@@ -178,7 +179,7 @@ TEST_F (Catalogue, EveryServerFaultEndsWithItsMessageInTime)
 
         const auto result = fetch (133, tree, ms);
         EXPECT_EQ (result.getErrorMessage(), c.message) << c.mode;
-        EXPECT_LT (ms, c.boundMs) << c.mode;
+        EXPECT_LT (ms, testing_time::hangBoundMs (c.boundMs)) << c.mode;
         EXPECT_EQ (tree.getType().toString(), "untouched") << c.mode;
 
         if (juce::String (c.mode) == "404")
@@ -205,7 +206,7 @@ TEST_F (Catalogue, ADownloadIsWholeOrNothing)
         ASSERT_TRUE (server.setMode (mode));
         const auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_TRUE (orvik::Network::downloadToFile (url, target, 1000).failed()) << mode;
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2 * 1000.0 + 1000.0) << mode;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, testing_time::hangBoundMs (1000.0)) << mode;
         EXPECT_EQ (target.loadFileAsString(), "previous") << mode;
     }
 
@@ -221,6 +222,6 @@ TEST_F (Catalogue, ADownloadFromAServerThatNeverAnswers)
     const auto target = folder.getChildFile ("silent.bin");
     const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE (orvik::Network::downloadToFile (juce::URL (server.getBaseUrl() + "fw/image.bin"), target, 1000).failed());
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2 * 1000.0 + 1000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, testing_time::hangBoundMs (1000.0));
     EXPECT_FALSE (target.exists());
 }

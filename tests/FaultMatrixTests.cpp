@@ -1,7 +1,10 @@
 // Every way the keyboard and the firmware server can fail, at every place in a transfer where
-// it matters: each ends with its own text within the protocol's time bounds, the program keeps
-// running its message loop meanwhile, and the unit is brought back (or left for the user to
+// it matters: each ends with its own text after the waits the protocol asks for, the program's
+// message loop never freezes meanwhile, and the unit is brought back (or left for the user to
 // switch off and on, where only that can help).
+//
+// The keyboard's waits are checked on the program's own wait clock, which counts each poll by
+// its length whatever the machine's speed; the wall clock only has to show that nothing hung.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 
 #include "support/FirmwareServerStandIn.h"
 #include "support/SimulatedKeyboard.h"
+#include "support/TestTiming.h"
 #include "support/WizardUser.h"
 
 namespace
@@ -16,8 +20,17 @@ namespace
     using namespace orvik;
     using Faults = SimulatedKeyboard::Faults;
 
-    constexpr double oneWaitMs = 150 * 33.0;     // a reply wait that runs out
+    constexpr double pollMs = 33.0;
+    constexpr double oneWaitMs = 150 * pollMs;   // a reply wait that runs out
     constexpr int imageBlocks = 3;
+
+    // The pauses of a whole transfer: 1 ms after every second message of the connect, erase
+    // and reset frames (marker and 17 bytes each) and of the blocks.
+    constexpr double pacingMs = (3 * 18 + imageBlocks * 530) / 2.0;
+
+    // Polls a reply may take to come through on a busy machine, or carried over from an
+    // earlier reply wait (the poll counter is shared by the blocks of a transfer).
+    constexpr double slackMs = 30 * pollMs;
 
     const juce::String powerCycleText = "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
                                         "then turn back on for changes to take effect";
@@ -35,15 +48,12 @@ namespace
         std::string name;
         Faults faults;
         juce::String message;       // empty for success
-        double minMs, maxMs;        // how long the transfer may take
+        double faultWaitsMs;        // what the fault adds to the program's waits
         int blocksWritten;
         End end;
     };
 
     void PrintTo (const KeyboardFault& f, std::ostream* os)    { *os << f.name; }
-
-    /** Slack above the waits: the paced image itself (about a second) and a loaded machine. */
-    double bound (double waitsMs)   { return waitsMs * 1.1 + 4000.0; }
 
     std::vector<KeyboardFault> keyboardFaults()
     {
@@ -51,37 +61,38 @@ namespace
 
         std::vector<KeyboardFault> cases {
             { "NoConnectReply", with ([] (Faults& f) { f.noConnectReply = true; }),
-              "Could not connect to hardware", oneWaitMs, bound (oneWaitMs), 0, End::normal },
+              "Could not connect to hardware", oneWaitMs, 0, End::normal },
             { "NoEraseReply", with ([] (Faults& f) { f.noEraseReply = true; }),
-              "", oneWaitMs, bound (oneWaitMs), imageBlocks, End::normal },
+              "", oneWaitMs, imageBlocks, End::normal },
             { "NoResetReply", with ([] (Faults& f) { f.noResetReply = true; }),
-              "", oneWaitMs, bound (oneWaitMs), imageBlocks, End::normal },
+              "", oneWaitMs, imageBlocks, End::normal },
             { "PowerCycleReply", with ([] (Faults& f) { f.powerCycleOnReset = true; }),
-              powerCycleText, 0.0, bound (0.0), imageBlocks, End::upgradeModeUntilOff },
+              powerCycleText, 0.0, imageBlocks, End::upgradeModeUntilOff },
         };
 
-        // Both reply stages run out; the poll counter may carry a few polls over from before.
-        const double twoWaitsMs = 2 * oneWaitMs - 20 * 33.0;
+        // No reply: both reply stages run out. A lost reply comes once the program has waited
+        // 5.5 s (inside its second stage), a late one after 4 s (inside its first).
+        const double twoWaitsMs = 2 * oneWaitMs;
         const std::pair<const char*, int> positions[] = { { "First", 0 }, { "Middle", 1 }, { "Last", imageBlocks - 1 } };
 
         for (const auto& [where, k] : positions)
         {
             const std::string at = std::string ("AtThe") + where + "Block";
             cases.push_back ({ "NoReply" + at, with ([k = k] (Faults& f) { f.noReplyToBlock = k; }),
-                               "Could not write new firmware", twoWaitsMs, bound (2 * oneWaitMs), k + 1, End::normal });
+                               "Could not write new firmware", twoWaitsMs, k + 1, End::normal });
             cases.push_back ({ "ReplyLostOnce" + at, with ([k = k] (Faults& f) { f.lostReplyBlock = k; f.lostReplies = 1; }),
-                               "", 5500.0, bound (5500.0), imageBlocks, End::normal });
+                               "", 5500.0, imageBlocks, End::normal });
             cases.push_back ({ "LateReply" + at, with ([k = k] (Faults& f) { f.lateReplyBlock = k; f.lateReplyMs = 4000.0; }),
-                               "", 4000.0, bound (4000.0), imageBlocks, End::normal });
+                               "", 4000.0, imageBlocks, End::normal });
             cases.push_back ({ "Vanishes" + at, with ([k = k] (Faults& f) { f.vanishAtBlock = k; }),
-                               "Could not write new firmware", twoWaitsMs, bound (2 * oneWaitMs), k + 1, End::goneUntilOff });
+                               "Could not write new firmware", twoWaitsMs, k + 1, End::goneUntilOff });
         }
 
         return cases;
     }
 
     /** A timer on the message thread: the longest gap between its calls shows whether the
-        program stayed responsive. */
+        program's window froze. */
     struct Heartbeat : private juce::Timer
     {
         Heartbeat()     { last = juce::Time::getMillisecondCounterHiRes(); startTimer (10); }
@@ -92,11 +103,9 @@ namespace
             const auto now = juce::Time::getMillisecondCounterHiRes();
             longestGapMs = juce::jmax (longestGapMs, now - last);
             last = now;
-            ++beats;
         }
 
         double last = 0, longestGapMs = 0;
-        int beats = 0;
     };
 
     struct Owner : public UpgradeProgressListener
@@ -107,7 +116,7 @@ namespace
     };
 
     template <typename Check>
-    bool waitUntil (Check check, int timeoutMs = 3000)
+    bool waitUntil (Check check, int timeoutMs = testing_time::generousWaitMs)
     {
         for (int waited = 0; waited < timeoutMs && ! check(); waited += 10)
             sleep_ms (10);
@@ -160,29 +169,36 @@ TEST_P (KeyboardFaultMatrix, EndsWithItsTextInTimeAndTheUnitComesBack)
     handler.openProgram (file);
 
     juce::Result result = juce::Result::ok();
-    double tookMs = 0;
-    double longestGapMs = 0;
+    double tookMs = 0, longestGapMs = 0;
+    juce::int64 waitedMs = 0;
     {
         Heartbeat heartbeat;
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto waitedBefore = WaitClock::elapsedMs();
         result = handler.sendProgram();
+        waitedMs = WaitClock::elapsedMs() - waitedBefore;
         tookMs = juce::Time::getMillisecondCounterHiRes() - start;
         longestGapMs = heartbeat.longestGapMs;
-        EXPECT_GT (heartbeat.beats, (int) (tookMs / 10.0 / 4.0)) << "the timer kept firing";
     }
 
     handler.stop();
 
     EXPECT_EQ (result.getErrorMessage(), c.message);
-    EXPECT_GE (tookMs, c.minMs);
-    EXPECT_LE (tookMs, c.maxMs);
-    EXPECT_LT (longestGapMs, 250.0) << "the message loop kept running";
+
+    // The program waited what the fault asks for: the poll stages it ran out of, or until the
+    // late answer came, and besides that only its pauses and a few polls.
+    const auto leastMs = c.faultWaitsMs > 0 ? c.faultWaitsMs - slackMs : 0.0;
+    EXPECT_GE ((double) waitedMs, leastMs);
+    EXPECT_LE ((double) waitedMs, c.faultWaitsMs + pacingMs + slackMs);
+    EXPECT_GE (tookMs, leastMs);
+    EXPECT_LE (tookMs, testing_time::hangBoundMs (c.faultWaitsMs + pacingMs));
+    EXPECT_LT (longestGapMs, testing_time::freezeMs) << "the message loop froze";
     EXPECT_EQ (keyboard.getBlocksWritten(), c.blocksWritten);
     EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations().joinIntoString ("\n");
 
     // What the user is told to do next: leave upgrade mode.
     const bool allLeft = resetAllFwug0();
-    waitUntil ([&] { return keyboard.getState() != SimulatedKeyboard::State::gone || c.end == End::goneUntilOff; }, 500);
+    waitUntil ([&] { return keyboard.getState() != SimulatedKeyboard::State::gone || c.end == End::goneUntilOff; });
 
     switch (c.end)
     {
@@ -297,7 +313,7 @@ TEST_P (ServerFaultMatrix, FailsWithItsMessageInTimeAndNothingReachesTheKeyboard
         juce::ValueTree tree ("untouched");
         const auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (Product::fetchAvailableFirmwares (135, tree).getErrorMessage(), c.message);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2 * c.timeoutMs);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, testing_time::hangBoundMs (c.timeoutMs));
         EXPECT_EQ (tree.getType().toString(), "untouched");
     }
 
@@ -312,8 +328,8 @@ TEST_P (ServerFaultMatrix, FailsWithItsMessageInTimeAndNothingReachesTheKeyboard
         const auto tookMs = juce::Time::getMillisecondCounterHiRes() - start;
 
         // The steps before the failing one take a second or two of their own.
-        EXPECT_LT (tookMs, 2 * c.timeoutMs + 3000.0);
-        EXPECT_LT (heartbeat.longestGapMs, 250.0) << "the message loop kept running";
+        EXPECT_LT (tookMs, testing_time::hangBoundMs (c.timeoutMs + 3000.0));
+        EXPECT_LT (heartbeat.longestGapMs, testing_time::freezeMs) << "the message loop froze";
 
         if (c.download)
         {

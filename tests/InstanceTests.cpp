@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "support/FirmwareServerStandIn.h"
+#include "support/TestTiming.h"
 
 #ifndef VASK_APP_PATH
  #error "VASK_APP_PATH and VASK_SIMULATOR_PATH must name the built programs"
@@ -77,6 +78,56 @@ juce::String windowIdIn (const juce::String& output)
     return first.containsOnly ("0123456789") ? first : juce::String();
 }
 
+/** Presses and releases the left button at a point of a window as a person does: the button
+    is held for a moment, which the program needs to take it as a click. */
+void pressAt (const juce::String& env, const juce::String& window, int x, int y)
+{
+    runTool ({ "env", env, "xdotool", "mousemove", "--window", window, juce::String (x), juce::String (y),
+               "sleep", "0.05", "mousedown", "1", "sleep", "0.12", "mouseup", "1" });
+}
+
+/** Presses and releases a key as a person does. */
+void pressKey (const juce::String& env, const juce::String& key)
+{
+    runTool ({ "env", env, "xdotool", "keydown", key, "sleep", "0.1", "keyup", key });
+}
+
+/** What is on the display, for a check that did not find what it waited for: the names of
+    the windows shown, and a capture of the whole screen saved beside the tests. */
+juce::String describeScreen (const juce::String& env, const juce::String& what)
+{
+    juce::StringArray names;
+
+    for (const auto& id : juce::StringArray::fromLines (runTool ({ "env", env, "xdotool", "search", "--onlyvisible", "--name", "." }).trim()))
+        if (id.trim().isNotEmpty())
+            names.add ("\"" + runTool ({ "env", env, "xdotool", "getwindowname", id.trim() }).trim() + "\"");
+
+    const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("failed-" + what + ".png");
+    runTool ({ "env", env, "import", "-window", "root", shot.getFullPathName() });
+
+    return "windows shown: " + (names.isEmpty() ? juce::String ("none") : names.joinIntoString (", "))
+         + "; the screen is saved in " + shot.getFullPathName();
+}
+
+/** Waits for a window whose name matches, long enough for a loaded machine; an empty text
+    if it never came. */
+juce::String findWindow (const juce::String& env, const juce::String& name)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 3 * testing_time::generousWaitMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        const auto found = windowIdIn (runTool ({ "env", env, "xdotool", "search", "--onlyvisible", "--name", name }));
+
+        if (found.isNotEmpty())
+            return found;
+
+        juce::Thread::sleep (100);
+    }
+
+    return {};
+}
+
 /** The real program under Xvfb: its piano keyboard clicked, its window captured and checked. */
 void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
 {
@@ -89,19 +140,13 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
     ASSERT_TRUE (program.start (programWithEnvironment (root.getChildFile ("home"), root.getChildFile ("runtime"), display.number), 0));
 
     const auto env = "DISPLAY=:" + juce::String (display.number);
-    juce::String window;
+    const auto window = findWindow (env, "Tonvela S \\(Harmek III\\) Vask V1.19");
 
-    for (int i = 0; i < 200 && window.isEmpty(); ++i)
-    {
-        juce::Thread::sleep (50);
-        window = windowIdIn (runTool ({ "env", env, "xdotool", "search", "--name", "Tonvela S \\(Harmek III\\) Vask V1.19" }));
-    }
-
-    ASSERT_TRUE (window.isNotEmpty()) << "the window never appeared";
+    ASSERT_TRUE (window.isNotEmpty()) << "the editor's window never appeared; " << describeScreen (env, "editor");
     juce::Thread::sleep (500);
 
     // Select the piano keyboard: a click on the keyboard picture.
-    runTool ({ "env", env, "xdotool", "mousemove", "--window", window, "300", "250", "click", "1" });
+    pressAt (env, window, 300, 250);
     runTool ({ "env", env, "xdotool", "mousemove", "--window", window, "5", "460" });
     juce::Thread::sleep (500);
 
@@ -126,7 +171,7 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
     root.deleteRecursively();
 
     ASSERT_TRUE (stillRunning) << "the program stopped while its window was checked";
-    ASSERT_TRUE (image.isValid());
+    ASSERT_TRUE (image.isValid()) << "the capture of the window came back empty three times";
     EXPECT_EQ (image.getWidth(), 979);
     EXPECT_EQ (image.getHeight(), 473);
     EXPECT_EQ (image.getPixelAt (5, 5).getARGB() | 0xff000000, 0xffeeeeeeu);
@@ -222,52 +267,40 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
                                                       VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(),
                                                       "--report", report.getFullPathName(), "--automatic" }, 0));
 
-    auto findWindow = [&env] (const juce::String& name)
-    {
-        for (int i = 0; i < 200; ++i)
-        {
-            const auto found = windowIdIn (runTool ({ "env", env, "xdotool", "search", "--name", name }));
-
-            if (found.isNotEmpty())
-                return found;
-
-            juce::Thread::sleep (50);
-        }
-
-        return juce::String();
-    };
-
-    const auto editor = findWindow ("Simulator");
-    ASSERT_TRUE (editor.isNotEmpty());
+    const auto editor = findWindow (env, "Simulator");
+    ASSERT_TRUE (editor.isNotEmpty()) << "the simulator's window never appeared; " << describeScreen (env, "simulator");
     juce::Thread::sleep (500);
 
     // "Firmware Upgrade", then OK on the warning.
-    runTool ({ "env", env, "xdotool", "mousemove", "--window", editor, "112", "451", "click", "1" });
-    const auto warning = findWindow ("Firmware Upgrader about to start");
-    ASSERT_TRUE (warning.isNotEmpty());
+    pressAt (env, editor, 112, 451);
+    const auto warning = findWindow (env, "Firmware Upgrader about to start");
+    ASSERT_TRUE (warning.isNotEmpty()) << "no warning after a press on \"Firmware Upgrade\"; " << describeScreen (env, "warning");
     juce::Thread::sleep (300);
     runTool ({ "env", env, "xdotool", "windowfocus", "--sync", warning });
-    runTool ({ "env", env, "xdotool", "key", "Return" });
+    pressKey (env, "Return");
 
-    const auto wizard = findWindow ("^Firmware Upgrade$");
-    ASSERT_TRUE (wizard.isNotEmpty());
+    const auto wizard = findWindow (env, "^Firmware Upgrade$");
+    ASSERT_TRUE (wizard.isNotEmpty()) << "no wizard after Return on the warning; " << describeScreen (env, "wizard");
     juce::Thread::sleep (500);
 
     // In automatic mode Start runs the chain through all five steps by itself. (Synthetic key
     // presses do not reach the dialog under a bare X server, so the simulator starts in it.)
-    runTool ({ "env", env, "xdotool", "mousemove", "--window", wizard, "62", "102", "click", "1" });
+    pressAt (env, wizard, 62, 102);
 
-    for (int i = 0; i < 300 && ! report.loadFileAsString().contains ("upgraded"); ++i)
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 6 * testing_time::generousWaitMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end && ! report.loadFileAsString().contains ("upgraded"))
         juce::Thread::sleep (100);
 
     const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("wizard-window.png");
     shot.deleteFile();
     runTool ({ "env", env, "import", "-window", wizard, shot.getFullPathName() });
 
-    EXPECT_TRUE (report.loadFileAsString().contains ("upgraded 2048 bytes")) << report.loadFileAsString();
+    EXPECT_TRUE (report.loadFileAsString().contains ("upgraded 2048 bytes"))
+        << "the simulator reported: \"" << report.loadFileAsString() << "\"; " << describeScreen (env, "upgrade");
 
     const auto captured = juce::ImageFileFormat::loadFrom (shot);
-    ASSERT_TRUE (captured.isValid());
+    ASSERT_TRUE (captured.isValid()) << "the capture of the wizard came back empty";
     EXPECT_GE (captured.getWidth(), 514);    // the content, with the dialog's own frame around it
     EXPECT_GE (captured.getHeight(), 491);
 

@@ -5,6 +5,7 @@
 
 #include "support/MidiCollector.h"
 #include "support/SimulatedKeyboard.h"
+#include "support/TestTiming.h"
 
 namespace
 {
@@ -359,7 +360,7 @@ TEST (SimulatedKeyboard, FaultSwitches)
             host.sendBytes (block (k, Bytes (512, 9)));
 
         host.sendFrame (frame (0x02, 0));
-        host.replies.waitFor (c.expectedNotes.size(), 500);
+        host.replies.waitFor (c.expectedNotes.size(), testing_time::generousWaitMs);
         juce::Thread::sleep (20);
 
         std::vector<int> notes;
@@ -399,4 +400,42 @@ TEST (SimulatedKeyboard, LateRepliesAndVanishing)
     juce::Thread::sleep (150);
     EXPECT_EQ (host.replies.getMessages().size(), 2u);
     EXPECT_EQ (keyboard.getBlocksWritten(), 2);
+}
+
+TEST (SimulatedKeyboard, LateAndRepeatedAnswersFollowTheProgramsWaits)
+{
+    orvik::VirtualMidiService service;
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (0);
+    Host host (service);
+    enterUpgradeMode (keyboard, host);
+
+    SimulatedKeyboard::Faults faults;
+    faults.lateReplyBlock = 0;
+    faults.lateReplyMs = 100;
+    faults.lostReplyBlock = 1;
+    faults.lostReplies = 2;
+    faults.replyRepeatMs = 100;
+    keyboard.setFaults (faults);
+
+    host.sendBytes (block (0, Bytes (512, 0)));
+    host.sendBytes (block (1, Bytes (512, 0)));
+
+    // However long the wall clock runs, nothing comes while the program is not waiting.
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (host.replies.getMessages().empty());
+
+    orvik::WaitClock::add (99);
+    juce::Thread::sleep (50);
+    EXPECT_TRUE (host.replies.getMessages().empty());
+    orvik::WaitClock::add (1);
+    ASSERT_TRUE (host.replies.waitFor (1)) << "the late answer to block 0";
+
+    // Block 1's answer, lost twice, comes once the program has waited twice 100 ms.
+    orvik::WaitClock::add (99);
+    juce::Thread::sleep (50);
+    EXPECT_EQ (host.replies.getMessages().size(), 1u);
+    orvik::WaitClock::add (1);
+    ASSERT_TRUE (host.replies.waitFor (2)) << "the repeated answer to block 1";
+    EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations()[0];
 }

@@ -137,6 +137,23 @@ void SimulatedKeyboard::later (double delayMs, std::function<void()> action)
                       delayMs);
 }
 
+void SimulatedKeyboard::afterProgramWaited (double ms, std::function<void()> action)
+{
+    whenWaitClockReaches (orvik::WaitClock::elapsedMs() + (juce::int64) std::ceil (ms), std::move (action));
+}
+
+void SimulatedKeyboard::whenWaitClockReaches (juce::int64 due, std::function<void()> action)
+{
+    // Looked at every millisecond: far finer than the program's 33 ms polls.
+    later (1.0, [this, due, action]
+           {
+               if (orvik::WaitClock::elapsedMs() >= due)
+                   action();
+               else
+                   whenWaitClockReaches (due, action);
+           });
+}
+
 void SimulatedKeyboard::deviation (const juce::String& what)
 {
     deviations.add (what);
@@ -388,7 +405,7 @@ void SimulatedKeyboard::handleBlock()
 
     if (index == faults.lateReplyBlock)
     {
-        later (faults.lateReplyMs, [this] { reply (1); });
+        afterProgramWaited (faults.lateReplyMs, [this] { reply (1); });
         return;
     }
 
@@ -396,7 +413,7 @@ void SimulatedKeyboard::handleBlock()
     {
         // The answer goes astray; the unit repeats it, and only the repeat after the lost
         // ones arrives.
-        later (faults.lostReplies * faults.replyRepeatMs, [this] { reply (1); });
+        afterProgramWaited (faults.lostReplies * faults.replyRepeatMs, [this] { reply (1); });
         return;
     }
 

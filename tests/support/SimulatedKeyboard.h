@@ -27,12 +27,17 @@ public:
         int noReplyToBlock = -1;                // block k (counted from 0 in a transfer) is never answered
         int lostReplyBlock = -1;                // the answer to block k is lost ...
         int lostReplies = 1;                    // ... this many times; the unit repeats it
-        double replyRepeatMs = 5500.0;          // after this long each time
+        double replyRepeatMs = 5500.0;          // each time once the program has waited this long more
         bool powerCycleOnReset = false;         // answers the reset asking for a power cycle
-        double replyDelayMs = 0.0;              // every answer comes this late
+        double replyDelayMs = 0.0;              // every answer comes this late (wall clock)
         int lateReplyBlock = -1;                // the answer to block k alone ...
-        double lateReplyMs = 4000.0;            // ... comes this late
+        double lateReplyMs = 4000.0;            // ... comes once the program has waited this long
         int vanishAtBlock = -1;                 // the unit disappears when block k arrives
+
+        // The repeated and the late answers are placed by the program's own wait clock
+        // (orvik::WaitClock), not by the wall clock: 5.5 s of the program's waits is past its
+        // first 150-poll reply wait and inside its second on any machine, however slowly the
+        // polls themselves run.
     };
 
     enum class State
@@ -106,6 +111,8 @@ private:
     void reply (int note, int velocity = 64);
     void deviation (const juce::String& what);
     void later (double delayMs, std::function<void()> action);
+    void afterProgramWaited (double ms, std::function<void()> action);
+    void whenWaitClockReaches (juce::int64 due, std::function<void()> action);
 
     orvik::VirtualMidiService& service;
     const int pid;

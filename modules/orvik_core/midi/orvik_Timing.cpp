@@ -19,3 +19,24 @@ void useFineSleepTiming()
 }
 
 } // namespace orvik
+
+namespace orvik
+{
+
+namespace
+{
+    std::atomic<juce::int64> waitedMs { 0 };
+}
+
+juce::int64 WaitClock::elapsedMs() noexcept
+{
+    return waitedMs.load (std::memory_order_acquire);
+}
+
+void WaitClock::add (int ms) noexcept
+{
+    if (ms > 0)
+        waitedMs.fetch_add (ms, std::memory_order_acq_rel);
+}
+
+} // namespace orvik

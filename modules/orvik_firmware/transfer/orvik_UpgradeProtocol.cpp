@@ -121,6 +121,9 @@ void sendUpgradeModeRequest (MidiOutputPort& output, int pid)
 //==============================================================================
 void sleep_ms (int ms)
 {
+    // Counted once the wait is over, so a peer placing its answer by the program's waits
+    // never sees a wait that has not yet happened.
+    struct Counted { int ms; ~Counted() { WaitClock::add (ms); } } counted { ms };
     useFineSleepTiming();
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
