@@ -28,9 +28,11 @@ namespace
     // and reset frames (marker and 17 bytes each) and of the blocks.
     constexpr double pacingMs = (3 * 18 + imageBlocks * 530) / 2.0;
 
-    // Polls a reply may take to come through on a busy machine, or carried over from an
-    // earlier reply wait (the poll counter is shared by the blocks of a transfer).
-    constexpr double slackMs = 30 * pollMs;
+    // Polls carried over from an earlier reply wait (the poll counter is shared by the blocks
+    // of a transfer), and the polls the six awaited replies take to come through on a busy
+    // machine.
+    constexpr double carriedMs = 20 * pollMs;
+    constexpr double replyPollsMs = 15 * pollMs;
 
     const juce::String powerCycleText = "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
                                         "then turn back on for changes to take effect";
@@ -98,14 +100,21 @@ namespace
         Heartbeat()     { last = juce::Time::getMillisecondCounterHiRes(); startTimer (10); }
         ~Heartbeat() override   { stopTimer(); }
 
+        /** The longest the timer went without running, up to now: a loop that never ran it
+            at all counts as one long gap. */
+        double longestGapMs() const
+        {
+            return juce::jmax (longestMs, juce::Time::getMillisecondCounterHiRes() - last);
+        }
+
         void timerCallback() override
         {
             const auto now = juce::Time::getMillisecondCounterHiRes();
-            longestGapMs = juce::jmax (longestGapMs, now - last);
+            longestMs = juce::jmax (longestMs, now - last);
             last = now;
         }
 
-        double last = 0, longestGapMs = 0;
+        double last = 0, longestMs = 0;
     };
 
     struct Owner : public UpgradeProgressListener
@@ -178,7 +187,7 @@ TEST_P (KeyboardFaultMatrix, EndsWithItsTextInTimeAndTheUnitComesBack)
         result = handler.sendProgram();
         waitedMs = WaitClock::elapsedMs() - waitedBefore;
         tookMs = juce::Time::getMillisecondCounterHiRes() - start;
-        longestGapMs = heartbeat.longestGapMs;
+        longestGapMs = heartbeat.longestGapMs();
     }
 
     handler.stop();
@@ -187,11 +196,11 @@ TEST_P (KeyboardFaultMatrix, EndsWithItsTextInTimeAndTheUnitComesBack)
 
     // The program waited what the fault asks for: the poll stages it ran out of, or until the
     // late answer came, and besides that only its pauses and a few polls.
-    const auto leastMs = c.faultWaitsMs > 0 ? c.faultWaitsMs - slackMs : 0.0;
-    EXPECT_GE ((double) waitedMs, leastMs);
-    EXPECT_LE ((double) waitedMs, c.faultWaitsMs + pacingMs + slackMs);
-    EXPECT_GE (tookMs, leastMs);
-    EXPECT_LE (tookMs, testing_time::hangBoundMs (c.faultWaitsMs + pacingMs));
+    const auto leastMs = c.faultWaitsMs > 0 ? c.faultWaitsMs - carriedMs : 0.0;
+    EXPECT_GE ((double) waitedMs, leastMs) << "the program's waits";
+    EXPECT_LE ((double) waitedMs, c.faultWaitsMs + pacingMs + replyPollsMs) << "the program's waits";
+    EXPECT_GE (tookMs, leastMs) << "the wall clock";
+    EXPECT_LE (tookMs, testing_time::hangBoundMs (c.faultWaitsMs + pacingMs)) << "the wall clock";
     EXPECT_LT (longestGapMs, testing_time::freezeMs) << "the message loop froze";
     EXPECT_EQ (keyboard.getBlocksWritten(), c.blocksWritten);
     EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations().joinIntoString ("\n");
@@ -329,7 +338,7 @@ TEST_P (ServerFaultMatrix, FailsWithItsMessageInTimeAndNothingReachesTheKeyboard
 
         // The steps before the failing one take a second or two of their own.
         EXPECT_LT (tookMs, testing_time::hangBoundMs (c.timeoutMs + 3000.0));
-        EXPECT_LT (heartbeat.longestGapMs, testing_time::freezeMs) << "the message loop froze";
+        EXPECT_LT (heartbeat.longestGapMs(), testing_time::freezeMs) << "the message loop froze";
 
         if (c.download)
         {
