@@ -7,6 +7,7 @@
 #include "support/Hex.h"
 #include "support/MidiCollector.h"
 #include "support/SimulatedKeyboard.h"
+#include "support/TestTiming.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ namespace
 
         /** Waits with the message loop running. */
         template <typename Check>
-        bool waitUntil (Check check, int timeoutMs = 3000)
+        bool waitUntil (Check check, int timeoutMs = testing_time::generousWaitMs)
         {
             for (int waited = 0; waited < timeoutMs; waited += 10)
             {

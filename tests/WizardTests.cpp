@@ -8,6 +8,7 @@
 #include "support/FirmwareServerStandIn.h"
 #include "support/WizardUser.h"
 #include "support/SimulatedKeyboard.h"
+#include "support/TestTiming.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ namespace
             auto out = MidiPorts::openOutputNamed (k.portName());
             sendUpgradeModeRequest (*out, k.getPid());
 
-            for (int i = 0; i < 100 && k.getState() != SimulatedKeyboard::State::upgrade; ++i)
+            for (int i = 0; i < testing_time::generousWaitMs / 10 && k.getState() != SimulatedKeyboard::State::upgrade; ++i)
                 sleep_ms (10);
         }
 
