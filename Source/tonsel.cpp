@@ -118,6 +118,23 @@ public:
         mode = m;
         currentMap = findMode (m);
         modes.setProperty (Tags::current, m.getSlug(), nullptr);
+        bringTablesIntoStep();
+    }
+
+    /** The rule that keeps the editor, the files and the keyboard in agreement: for the keys,
+        the pedals and wheels in every mode, and for every control of User Defined, what the
+        editor shows (it reads the live tables), what Save File writes (the current map) and
+        what Send Data sends (the live tables) agree. So whenever the current map changes (a
+        mode switch, a load, a restore), the tables are written from the maps: the keys, pedals
+        and wheels from the current map, the User Defined rows from the User Defined map. The
+        editor's own edits write the map and the tables together. */
+    void bringTablesIntoStep()
+    {
+        if (currentMap.isValid())
+            applyKeysAndPedals (CtMap (currentMap));
+
+        if (const auto userDefined = findMode (CtMode (CtMode::userDefined)); userDefined.isValid())
+            applyUserDefinedRows (CtMap (userDefined));
     }
 
     juce::PropertiesFile* settingsFile()
@@ -132,10 +149,18 @@ public:
         if (file == nullptr)
             return;
 
-        auto xml = orvik::SafeXml::parse (file->getValue (modesKey));
+        const auto saved = file->getValue (modesKey);
+        auto xml = orvik::SafeXml::parse (saved);
 
         if (xml == nullptr)
+        {
+            // Saved maps that cannot be read are kept aside, never overwritten by the factory
+            // maps at the next save.
+            if (saved.isNotEmpty())
+                file->getFile().copyFileTo (file->getFile().getSiblingFile (file->getFile().getFileName() + ".unreadable"));
+
             return;
+        }
 
         modes = juce::ValueTree::fromXml (*xml);
         setCurrentMode (CtMode (modes[Tags::current].toString()));
@@ -204,7 +229,7 @@ public:
         juce::String text;
         std::unique_ptr<juce::XmlElement> xml;
 
-        if (orvik::SafeXml::readTextFile (file, text))
+        if (orvik::SafeXml::readTextFile (file, text, Zelmo::maxMappingFileBytes))
             xml = orvik::SafeXml::parse (text);
 
         if (xml == nullptr)
@@ -214,19 +239,26 @@ public:
         const CtMap map (loaded);
         const auto m = map.getCtMode();
 
+        // The map is known by the canonical name of the mode it is loaded as, so the
+        // workspace keeps exactly one map per mode and always has a current map.
+        loaded.setProperty (Tags::mode, m.getSlug(), nullptr);
+
+        // What loads must also come back after a restart: the map as the settings will hold
+        // it stays within its share of what a restore reads.
+        if (const auto saved = loaded.createXml();
+            saved == nullptr || saved->toString().getNumBytesAsUTF8() > (size_t) Zelmo::maxMappingFileBytes)
+            return juce::Result::fail ("Could not load mapping data");
+
         const auto position = modes.indexOf (findMode (m));
 
         if (position >= 0)
             modes.removeChild (position, nullptr);
 
         modes.addChild (loaded, position, nullptr);
+        // Making it current also brings its keys, pedals and (in User Defined) rows into the
+        // live tables.
         setCurrentMode (m);
         setPID ((orvik::PID_S) (int) modes[Tags::pid]);
-
-        applyKeysAndPedals (map);
-
-        if (isUsdf (m))
-            applyUserDefinedRows (map);
 
         return juce::Result::ok();
     }
@@ -357,7 +389,8 @@ private:
             auto* row = suExPiMo + mappCid2Aid (id) * rowSize;
             writeRow (row, readRowSettings (node));
 
-            if (id == 32 && node.hasProperty (Tags::susva))
+            // A missing setting reads as 0, as the editor shows it.
+            if (id == 32)
             {
                 const bool loosening = (int) node[Tags::susva] != 0;
                 row[3] = loosening ? 0x7F : 0x00;
@@ -378,7 +411,7 @@ private:
             auto* row = ud + mappCid2Aid (id) * rowSize;
             writeRow (row, readRowSettings (node));
 
-            if ((id == 18 || id == 20) && node.hasProperty (Tags::cwva))
+            if (id == 18 || id == 20)
             {
                 const bool counter = (int) node[Tags::cwva] != 0;
                 row[3] = counter ? 0x40 : 0x00;

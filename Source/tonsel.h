@@ -47,6 +47,10 @@ public:
         the S models without Harmek III are all addressed as 110. */
     static int transferProductNumber (int pid) noexcept;
 
+    /** The largest mapping file that loads, and the most a loaded map may take in the settings:
+        eleven of them stay well inside what a restore reads. */
+    static constexpr int maxMappingFileBytes = 1024 * 1024;
+
     /** Loads a mapping file in place of the map of the mode it names, and makes that mode current. */
     juce::Result openFile (const juce::File& file);
 

@@ -140,6 +140,10 @@ TEST_F (Transfer, ProductNumbersAndModes)
 TEST_F (Transfer, ProTools_SendsTheUserDefinedRowsAsTheyStand)
 {
     Zelmo z;
+
+    // An edit in User Defined, as the editor makes it: the map and its row together.
+    z.setCtMode (CtMode (6));
+    z.getCurrentMap().getControlById (4).setProperty (Tags::value, 0x11, nullptr);
     ud[3 * rowSize + 2] = 0x11;
     ASSERT_TRUE (send (z, 135, 5).wasOk());
 
@@ -167,22 +171,32 @@ TEST_F (Transfer, LoadedSustainAndClockwiseSettingsAreWhatIsSent)
     EXPECT_EQ (Bytes (bytes.begin() + 27 + 17 * 5, bytes.begin() + 27 + 18 * 5), hexBytes ("1B B0 10 40 00"));
 }
 
-TEST_F (Transfer, RightAfterARestartTheUserDefinedRowsAreTheFactoryOnes)
+TEST_F (Transfer, AfterARestartTheKeyboardGetsTheSameEdits)
 {
+    std::vector<juce::uint8> before;
+
     {
         Zelmo z;
         z.setCtMode (CtMode (6));
-        ASSERT_TRUE (z.openFile (mapFile ("User Defined", R"(<control id="4" type="cc" chan="2" value="12"/>)")).wasOk());
-        EXPECT_EQ (ud[3 * rowSize + 2], 12);
+        ASSERT_TRUE (z.openFile (mapFile ("User Defined", R"(<control id="4" type="cc" chan="2" value="12"/>
+                                                           <control id="31" curve="3" octave="10" transposition="3"/>
+                                                           <control id="33" type="cc" chan="5" value="64"/>)")).wasOk());
+        z.setCurrentOutputDevice (keyboard.portName());
+        ASSERT_TRUE (z.sendCurrentMapping().wasOk());
+        before = onlyMapping().bytes;
+        ASSERT_NE (before, factoryTransferBytes());
+        keyboard.clearRecords();
     }
 
+    // A new run starts from the factory tables, as a fresh process does.
+    writeFactoryTables();
     Zelmo z;
     z.restoreSettings();
     EXPECT_EQ ((int) z.getCurrentCtMode(), 6);
     z.setCurrentOutputDevice (keyboard.portName());
     ASSERT_TRUE (z.sendCurrentMapping().wasOk());
 
-    EXPECT_EQ (onlyMapping().bytes, factoryTransferBytes());
+    EXPECT_EQ (onlyMapping().bytes, before);
     EXPECT_EQ (onlyMapping().mode, 7);
 }
 

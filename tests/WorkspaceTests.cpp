@@ -53,25 +53,31 @@ TEST_F (WorkspaceTest, SettingsSurviveARestart)
     EXPECT_TRUE (z.getCurrentOutputDevice().isEmpty());
 }
 
-TEST_F (WorkspaceTest, RestoringBringsBackTreesNotTableBytes)
+TEST_F (WorkspaceTest, RestoringBringsBackTheTablesWithTheTrees)
 {
     {
         Zelmo z;
         z.setCtMode (CtMode (6));
         z.getCurrentMap().getControlById (4).setProperty (Tags::value, 12, nullptr);
         ud[3 * rowSize + 2] = 12;
+        z.getCurrentMap().getControlById (31).setProperty (Tags::cvva, 4, nullptr);
+        piano[3] = 4;
 
-        // switching modes leaves the tables alone
+        // Another mode shows its own keys; the User Defined rows stay as that map has them.
         z.setCtMode (CtMode (2));
         EXPECT_EQ (ud[3 * rowSize + 2], 12);
+        EXPECT_EQ (piano[3], 0);
     }
 
+    writeFactoryTables();
     Zelmo z;
     z.restoreSettings();
     EXPECT_EQ ((int) z.getCurrentCtMode(), 2);
-    EXPECT_EQ (ud[3 * rowSize + 2], 0x5B);
+    EXPECT_EQ (ud[3 * rowSize + 2], 12);
+    EXPECT_EQ (piano[3], 0);
     z.setCtMode (CtMode (6));
     EXPECT_EQ ((int) z.getCurrentMap().getControlById (4)[Tags::value], 12);
+    EXPECT_EQ (piano[3], 4);
 }
 
 TEST_F (WorkspaceTest, ASavedTreeWithOnlyOneMap)

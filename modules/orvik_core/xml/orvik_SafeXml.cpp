@@ -135,20 +135,47 @@ bool SafeXml::isSafeText (const juce::String& text)
     if (root >= 0 && text.indexOf (root, "<?") >= 0)
         return false;
 
-    int depth = 0;
+    // Open elements by name: every one must be closed by its own end tag.
+    juce::StringArray open;
     auto p = text.getCharPointer();
+
+    auto readName = [] (juce::String::CharPointerType& q)
+    {
+        const auto start = q;
+
+        while (! q.isEmpty() && ! juce::CharacterFunctions::isWhitespace (*q) && *q != '>' && *q != '/')
+            ++q;
+
+        return juce::String (start, q);
+    };
 
     while (! p.isEmpty())
     {
-        if (p.getAndAdvance() != '<' || p.isEmpty())
+        if (p.getAndAdvance() != '<')
             continue;
+
+        if (p.isEmpty())
+            return false;
 
         const auto next = *p;
 
         if (next == '/')
         {
-            depth = juce::jmax (0, depth - 1);
-            skipPast (p, ">");
+            ++p;
+            const auto name = readName (p);
+
+            if (open.isEmpty() || open[open.size() - 1] != name)
+                return false;
+
+            open.remove (open.size() - 1);
+
+            while (! p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
+                ++p;
+
+            if (p.isEmpty() || *p != '>')
+                return false;
+
+            ++p;
             continue;
         }
 
@@ -170,7 +197,13 @@ bool SafeXml::isSafeText (const juce::String& text)
             continue;
         }
 
+        const auto name = readName (p);
+
+        if (name.isEmpty())
+            return false;
+
         juce::juce_wchar quote = 0, previous = 0;
+        bool ended = false;
 
         while (! p.isEmpty())
         {
@@ -187,28 +220,41 @@ bool SafeXml::isSafeText (const juce::String& text)
             }
             else if (c == '>')
             {
+                ended = true;
                 break;
             }
 
             previous = c;
         }
 
-        if (previous != '/' && ++depth > maxDepth)
+        if (! ended)
             return false;
+
+        if (previous != '/')
+        {
+            open.add (name);
+
+            if (open.size() > maxDepth)
+                return false;
+        }
     }
 
-    return true;
+    return open.isEmpty();
 }
 
 std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text)
 {
-    if (text.isEmpty() || ! isSafeText (text))
+    // Servers and editors often start UTF-8 text with a byte-order mark, which the
+    // framework's parser refuses.
+    const auto body = text[0] == (juce::juce_wchar) 0xFEFF ? text.substring (1) : text;
+
+    if (body.isEmpty() || ! isSafeText (body))
         return {};
 
-    return juce::parseXML (text);
+    return juce::parseXML (body);
 }
 
-bool SafeXml::readTextFile (const juce::File& file, juce::String& text)
+bool SafeXml::readTextFile (const juce::File& file, juce::String& text, int limitBytes)
 {
     if (! file.existsAsFile())
         return false;
@@ -219,9 +265,9 @@ bool SafeXml::readTextFile (const juce::File& file, juce::String& text)
         return false;
 
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
+    in.readIntoMemoryBlock (data, (ssize_t) limitBytes + 1);
 
-    if (data.getSize() == 0 || data.getSize() > (size_t) maxBytes)
+    if (data.getSize() == 0 || data.getSize() > (size_t) limitBytes)
         return false;
 
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());

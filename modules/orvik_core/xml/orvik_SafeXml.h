@@ -11,11 +11,14 @@ struct SafeXml
     /** Deeper than any document of ours nests. */
     static constexpr int maxDepth = 64;
 
-    /** Larger than any document of ours. */
-    static constexpr int maxBytes = 4 * 1024 * 1024;
+    /** Larger than any document of ours: the settings hold eleven maps, each kept well below
+        a sixteenth of this (see Zelmo's limit on mapping files). */
+    static constexpr int maxBytes = 16 * 1024 * 1024;
 
     /** No document type or entity declarations, no nesting beyond maxDepth, no processing
-        instruction after the root element starts and no cut-off character reference. */
+        instruction after the root element starts, no cut-off character reference, and every
+        element closed by its own end tag (the framework's parser takes an unterminated start
+        tag as a whole element). A leading byte-order mark is allowed. */
     static bool isSafeText (const juce::String& text);
 
     /** Whether some element has a child element after a text node. The framework writes such
@@ -23,12 +26,13 @@ struct SafeXml
         properties file reader must never see one. */
     static bool hasTextBeforeElements (const juce::XmlElement& element);
 
-    /** The parsed document, or null when the text is empty, unsafe or not XML. */
+    /** The parsed document, or null when the text is empty, unsafe or not XML. A leading
+        byte-order mark is skipped. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     /** Reads a whole file of UTF-8 (or UTF-16 with a byte-order mark) text into memory;
-        false for a missing, empty, oversized or undecodable file. */
-    static bool readTextFile (const juce::File& file, juce::String& text);
+        false for a missing, empty, undecodable file or one larger than limitBytes. */
+    static bool readTextFile (const juce::File& file, juce::String& text, int limitBytes = maxBytes);
 };
 
 } // namespace orvik
