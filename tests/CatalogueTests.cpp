@@ -137,6 +137,18 @@ TEST_F (Catalogue, ADocumentThatIsNotWholeText)
 
     ASSERT_TRUE (orvik::Product::readCatalogue (juce::MemoryBlock (good.toRawUTF8(), good.getNumBytesAsUTF8()), 135, tree).wasOk());
     EXPECT_EQ (tree.getNumChildren(), 1);
+
+    // A byte-order mark in front is skipped; an element left open is refused.
+    juce::MemoryBlock marked ("\xef\xbb\xbf", 3);
+    marked.append (good.toRawUTF8(), good.getNumBytesAsUTF8());
+    ASSERT_TRUE (orvik::Product::readCatalogue (marked, 135, tree).wasOk());
+    EXPECT_EQ (tree.getNumChildren(), 1);
+
+    const auto open = good.upToLastOccurrenceOf ("</", false, false);
+    juce::ValueTree untouched ("untouched");
+    EXPECT_EQ (orvik::Product::readCatalogue (juce::MemoryBlock (open.toRawUTF8(), open.getNumBytesAsUTF8()), 135, untouched).getErrorMessage(),
+               "Error connecting to server");
+    EXPECT_EQ (untouched.getType().toString(), "untouched");
 }
 
 TEST_F (Catalogue, TwoProductsHaveACatalogueOfTheirOwn)

@@ -302,6 +302,10 @@ TEST_F (MappingFiles, BadFilesFailAndChangeNothing)
         write ("entity.vask", "<!DOCTYPE map [<!ENTITY a \"&a;&a;\">]><map mode=\"&a;\"/>"),
         write ("reference.vask", "<?xml version=\"1.0\"?>\n<map mode=\"Reaper\">T&#x"),    // read past the end
         write ("instruction.vask", "<?xml version=\"1.0\"?>\n<map mode=\"Reaper\"><?x?>text</map>"),   // parsing never ended
+        write ("unclosed.vask", "<map mode=\"Reaper\""),                     // the framework takes it as a map
+        write ("unended.vask", "<map mode=\"Reaper\"><controls></map>"),
+        write ("oversized.vask", "<map mode=\"Reaper\" name=\"" + juce::String::repeatedString ("n", Zelmo::maxMappingFileBytes) + "\"/>"),
+        write ("growing.vask", "<map mode=\"Reaper\" name='" + juce::String::repeatedString ("\"", Zelmo::maxMappingFileBytes / 4) + "'/>"),
         garbageFile,
         folder,
         juce::File ("/dev/zero")
@@ -327,4 +331,56 @@ TEST_F (MappingFiles, ASaveThatCannotBeWrittenFailsAndKeepsTheOldFile)
     EXPECT_EQ (z.saveCurrentMapping (blocker.getChildFile ("map.vask")).getErrorMessage(), "Failed to write mapping file");
     EXPECT_EQ (z.saveCurrentMapping (folder).getErrorMessage(), "Failed to write mapping file");
     EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST_F (MappingFiles, EverySpellingOfAModeLoadsAsThatModesOneMap)
+{
+    // The mode as the file names it, the map it becomes.
+    const std::pair<const char*, int> cases[] = { { "<map mode=\"reason\">", 1 }, { "<map mode=\" Reason \">", 9 }, { "<map>", 1 } };
+
+    for (const auto& [root, mode] : cases)
+    {
+        Zelmo z;
+        const auto file = write ("spelt.vask", juce::String (root) + R"(<controls><control id="4" type="cc" chan="3" value="9"/></controls></map>)");
+        ASSERT_TRUE (z.openFile (file).wasOk()) << root;
+        EXPECT_EQ ((int) z.getCurrentCtMode(), mode) << root;
+        ASSERT_TRUE (z.getCurrentMap().getState().isValid()) << root;
+        EXPECT_EQ (z.getCurrentMap().getState()[Tags::mode].toString(), CtMode (mode).getSlug()) << root;
+
+        // Edits land in it and are saved; a later file of the same mode replaces it.
+        z.getCurrentMap().getControlById (4).setProperty (Tags::value, 10, nullptr);
+        const auto saved = folder.getChildFile ("saved.vask");
+        ASSERT_TRUE (z.saveCurrentMapping (saved).wasOk()) << root;
+        EXPECT_TRUE (saved.loadFileAsString().contains ("value=\"10\"")) << root;
+        ASSERT_TRUE (z.openFile (mapFile (CtMode (mode).getSlug(), "")).wasOk()) << root;
+        EXPECT_EQ (z.getModes().getNumChildren(), 11) << root;
+    }
+}
+
+TEST_F (MappingFiles, WhatLoadsComesBackAfterARestart)
+{
+    const auto length = Zelmo::maxMappingFileBytes - 4096;
+    const auto big = write ("big.vask", "<map mode=\"Reason\" name=\"" + juce::String::repeatedString ("n", length) + "\"><controls/></map>");
+
+    {
+        Zelmo z;
+        ASSERT_TRUE (z.openFile (big).wasOk());
+    }
+
+    Zelmo z;
+    z.restoreSettings();
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
+    EXPECT_EQ (z.getCurrentMap().getState()[Tags::name].toString().length(), length);
+    EXPECT_EQ (z.getModes().getNumChildren(), 11);
+}
+
+TEST_F (MappingFiles, AByteOrderMarkIsSkipped)
+{
+    const auto file = folder.getChildFile ("marked.vask");
+    const std::string text = "\xef\xbb\xbf<map mode=\"Reason\"><controls/></map>";
+    file.replaceWithData (text.data(), text.size());
+
+    Zelmo z;
+    ASSERT_TRUE (z.openFile (file).wasOk());
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
 }

@@ -229,3 +229,41 @@ TEST_F (WorkspaceTest, SingleInstanceAndTheCurrentModesValueNames)
     EXPECT_TRUE (settingsFile().existsAsFile());
     EXPECT_EQ (Zelmo::getInstance(), nullptr);   // never re-created in the same run
 }
+
+TEST_F (WorkspaceTest, SavedMapsThatCannotBeRestoredAreKeptAside)
+{
+    const auto aside = settingsFile().getSiblingFile ("Tonsel.conf.unreadable");
+
+    // Cut short, and larger than any restore reads: the factory maps are used, and the file
+    // is kept as it was instead of being overwritten by them.
+    const juce::String values[] = {
+        R"(<modes current="Reason"><map mode="Reason">)",
+        "<modes current=\"Reason\" pad=\"" + juce::String::repeatedString ("x", orvik::SafeXml::maxBytes) + "\"/>"
+    };
+
+    for (const auto& value : values)
+    {
+        writeSettingsValue (value);
+        juce::MemoryBlock original;
+        settingsFile().loadFileAsData (original);
+
+        {
+            Zelmo z;
+            z.restoreSettings();
+            EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+            EXPECT_EQ (z.getModes().getNumChildren(), 11);
+        }
+
+        juce::MemoryBlock kept;
+        aside.loadFileAsData (kept);
+        EXPECT_TRUE (kept == original) << value.substring (0, 40);
+        aside.deleteFile();
+    }
+
+    // A byte-order mark before the saved maps is no reason to lose them.
+    writeSettingsValue (juce::String (juce::CharPointer_UTF8 ("\xef\xbb\xbf")) + R"(<modes current="Reason" pid="134"><map mode="Reason"/></modes>)");
+    Zelmo z;
+    z.restoreSettings();
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
+    EXPECT_FALSE (aside.exists());
+}
