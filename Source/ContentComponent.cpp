@@ -485,11 +485,15 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 
 bool ContentComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == 'R')
+    // The letter as the key shows it: with or without Shift or Caps Lock.
+    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'R')
     {
         if (auto* z = Zelmo::getInstance())
         {
+            // Resetting a map rewrites the live tables with the factory image; making the mode
+            // current again brings them back into step with every map.
             z->getCurrentMap().reset();
+            z->setCtMode (z->getCurrentCtMode());
             stabilizeControls();
         }
     }
