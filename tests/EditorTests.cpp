@@ -282,6 +282,12 @@ TEST_F (Editor, TheResetKeyRestoresTheFactoryMap)
     EXPECT_EQ (ud[4 * rowSize + 2], 0x5C);
     EXPECT_EQ ((int) workspace->getCurrentMap().getControlById (5)[Tags::value], 0x5C);
     EXPECT_EQ (editor->getValueBox().getSelectedItemIndex(), 0x5C);
+
+    // The plain key does the same.
+    select (5);
+    editor->getValueBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    editor->keyPressed (juce::KeyPress ('r'));
+    EXPECT_EQ (ud[4 * rowSize + 2], 0x5C);
 }
 
 TEST_F (Editor, SendData)

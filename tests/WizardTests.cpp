@@ -400,9 +400,10 @@ TEST_F (Wizard, Keys)
 {
     FirmwareUpgradeComponent wizard (135, true);
 
+    // A letter works as the key shows it, with or without Shift.
     wizard.keyPressed (juce::KeyPress ('A'));
     EXPECT_TRUE (::bAuto);
-    wizard.keyPressed (juce::KeyPress ('A'));
+    wizard.keyPressed (juce::KeyPress ('a'));
     EXPECT_FALSE (::bAuto);
 
     wizard.keyPressed (juce::KeyPress ('S'));
@@ -410,18 +411,18 @@ TEST_F (Wizard, Keys)
     wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (bEsc);
     EXPECT_FALSE (::bSerial);
-    wizard.keyPressed (juce::KeyPress ('S'));
+    wizard.keyPressed (juce::KeyPress ('s'));
     EXPECT_FALSE (bEsc);
     ::bSerial = false;
 
     wizard.keyPressed (juce::KeyPress ('T'));
     EXPECT_TRUE (bTest_fwug);
     EXPECT_EQ (wizard.getWindowName(), "Firmware Upgrade.");
-    wizard.keyPressed (juce::KeyPress ('T'));
+    wizard.keyPressed (juce::KeyPress ('t'));
     EXPECT_FALSE (bTest_fwug);
 
     const auto anyProduct = bForAnyOrvik;
-    wizard.keyPressed (juce::KeyPress ('O'));
+    wizard.keyPressed (juce::KeyPress ('o'));
     EXPECT_NE (bForAnyOrvik, anyProduct);
 
     // M switches to a hand-picked file, but the step-4 button keeps its text.

@@ -302,7 +302,9 @@ void FirmwareUpgradeComponent::userTriedToCloseWindow()
 
 bool FirmwareUpgradeComponent::keyPressed (const juce::KeyPress& key)
 {
-    const auto code = key.getKeyCode();
+    // Letters as the keys show them: with or without Shift or Caps Lock.
+    const auto typed = key.getKeyCode();
+    const auto code = typed >= 'a' && typed <= 'z' ? typed - 'a' + 'A' : typed;
 
     if (code == juce::KeyPress::escapeKey)
     {
