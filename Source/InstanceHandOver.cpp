@@ -43,9 +43,9 @@ juce::String InstanceHandOver::socketPath()
     const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
 
     if (juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory())
-        return juce::File (runtime).getChildFile ("Tonsel.handover").getFullPathName();
+        return juce::File (runtime).getChildFile (identity() + ".handover").getFullPathName();
 
-    return "/tmp/Tonsel-" + juce::String ((int) getuid()) + ".handover";
+    return "/tmp/" + identity() + "-" + juce::String ((int) getuid()) + ".handover";
 }
 
 class InstanceHandOver::Listener : public juce::Thread
@@ -180,7 +180,7 @@ bool InstanceHandOver::handToRunningInstance (const juce::String& commandLine)
 
 #else
 
-// Elsewhere the framework's own hand-over does the job.
+// Elsewhere the framework's own hand-over does the job (by the application's name).
 class InstanceHandOver::Listener {};
 InstanceHandOver::InstanceHandOver (std::function<void (const juce::String&)>) {}
 InstanceHandOver::~InstanceHandOver() = default;
@@ -189,3 +189,9 @@ bool InstanceHandOver::handToRunningInstance (const juce::String&)      { return
 juce::String InstanceHandOver::socketPath()                             { return {}; }
 
 #endif
+
+juce::String& InstanceHandOver::identity()
+{
+    static juce::String name { "Tonsel" };
+    return name;
+}

@@ -19,6 +19,10 @@ public:
     /** Where the running instance listens. */
     static juce::String socketPath();
 
+    /** The name the program is known by for the hand-over: "Tonsel", or another for a program
+        that must never hand over to it (or take over from it). Set before the first start. */
+    static juce::String& identity();
+
 private:
     class Listener;
     std::unique_ptr<Listener> listener;

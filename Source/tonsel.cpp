@@ -51,8 +51,8 @@ namespace
 juce::PropertiesFile::Options Settings::makeOptions()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName     = "Tonsel";
-    options.folderName          = "Orvik/Tonsel";
+    options.applicationName     = applicationName();
+    options.folderName          = "Orvik/" + applicationName();
     options.filenameSuffix      = ".conf";
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers    = true;
@@ -68,10 +68,16 @@ juce::PropertiesFile::Options Settings::makeOptions()
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
     const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
                                                        : juce::File ("~").getChildFile (".config");
-    options.folderName = base.getChildFile ("Orvik/Tonsel").getFullPathName();
+    options.folderName = base.getChildFile ("Orvik/" + applicationName()).getFullPathName();
    #endif
 
     return options;
+}
+
+juce::String& Settings::applicationName()
+{
+    static juce::String name { "Tonsel" };
+    return name;
 }
 
 Settings::Settings()

@@ -11,6 +11,10 @@ public:
 
     /** The storage parameters the workspace uses. */
     static juce::PropertiesFile::Options makeOptions();
+
+    /** The name the settings file and its folder are made from: "Tonsel", or another for a
+        program whose settings must be kept apart. Set before the workspace is created. */
+    static juce::String& applicationName();
 };
 
 //==============================================================================

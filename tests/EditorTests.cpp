@@ -93,7 +93,7 @@ TEST_F (Editor, PicksTheKeyboardAtStartAndMovesModelAndProductTogether)
     EXPECT_EQ (editor->getModeBox().getItemText (10), "11) Bitwig (MCP)");
     EXPECT_EQ (editor->getModeBox().getSelectedItemIndex(), 1);
 
-    // The layout of the Part, at 979 by 473.
+    // The editor's layout at its fixed size of 979 by 473.
     EXPECT_EQ (editor->getModelSelector().getBounds(), juce::Rectangle<int> (742, 16, 210, 22));
     EXPECT_EQ (editor->getModeBox().getBounds(), juce::Rectangle<int> (45, 408, 200, 22));
     EXPECT_EQ (editor->getTypeBox().getBounds(), juce::Rectangle<int> (275, 408, 110, 22));

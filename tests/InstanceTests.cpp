@@ -261,15 +261,31 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
 
     const auto report = root.getChildFile ("report.txt");
     const auto env = "DISPLAY=:" + juce::String (display.number);
+    const auto runtime = root.getChildFile ("runtime");
+    runtime.createDirectory();
+    const juce::StringArray simulatorCommand { "env", env, "HOME=" + root.getFullPathName(),
+                                               "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
+                                               "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
+                                               VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(),
+                                               "--report", report.getFullPathName(), "--automatic" };
     Program simulator;
-    ASSERT_TRUE (simulator.start (juce::StringArray { "env", env, "HOME=" + root.getFullPathName(),
-                                                      "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
-                                                      VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(),
-                                                      "--report", report.getFullPathName(), "--automatic" }, 0));
+    ASSERT_TRUE (simulator.start (simulatorCommand, 0));
 
     const auto editor = findWindow (env, "Simulator");
     ASSERT_TRUE (editor.isNotEmpty()) << "the simulator's window never appeared; " << describeScreen (env, "simulator");
     juce::Thread::sleep (500);
+
+    // A second start hands over to the first simulator and goes, by its own identity; the
+    // real program's hand-over is not the one it uses.
+    EXPECT_TRUE (runtime.getChildFile ("TonselSimulator.handover").exists());
+    EXPECT_FALSE (runtime.getChildFile ("Tonsel.handover").exists());
+    {
+        juce::ChildProcess second;
+        ASSERT_TRUE (second.start (simulatorCommand, 0));
+        EXPECT_TRUE (second.waitForProcessToFinish (testing_time::generousWaitMs)) << "the second start did not hand over";
+        EXPECT_EQ (second.getExitCode(), 0u);
+        EXPECT_TRUE (simulator.isRunning());
+    }
 
     // "Firmware Upgrade", then OK on the warning.
     pressAt (env, editor, 112, 451);

@@ -267,3 +267,23 @@ TEST_F (WorkspaceTest, SavedMapsThatCannotBeRestoredAreKeptAside)
     EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
     EXPECT_FALSE (aside.exists());
 }
+
+TEST_F (WorkspaceTest, AProgramOfAnotherNameKeepsItsSettingsApart)
+{
+    const auto real = settingsFile();
+    Settings::applicationName() = "TonselSimulator";
+    const auto other = Settings::makeOptions().getDefaultFile();
+
+    {
+        Zelmo z;
+        z.setCtMode (CtMode (9));
+    }
+
+    Settings::applicationName() = "Tonsel";
+
+    EXPECT_EQ (other.getFileName(), "TonselSimulator.conf");
+    EXPECT_EQ (other.getParentDirectory().getFileName(), "TonselSimulator");
+    EXPECT_TRUE (other.existsAsFile());
+    EXPECT_FALSE (real.existsAsFile());
+    other.getParentDirectory().deleteRecursively();
+}

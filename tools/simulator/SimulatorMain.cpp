@@ -34,8 +34,17 @@ private:
 class SimulatorApp : public MainApp
 {
 public:
-    bool moreThanOneInstanceAllowed() override     { return true; }
-    juce::String windowTitle() override             { return MainApp::windowTitle() + " - Simulator"; }
+    SimulatorApp()
+    {
+        // Its own settings and its own single instance, however it is started: it never
+        // touches the real program's settings, and a second start hands over to the first
+        // simulator, never to the real program.
+        Settings::applicationName() = "TonselSimulator";
+        InstanceHandOver::identity() = "TonselSimulator";
+    }
+
+    const juce::String getApplicationName() override   { return MainApp::getApplicationName() + " Simulator"; }
+    juce::String windowTitle() override                 { return MainApp::getApplicationName() + " " + getApplicationVersion() + " - Simulator"; }
 
     void initialise (const juce::String& commandLine) override
     {
