@@ -267,6 +267,14 @@ void ContentComponent::updAttrBoxesWith (MappableButton& control)
     valueBox.setEnabled (value);
     optionBox.setEnabled (option);
 
+    // Where a mode fixes what a button sends, the boxes say so where the user looks.
+    const auto fixed = ! isPiano && ! pedal && ! isUsdf (mode)
+                           ? "Fixed in " + CtMode (mode).getName() + " mode - choose User Defined to edit"
+                           : juce::String();
+
+    for (auto* box : { &typeBox, &channelBox, &valueBox, &optionBox })
+        box->setTooltip (box->isEnabled() ? juce::String() : fixed);
+
     updWith (channelBox, control);
     updWith (typeBox, control);
     updWith (valueBox, control);

@@ -71,6 +71,7 @@ private:
     MapComboBox modelSelector, typeBox, channelBox, valueBox, optionBox;
     std::array<std::unique_ptr<CommandButton>, 5> commands;
     std::unique_ptr<MixerSection> panel;
+    juce::TooltipWindow tooltips { this, 500 };
     bool logoHover = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)

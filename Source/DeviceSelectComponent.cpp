@@ -55,6 +55,10 @@ DeviceSelectComponent::DeviceSelectComponent()
     if (list.getNumItems() > 0)
         list.setSelectedItemIndex (getIndexByDeviceName (g_lastSelectedDevice), juce::dontSendNotification);
 
+    // An empty list would leave the user guessing: say what was looked for and what to check.
+    list.setTextWhenNothingSelected (noKeyboardText);
+    list.setTextWhenNoChoicesAvailable (noKeyboardText);
+
     cancelButton.addListener (this);
     connectButton.addListener (this);
     list.addListener (this);

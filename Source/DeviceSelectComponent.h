@@ -51,6 +51,9 @@ class DeviceSelectComponent : public juce::Component,
 public:
     DeviceSelectComponent();
 
+    /** What the list says when no keyboard is connected. */
+    static constexpr const char* noKeyboardText = "No keyboard found: check its USB cable and power";
+
     juce::String getLastSelectedDevice() const          { return lastSelectedDevice; }
     int getIndexByDeviceName (juce::String& name);
 

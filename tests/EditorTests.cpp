@@ -414,6 +414,32 @@ TEST_F (Editor, ConnectOnAnEmptyListStoresAnEmptyName)
     g_lastSelectedDevice = "gone";
     DeviceSelectComponent chooser;
     EXPECT_EQ (chooser.getList().getNumItems(), 0);
+
+    // The empty list says that no keyboard was found and what to check.
+    EXPECT_EQ (chooser.getList().getText(), "");
+    EXPECT_EQ (chooser.getList().getTextWhenNothingSelected(), DeviceSelectComponent::noKeyboardText);
+    EXPECT_EQ (chooser.getList().getTextWhenNoChoicesAvailable(), DeviceSelectComponent::noKeyboardText);
+
     chooser.buttonClicked (&chooser.getConnectButton());
     EXPECT_TRUE (g_lastSelectedDevice.isEmpty());
+}
+
+TEST_F (Editor, BoxesAModeFixesSaySo)
+{
+    makeEditor();
+    setMode (1);
+    select (5);
+
+    for (auto* box : { &editor->getTypeBox(), &editor->getChannelBox(), &editor->getValueBox(), &editor->getOptionBox() })
+    {
+        EXPECT_FALSE (box->isEnabled());
+        EXPECT_EQ (box->getTooltip(), "Fixed in " + CtMode (1).getName() + " mode - choose User Defined to edit");
+    }
+
+    // Where the user can edit, nothing is said.
+    setMode (6);
+    select (5);
+    EXPECT_TRUE (editor->getTypeBox().getTooltip().isEmpty());
+    select (31);
+    EXPECT_TRUE (editor->getValueBox().getTooltip().isEmpty());
 }
