@@ -7,6 +7,12 @@ namespace
 {
     const juce::String modesKey { "modes" };
 
+    /** Where a settings file that cannot be read is kept, so that nothing of it is lost. */
+    juce::File unreadableCopyOf (const juce::File& file)
+    {
+        return file.getSiblingFile (file.getFileName() + ".unreadable");
+    }
+
     /** The properties file falls back to the framework's file-based XML reader for anything
         that is not in its binary form; such a file is only read here if it is harmless, and
         otherwise kept aside under another name so that nothing of it is lost. */
@@ -40,7 +46,7 @@ namespace
                 return;
         }
 
-        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
+        file.moveFileTo (unreadableCopyOf (file));
     }
 
     juce::uint8 lowByte (int v) noexcept     { return (juce::uint8) (v & 0xFF); }
@@ -163,7 +169,7 @@ public:
             // Saved maps that cannot be read are kept aside, never overwritten by the factory
             // maps at the next save.
             if (saved.isNotEmpty())
-                file->getFile().copyFileTo (file->getFile().getSiblingFile (file->getFile().getFileName() + ".unreadable"));
+                file->getFile().copyFileTo (unreadableCopyOf (file->getFile()));
 
             return;
         }
