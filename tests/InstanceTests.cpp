@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <juce_graphics/juce_graphics.h>
 
 #include "support/FirmwareServerStandIn.h"
@@ -128,6 +130,27 @@ juce::String findWindow (const juce::String& env, const juce::String& name)
     return {};
 }
 
+/** A capture of a window as an image; tried again while the program runs, since on a loaded
+    machine (the checked builds run several times slower) a capture can come back empty. */
+juce::Image captureWindow (const juce::String& env, const juce::String& window, const juce::String& name,
+                           const juce::ChildProcess& program)
+{
+    const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile (name + ".png");
+    juce::Image image;
+
+    for (int attempt = 0; attempt < 3 && ! image.isValid() && program.isRunning(); ++attempt)
+    {
+        shot.deleteFile();
+        runTool ({ "env", env, "import", "-window", window, shot.getFullPathName() });
+        image = juce::ImageFileFormat::loadFrom (shot);
+
+        if (! image.isValid())
+            juce::Thread::sleep (1000);
+    }
+
+    return image;
+}
+
 /** The real program under Xvfb: its piano keyboard clicked, its window captured and checked. */
 void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
 {
@@ -150,20 +173,7 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
     runTool ({ "env", env, "xdotool", "mousemove", "--window", window, "5", "460" });
     juce::Thread::sleep (500);
 
-    // On a loaded machine (the checked builds run several times slower) a capture can come
-    // back empty; it is tried again while the program is still running.
-    const auto shot = juce::File::getCurrentWorkingDirectory().getChildFile ("editor-window.png");
-    juce::Image image;
-
-    for (int attempt = 0; attempt < 3 && ! image.isValid() && program.isRunning(); ++attempt)
-    {
-        shot.deleteFile();
-        runTool ({ "env", env, "import", "-window", window, shot.getFullPathName() });
-        image = juce::ImageFileFormat::loadFrom (shot);
-
-        if (! image.isValid())
-            juce::Thread::sleep (1000);
-    }
+    const auto image = captureWindow (env, window, "editor-window", program);
 
     const bool stillRunning = program.isRunning();
     program.kill();
@@ -182,9 +192,139 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
     EXPECT_GT (key.getBlue(), key.getGreen());
 }
 
-// Both checks start the real program, and the framework lets only one copy of it run per
-// user, so they run one after the other in one test.
-TEST (RealProgram, ItsWindowAndASecondStart)
+/** Opens a box's list with a click, moves through it with an arrow key and takes the entry
+    with Return, as a person using the keyboard does; waits until the list has gone. */
+void chooseInBox (const juce::String& env, const juce::String& window, juce::Point<int> box,
+                  const juce::String& arrow, int steps)
+{
+    pressAt (env, window, box.x, box.y);
+    ASSERT_TRUE (findWindow (env, "^menu$").isNotEmpty()) << "no list opened; " << describeScreen (env, "list");
+    juce::Thread::sleep (200);
+
+    juce::StringArray keys { "env", env, "xdotool", "key", "--delay", "40" };
+
+    for (int i = 0; i < steps; ++i)
+        keys.add (arrow);
+
+    keys.add ("Return");
+    runTool (keys);
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + testing_time::generousWaitMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end
+            && windowIdIn (runTool ({ "env", env, "xdotool", "search", "--onlyvisible", "--name", "^menu$" })).isNotEmpty())
+        juce::Thread::sleep (100);
+
+    juce::Thread::sleep (200);
+}
+
+/** How many pixels of the mode and attribute boxes, captions included, differ between two
+    captures of the editor by more than the smoothing of a box's corners varies between two
+    drawings of the same thing. */
+int differingBoxPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+
+    for (int y = 386; y < 432; ++y)
+        for (int x = 40; x < 900; ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto distance = std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                                + std::abs (p.getBlue() - q.getBlue());
+            count += distance > 48 ? 1 : 0;
+        }
+
+    return count;
+}
+
+/** A user's edits survive quitting and starting again: in User Defined, "Play" is set to CC on
+    channel 5 with value 64 and the keys to Curve 4, octave +2, transposition -1; Escape quits;
+    after a new start the boxes show the same for both as before the quit. */
+void checkEditsSurviveARestart (VirtualDisplay& display)
+{
+    if (! juce::File ("/usr/bin/openbox").existsAsFile())
+        GTEST_SKIP() << "needs openbox";
+
+    const auto env = "DISPLAY=:" + juce::String (display.number);
+    const auto title = juce::String ("Tonvela S \\(Harmek III\\) Vask V1.19");
+
+    // Key presses reach the program's lists only where a window manager gives it the focus.
+    Program windowManager;
+    ASSERT_TRUE (windowManager.start ({ "env", env, "openbox" }, 0));
+
+    for (int i = 0; i < testing_time::generousWaitMs / 100
+                     && ! runTool ({ "env", env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); ++i)
+        juce::Thread::sleep (100);
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-restart", {}, false);
+    const auto home = root.getChildFile ("home"), runtime = root.getChildFile ("runtime");
+    home.createDirectory();
+    runtime.createDirectory();
+
+    const juce::Point<int> modeBox { 145, 419 }, typeBox { 330, 419 }, channelBox { 470, 419 },
+                           valueBox { 655, 419 }, optionBox { 840, 419 }, play { 189, 187 }, keys { 300, 250 };
+
+    // What the boxes show after a click on a control, with the pointer moved out of the way.
+    const auto look = [&env] (Program& program, const juce::String& window, std::optional<juce::Point<int>> control,
+                              const juce::String& name)
+    {
+        if (control.has_value())
+            pressAt (env, window, control->x, control->y);
+
+        runTool ({ "env", env, "xdotool", "mousemove", "--window", window, "5", "460" });
+        juce::Thread::sleep (300);
+        return captureWindow (env, window, name, program);
+    };
+
+    Program first;
+    ASSERT_TRUE (first.start (programWithEnvironment (home, runtime, display.number), 0));
+    const auto window = findWindow (env, title);
+    ASSERT_TRUE (window.isNotEmpty()) << "the editor's window never appeared; " << describeScreen (env, "first");
+    juce::Thread::sleep (500);
+
+    chooseInBox (env, window, modeBox, "Down", 5);          // "2) Cubase" to "7) User Defined"
+    const auto factoryPlay = look (first, window, play, "factory-play");
+    chooseInBox (env, window, typeBox, "Down", 1);          // "1) Note" to "2) CC"
+    chooseInBox (env, window, channelBox, "Down", 4);       // 1 to 5
+    chooseInBox (env, window, valueBox, "Up", 30);          // 94 to 64
+    const auto factoryKeys = look (first, window, keys, "factory-keys");
+    chooseInBox (env, window, typeBox, "Down", 3);          // Curve 1 to Curve 4
+    chooseInBox (env, window, valueBox, "Down", 2);         // octave 0 to +2
+    chooseInBox (env, window, optionBox, "Up", 1);          // transposition 0 to -1
+    const auto editedKeys = look (first, window, {}, "edited-keys");
+    const auto editedPlay = look (first, window, play, "edited-play");
+
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+    pressKey (env, "Escape");
+    ASSERT_TRUE (first.waitForProcessToFinish ((int) testing_time::generousWaitMs)) << "Escape did not quit the editor";
+
+    Program second;
+    ASSERT_TRUE (second.start (programWithEnvironment (home, runtime, display.number), 0));
+    const auto again = findWindow (env, title);
+    ASSERT_TRUE (again.isNotEmpty()) << "the editor's window never came back; " << describeScreen (env, "second");
+    juce::Thread::sleep (500);
+
+    const auto restoredKeys = look (second, again, keys, "restored-keys");
+    const auto restoredPlay = look (second, again, play, "restored-play");
+
+    second.kill();
+    second.waitForProcessToFinish (5000);
+    windowManager.kill();
+    root.deleteRecursively();
+
+    for (const auto* image : { &factoryPlay, &factoryKeys, &editedKeys, &editedPlay, &restoredKeys, &restoredPlay })
+        ASSERT_TRUE (image->isValid()) << "a capture of the editor came back empty";
+
+    // The edits show, and a new start shows exactly them again.
+    EXPECT_GT (differingBoxPixels (factoryPlay, editedPlay), 120) << "the edits of \"Play\" did not show";
+    EXPECT_GT (differingBoxPixels (factoryKeys, editedKeys), 120) << "the edits of the keys did not show";
+    EXPECT_LT (differingBoxPixels (editedPlay, restoredPlay), 40) << "after a new start \"Play\" shows other settings";
+    EXPECT_LT (differingBoxPixels (editedKeys, restoredKeys), 40) << "after a new start the keys show other settings";
+}
+
+// Every check starts the real program; they run one after the other in one test, so that no
+// two copies of it meet on the display.
+TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
 {
     if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()
          || ! juce::File ("/usr/bin/import").existsAsFile())
@@ -231,6 +371,9 @@ TEST (RealProgram, ItsWindowAndASecondStart)
     first.kill();
     first.waitForProcessToFinish (5000);
     root.deleteRecursively();
+
+    juce::Thread::sleep (500);
+    checkEditsSurviveARestart (display);
 }
 
 // The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven
