@@ -311,3 +311,45 @@ TEST_F (BootLoader, StepTwoEntersTheBootLoader)
 
     MidiPorts::installForTesting (&service);
 }
+
+TEST_F (BootLoader, TheToolRunsWhileTheWindowStaysLive)
+{
+    writeTool ("sleep 1\necho 'status = 0 (0x0) Success.'");
+
+    struct Ticks : public juce::Timer
+    {
+        Ticks()                          { startTimer (10); }
+        void timerCallback() override   { ++count; }
+        int count = 0;
+    } ticks;
+
+    EXPECT_EQ (blhostRun ("keep", "100"), 1);
+
+    // A second of the tool's work is a hundred ticks of a 10 ms timer; a loop that stood still
+    // while the tool ran would have let through only the few of the pause after it.
+    EXPECT_GT (ticks.count, 40);
+}
+
+TEST_F (BootLoader, AToolIsEndedWhenTheProgramQuits)
+{
+    writeTool ("sleep 30 &\nsleep 30\necho 'status = 0 Success'");
+    const auto tool = folder.getChildFile (defaultBlhostPath).getFullPathName();
+
+    std::atomic<bool> ended { false };
+    ToolProcess::Outcome outcome;
+    std::thread runner ([&] { outcome = ToolProcess::run ({ tool }, 60000); ended = true; });
+
+    juce::Thread::sleep (300);
+    ToolProcess::endAllRunning();
+
+    for (int i = 0; i < testing_time::generousWaitMs / 10 && ! ended; ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_TRUE (ended) << "the tool ran on";
+    runner.join();
+    EXPECT_TRUE (outcome.timedOut);
+
+    // A tool started afterwards runs as usual.
+    writeTool ("echo 'status = 0 Success'");
+    EXPECT_EQ (blhostRun ("keep", "100"), 1);
+}

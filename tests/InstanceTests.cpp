@@ -192,6 +192,29 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
     EXPECT_GT (key.getBlue(), key.getGreen());
 }
 
+/** A window manager on the display, ready when this returns: with it windows get title
+    bars, focus, key presses and closes. */
+struct WindowManager : public juce::ChildProcess
+{
+    explicit WindowManager (const juce::String& env)
+    {
+        if (! start ({ "env", env, "openbox" }, 0))
+            return;
+
+        for (int i = 0; i < testing_time::generousWaitMs / 100 && ! ready; ++i)
+        {
+            ready = runTool ({ "env", env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id");
+
+            if (! ready)
+                juce::Thread::sleep (100);
+        }
+    }
+
+    ~WindowManager()        { kill(); }
+
+    bool ready = false;
+};
+
 /** Opens a box's list with a click, moves through it with an arrow key and takes the entry
     with Return, as a person using the keyboard does; waits until the list has gone. */
 void chooseInBox (const juce::String& env, const juce::String& window, juce::Point<int> box,
@@ -249,12 +272,8 @@ void checkEditsSurviveARestart (VirtualDisplay& display)
     const auto title = juce::String ("Tonvela S \\(Harmek III\\) Vask V1.19");
 
     // Key presses reach the program's lists only where a window manager gives it the focus.
-    Program windowManager;
-    ASSERT_TRUE (windowManager.start ({ "env", env, "openbox" }, 0));
-
-    for (int i = 0; i < testing_time::generousWaitMs / 100
-                     && ! runTool ({ "env", env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); ++i)
-        juce::Thread::sleep (100);
+    WindowManager windowManager (env);
+    ASSERT_TRUE (windowManager.ready) << "openbox did not start";
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-restart", {}, false);
     const auto home = root.getChildFile ("home"), runtime = root.getChildFile ("runtime");
@@ -309,7 +328,6 @@ void checkEditsSurviveARestart (VirtualDisplay& display)
 
     second.kill();
     second.waitForProcessToFinish (5000);
-    windowManager.kill();
     root.deleteRecursively();
 
     for (const auto* image : { &factoryPlay, &factoryKeys, &editedKeys, &editedPlay, &restoredKeys, &restoredPlay })
@@ -462,6 +480,139 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
     ASSERT_TRUE (captured.isValid()) << "the capture of the wizard came back empty";
     EXPECT_GE (captured.getWidth(), 514);    // the content, with the dialog's own frame around it
     EXPECT_GE (captured.getHeight(), 491);
+
+    simulator.kill();
+    root.deleteRecursively();
+}
+
+/** Waits until a report file holds a text; false if it never came. */
+bool reportSays (const juce::File& report, const juce::String& text, int waitMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + waitMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        if (report.loadFileAsString().contains (text))
+            return true;
+
+        juce::Thread::sleep (50);
+    }
+
+    return report.loadFileAsString().contains (text);
+}
+
+/** Whether a window whose name matches is shown now. */
+bool isShown (const juce::String& env, const juce::String& name)
+{
+    return windowIdIn (runTool ({ "env", env, "xdotool", "search", "--onlyvisible", "--name", name })).isNotEmpty();
+}
+
+// A slow simulated keyboard upgraded in automatic mode while the user closes the wizard
+// during step 2 and during the write, presses F1 during the write and clicks "Firmware
+// Upgrade" again: every block arrives once, in order, and the About box never holds the
+// write up. Once nothing runs, the wizard closes.
+TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
+{
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick and openbox";
+
+    VirtualDisplay display;
+    ASSERT_TRUE (display.running);
+    const auto env = "DISPLAY=:" + juce::String (display.number);
+    WindowManager windowManager (env);
+    ASSERT_TRUE (windowManager.ready) << "openbox did not start";
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-derail", {}, false);
+    const auto files = root.getChildFile ("files");
+    files.getChildFile ("fw").createDirectory();
+    juce::MemoryBlock image (16384);
+
+    for (size_t i = 0; i < image.getSize(); ++i)
+        image[i] = (char) (i * 7 + 1);
+
+    files.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+    files.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
+        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+
+    FirmwareServerStandIn server (files);
+    ASSERT_TRUE (server.isRunning());
+
+    const auto report = root.getChildFile ("report.txt");
+    const auto runtime = root.getChildFile ("runtime");
+    runtime.createDirectory();
+
+    Program simulator;
+    ASSERT_TRUE (simulator.start ({ "env", env, "HOME=" + root.getFullPathName(),
+                                    "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
+                                    "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
+                                    VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(),
+                                    "--report", report.getFullPathName(), "--automatic", "--reply-delay", "120" }, 0));
+
+    const auto editor = findWindow (env, "Simulator");
+    ASSERT_TRUE (editor.isNotEmpty()) << "the simulator's window never appeared; " << describeScreen (env, "derail-editor");
+    juce::Thread::sleep (500);
+
+    pressAt (env, editor, 112, 451);
+    const auto warning = findWindow (env, "Firmware Upgrader about to start");
+    ASSERT_TRUE (warning.isNotEmpty()) << describeScreen (env, "derail-warning");
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", warning });
+    pressKey (env, "Return");
+
+    const auto wizard = findWindow (env, "^Firmware Upgrade");
+    ASSERT_TRUE (wizard.isNotEmpty()) << describeScreen (env, "derail-wizard");
+    juce::Thread::sleep (500);
+    pressAt (env, wizard, 62, 102);
+
+    const auto closeWizard = [&]
+    {
+        runTool ({ "env", env, "xdotool", "windowactivate", "--sync", wizard });
+        pressKey (env, "alt+F4");
+        juce::Thread::sleep (500);
+    };
+
+    // Step 2 asks the keyboard into upgrade mode: a close now is refused.
+    ASSERT_TRUE (reportSays (report, "entering upgrade mode", 3 * testing_time::generousWaitMs))
+        << report.loadFileAsString() << "; " << describeScreen (env, "derail-step2");
+    closeWizard();
+    EXPECT_TRUE (isShown (env, "^Firmware Upgrade")) << "the wizard closed during step 2";
+
+    // The write: a close is refused, F1 opens the About box, "Firmware Upgrade" in the
+    // editor makes no second wizard.
+    ASSERT_TRUE (reportSays (report, "writing", 3 * testing_time::generousWaitMs))
+        << report.loadFileAsString() << "; " << describeScreen (env, "derail-write");
+    closeWizard();
+    EXPECT_TRUE (isShown (env, "^Firmware Upgrade")) << "the wizard closed during the write";
+
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", wizard });
+    pressKey (env, "F1");
+    EXPECT_TRUE (findWindow (env, "Orvik Firmware Upgrader").isNotEmpty()) << describeScreen (env, "derail-about");
+
+    pressAt (env, editor, 112, 451);
+    juce::Thread::sleep (300);
+    EXPECT_FALSE (isShown (env, "Firmware Upgrader about to start")) << "a second wizard was started";
+
+    // The write completes with the About box still up.
+    EXPECT_TRUE (reportSays (report, "upgraded 16384 bytes in 32 blocks, deviations: none", 6 * testing_time::generousWaitMs))
+        << "the simulator reported: \"" << report.loadFileAsString() << "\"; " << describeScreen (env, "derail-result");
+    EXPECT_TRUE (isShown (env, "Orvik Firmware Upgrader")) << "the About box was gone before the write ended";
+
+    // Nothing runs any more: the About box goes with Return, and the wizard closes.
+    if (const auto about = findWindow (env, "Orvik Firmware Upgrader"); about.isNotEmpty())
+    {
+        runTool ({ "env", env, "xdotool", "windowactivate", "--sync", about });
+        pressKey (env, "Return");
+    }
+
+    // The wizard's last pauses after the write still belong to the step; a close is taken
+    // once they are over.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + testing_time::generousWaitMs;
+
+    while (isShown (env, "^Firmware Upgrade") && juce::Time::getMillisecondCounterHiRes() < end)
+        closeWizard();
+
+    EXPECT_FALSE (isShown (env, "^Firmware Upgrade")) << "the wizard did not close once nothing ran; " << describeScreen (env, "derail-close");
+    EXPECT_TRUE (simulator.isRunning());
 
     simulator.kill();
     root.deleteRecursively();

@@ -66,6 +66,40 @@ namespace
                 sleep_ms (10);
         }
 
+        /** Acts once, from the message loop that the wizard's waits run, as soon as a
+            condition holds: what a user does while a step runs. */
+        struct ActWhen : public juce::Timer
+        {
+            ActWhen (std::function<bool()> c, std::function<void()> a) : condition (std::move (c)), action (std::move (a))
+            {
+                startTimer (5);
+            }
+
+            void timerCallback() override
+            {
+                if (! done && condition())
+                {
+                    done = true;
+                    stopTimer();
+                    action();
+                }
+            }
+
+            std::function<bool()> condition;
+            std::function<void()> action;
+            bool done = false;
+        };
+
+        static juce::String enabledButtons (FirmwareUpgradeComponent& wizard)
+        {
+            juce::String enabled;
+
+            for (int i = 0; i < 5; ++i)
+                enabled << (wizard.getStepButton (i).isEnabled() ? "1" : "0");
+
+            return enabled;
+        }
+
         VirtualMidiService service;
         User user;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -406,11 +440,13 @@ TEST_F (Wizard, Keys)
     wizard.keyPressed (juce::KeyPress ('a'));
     EXPECT_FALSE (::bAuto);
 
+    // With no step running, Escape has nothing to stop; it still ends serial mode.
     wizard.keyPressed (juce::KeyPress ('S'));
     EXPECT_TRUE (::bSerial);
     wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (bEsc);
+    EXPECT_FALSE (bEsc);
     EXPECT_FALSE (::bSerial);
+    bEsc = true;
     wizard.keyPressed (juce::KeyPress ('s'));
     EXPECT_FALSE (bEsc);
     ::bSerial = false;
@@ -433,4 +469,281 @@ TEST_F (Wizard, Keys)
     ASSERT_EQ (user.boxes.size(), 1u);
     EXPECT_TRUE (user.boxes[0].title.contains ("Orvik Firmware Upgrader"));
     EXPECT_TRUE (user.boxes[0].title.contains ("V1.58  Build 02"));
+}
+
+//==============================================================================
+// What the user does while an upgrade runs never derails it.
+
+TEST_F (Wizard, NothingTheUserDoesDuringAnAutomaticUpgradeDerailsIt)
+{
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (300);
+
+    ::bAuto = true;
+    FirmwareUpgradeComponent wizard (135, true);
+    auto& session = wizard.getSession();
+    const auto running = [&session] (int step) { return session.getRunningStep() == step; };
+
+    // While step 2 waits for upgrade mode: close, the mode keys, "Update Device Name".
+    bool closeAllowedInStep2 = true, nameButtonLive = true;
+    ActWhen inStep2 ([&] { return running (2); }, [&]
+    {
+        closeAllowedInStep2 = wizard.mayClose();
+        wizard.userTriedToCloseWindow();
+        wizard.keyPressed (juce::KeyPress ('T'));
+        wizard.keyPressed (juce::KeyPress ('m'));
+        nameButtonLive = wizard.getUpdateNameButton().isEnabled();
+        wizard.buttonClicked (&wizard.getUpdateNameButton());
+    });
+
+    // While blocks are written: close, About, and the step buttons as if clicked.
+    bool closeAllowedInTransfer = true;
+    ActWhen inTransfer ([&] { return running (5) && keyboard.getBlocksWritten() >= 1; }, [&]
+    {
+        closeAllowedInTransfer = wizard.mayClose();
+        wizard.userTriedToCloseWindow();
+        wizard.keyPressed (juce::KeyPress (juce::KeyPress::F1Key));
+        wizard.doStep5();
+        wizard.doStep1();
+    });
+
+    // No step button is live at any moment of the run.
+    juce::StringArray liveWhileRunning;
+    ActWhen watch ([&]
+    {
+        if (session.getState() == UpgradeSession::State::running && enabledButtons (wizard) != "00000")
+            liveWhileRunning.addIfNotAlreadyThere (enabledButtons (wizard) + " in step " + juce::String (session.getRunningStep()));
+
+        return false;
+    }, [] {});
+
+    wizard.doStep1();
+
+    EXPECT_TRUE (inStep2.done && inTransfer.done);
+    EXPECT_FALSE (closeAllowedInStep2);
+    EXPECT_FALSE (closeAllowedInTransfer);
+    EXPECT_FALSE (nameButtonLive);
+    EXPECT_FALSE (bTest_fwug) << "T changed test mode in the middle of a step";
+    EXPECT_TRUE (wizard.getSession().isOnline()) << "M changed the source in the middle of a step";
+    EXPECT_TRUE (liveWhileRunning.isEmpty()) << liveWhileRunning.joinIntoString (", ");
+
+    // The keyboard took every block once, in order, and is back in normal mode.
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+    EXPECT_EQ (keyboard.getBlocksWritten(), 4);
+    EXPECT_EQ (keyboard.getResets(), 1);
+    EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations().joinIntoString ("\n");
+
+    // The only box is the About box, shown without being waited for.
+    ASSERT_EQ (user.boxes.size(), 1u) << user.titles().joinIntoString ("\n");
+    EXPECT_TRUE (user.boxes[0].title.contains ("Orvik Firmware Upgrader"));
+
+    // Finished: only Start is live, and now the window may close.
+    EXPECT_EQ (session.getState(), UpgradeSession::State::finished);
+    EXPECT_EQ (enabledButtons (wizard), "10000");
+    EXPECT_TRUE (wizard.mayClose());
+}
+
+TEST_F (Wizard, AfterASuccessUpgradeIsNeverLiveAgain)
+{
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+    wizard.doStep2();
+    wizard.doStep3();
+    wizard.doStep4();
+    ASSERT_EQ (wizard.getCurrentStep(), 3);
+
+    juce::StringArray seen;
+    ActWhen watch ([&] { seen.addIfNotAlreadyThere (enabledButtons (wizard)); return false; }, [] {});
+    wizard.doStep5();
+
+    EXPECT_EQ (seen, juce::StringArray ({ "00000" })) << "buttons seen during the write and after it: " << seen.joinIntoString (", ");
+    EXPECT_EQ (enabledButtons (wizard), "10000");
+    EXPECT_EQ (wizard.getSession().getState(), UpgradeSession::State::finished);
+
+    // A click on "Upgrade" that still arrived would find nothing to write with, and is not
+    // offered; Start begins again.
+    EXPECT_FALSE (wizard.getStepButton (4).isEnabled());
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+}
+
+TEST_F (Wizard, AnEscapeStopsOnlyTheRunItInterrupts)
+{
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+    ASSERT_EQ (wizard.getCurrentStep(), 0);
+
+    // A stray Escape between steps: step 2 still enters upgrade mode.
+    wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    wizard.doStep2();
+    EXPECT_EQ (wizard.getCurrentStep(), 1);
+    EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (keyboard.getState(), SimulatedKeyboard::State::upgrade);
+
+    // Escape while step 2 waits for a unit that never answers ends that wait at once ...
+    keyboard.powerCycle();
+    SimulatedKeyboard::Faults deaf;
+    deaf.ignoreUpgradeRequests = true;
+    keyboard.setFaults (deaf);
+    wizard.updateProgress (0);
+
+    ActWhen escape ([&] { return wizard.getSession().getRunningStep() == 2 && keyboard.getUpgradeRequests() >= 2; },
+                    [&] { wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    const auto before = WaitClock::elapsedMs();
+    wizard.doStep2();
+
+    EXPECT_TRUE (escape.done);
+    EXPECT_LT (WaitClock::elapsedMs() - before, 3 * 8 * 500) << "the wait was not cut short";
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (user.boxes[0].text, "Unable to enter Firmware Upgrade mode!");
+    EXPECT_EQ (wizard.getSession().getState(), UpgradeSession::State::failed);
+
+    // ... and is forgotten with it: the next try waits as long as it should and succeeds.
+    keyboard.setFaults ({});
+    wizard.doStep2();
+    EXPECT_EQ (wizard.getCurrentStep(), 1);
+    EXPECT_EQ (user.boxes.size(), 1u) << user.titles().joinIntoString ("\n");
+}
+
+TEST_F (Wizard, WithNoKeyboardItSaysWhatToCheck)
+{
+    // The system's own loop-back port is there, as on every Linux system; it is no keyboard.
+    service.presentOutput ("Midi Through Port-0", [] (const juce::MidiMessage&, double) {});
+    service.presentInput ("Midi Through Port-0");
+
+    FirmwareUpgradeComponent wizard (135, true);
+    juce::String titleWhileWaiting;
+    ActWhen escape ([&] { return wizard.getTitleText().isNotEmpty(); }, [&]
+    {
+        titleWhileWaiting = wizard.getTitleText();
+        wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    });
+
+    struct ListReader : public User
+    {
+        int answerDialog (juce::Component& content, const juce::String& title) override
+        {
+            if (auto* devices = dynamic_cast<DeviceSelectComponent*> (&content))
+                shown = devices->getList().getNumItems();
+
+            return User::answerDialog (content, title);
+        }
+
+        int shown = -1;
+    } reader;
+
+    Dialogs::installForTesting (&reader);
+    wizard.doStep1();
+
+    EXPECT_TRUE (escape.done) << "the loop-back port ended the wait for a keyboard";
+    EXPECT_TRUE (titleWhileWaiting.contains ("No Orvik keyboard found yet: check its USB cable and power")) << titleWhileWaiting;
+    EXPECT_EQ (reader.shown, 0);
+    ASSERT_EQ (reader.boxes.size(), 1u) << reader.titles().joinIntoString ("\n");
+    EXPECT_TRUE (reader.boxes[0].text.startsWith ("No Orvik keyboard was found."));
+    EXPECT_TRUE (reader.boxes[0].text.contains ("no other program is holding its MIDI port")) << reader.boxes[0].text;
+    EXPECT_EQ (wizard.getCurrentStep(), -1);
+    EXPECT_FALSE (DeviceHelpers::getDeviceNames (true, true, true).contains ("Midi Through Port-0"));
+}
+
+TEST_F (Wizard, OneWizardAtATime)
+{
+    struct Reopener : public User
+    {
+        int answerDialog (juce::Component& content, const juce::String& title) override
+        {
+            dialogs.add (title);
+
+            if (title == "Firmware Upgrade")
+                secondResult = FirmwareUpgrade::runWizardDialogModal (135, nullptr, true, true, false);
+
+            juce::ignoreUnused (content);
+            return 0;
+        }
+
+        int secondResult = -1;
+    } reopener;
+
+    Dialogs::installForTesting (&reopener);
+    EXPECT_FALSE (FirmwareUpgrade::isWizardOpen());
+    FirmwareUpgrade::runWizardDialogModal (135, nullptr, true, true, false);
+
+    EXPECT_EQ (reopener.secondResult, 0);
+    EXPECT_EQ (reopener.dialogs, juce::StringArray ({ "Firmware Upgrade" }));
+    EXPECT_EQ (reopener.boxes.size(), 1u) << "the second start showed its own warning";
+    EXPECT_FALSE (FirmwareUpgrade::isWizardOpen());
+}
+
+TEST_F (Wizard, UpdateDeviceNameOnLinuxAndItsHelper)
+{
+    // The finished children of this process that have not been reaped.
+    const auto zombies = []
+    {
+        juce::StringArray found;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            for (const auto& child : juce::StringArray::fromTokens (task.getChildFile ("children").loadFileAsString(), false))
+                if (juce::File ("/proc/" + child + "/stat").loadFileAsString().fromFirstOccurrenceOf (") ", false, false).startsWith ("Z"))
+                    found.add (child);
+
+        return found;
+    };
+
+    const auto before = zombies();
+    const auto saved = UpgradeSession::deviceNameTools();
+    UpgradeSession::deviceNameTools() = { "/bin/true" };
+
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.buttonClicked (&wizard.getUpdateNameButton());
+    UpgradeSession::deviceNameTools() = saved;
+
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_TRUE (user.boxes[0].text.contains ("aconnect -l")) << user.boxes[0].text;
+    EXPECT_FALSE (user.boxes[0].text.contains ("Audio MIDI Setup"));
+
+    // Whatever it started has been left to the system: no finished child of ours remains.
+    juce::Thread::sleep (200);
+    auto after = zombies();
+    for (const auto& z : before)
+        after.removeString (z);
+    EXPECT_TRUE (after.isEmpty()) << after.joinIntoString (" ");
+}
+
+TEST_F (Wizard, ClosingWithNoStepRunningLetsAUnitInUpgradeModeGo)
+{
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+    ::bAuto = true;   // automatic mode no longer keeps a window open when nothing runs
+
+    {
+        FirmwareUpgradeComponent wizard (135, true);
+        enterUpgradeMode (keyboard);
+        EXPECT_TRUE (wizard.mayClose());
+    }
+
+    EXPECT_EQ (keyboard.getState(), SimulatedKeyboard::State::normal);
+}
+
+TEST_F (BootLoaderWizard, OfflineTheToolsImageIsPickedByHand)
+{
+    writeTool ("echo 'status = 0 Success'");
+
+    // No server runs: offline, step 4 must not ask one.
+    FirmwareUpgradeComponent wizard (90, false);
+    wizard.updateProgress (2);
+    user.file = folder.getChildFile ("fw/senna_link_v1.20.bin");
+    ::bAuto = false;
+    wizard.doStep4();
+
+    EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose The Firmware File" }));
+    EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (g_filepath_of_fw, user.file.getFullPathName());
+    EXPECT_EQ (wizard.getCurrentStep(), 3);
 }

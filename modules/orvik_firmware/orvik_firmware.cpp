@@ -11,6 +11,7 @@
 #include "transfer/orvik_MidiInputHandler.cpp"
 #include "bootloader/orvik_ToolProcess_posix.cpp"
 #include "bootloader/orvik_BootLoader.cpp"
+#include "upgrader/orvik_UpgradeSession.cpp"
 #include "upgrader/orvik_FirmwareUpgradeComponent.cpp"
 #include "upgrader/orvik_UpgradeSteps.cpp"
 #include "upgrader/orvik_FirmwareUpgrade.cpp"

@@ -48,5 +48,6 @@ namespace orvik
 #include "transfer/orvik_MidiInputHandler.h"
 #include "bootloader/orvik_ToolProcess.h"
 #include "bootloader/orvik_BootLoader.h"
+#include "upgrader/orvik_UpgradeSession.h"
 #include "upgrader/orvik_FirmwareUpgradeComponent.h"
 #include "upgrader/orvik_FirmwareUpgrade.h"

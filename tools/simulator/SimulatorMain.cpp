@@ -16,19 +16,35 @@ public:
 
     void timerCallback() override
     {
+        const auto requests = keyboard.getUpgradeRequests();
+
+        if (requests > lastRequests)
+            file.appendText ("entering upgrade mode\n", false, false, "\n");
+
+        lastRequests = requests;
+        const auto blocks = keyboard.getBlocksWritten();
+
+        if (blocks > 0 && lastBlocks == 0)
+            file.appendText ("writing\n", false, false, "\n");
+
+        lastBlocks = blocks;
         const auto resets = keyboard.getResets();
 
         if (resets != lastResets)
         {
             lastResets = resets;
-            file.appendText ("upgraded " + juce::String ((int) keyboard.getImage().size()) + " bytes\n", false, false, "\n");
+            const auto deviations = keyboard.getDeviations();
+            file.appendText ("upgraded " + juce::String ((int) keyboard.getImage().size()) + " bytes in "
+                               + juce::String (blocks) + " blocks, deviations: "
+                               + (deviations.isEmpty() ? juce::String ("none") : deviations.joinIntoString ("; ")) + "\n",
+                             false, false, "\n");
         }
     }
 
 private:
     SimulatedKeyboard& keyboard;
     juce::File file;
-    int lastResets = 0;
+    int lastResets = 0, lastBlocks = 0, lastRequests = 0;
 };
 
 class SimulatorApp : public MainApp
@@ -58,6 +74,17 @@ public:
 
         if (url >= 0 && args[url + 1].startsWith ("http://127.0.0.1:"))
             orvik::FirmwareServer::setBaseUrlForTesting (args[url + 1]);
+
+        // A slower keyboard, so that what a user does during a step can be tried by hand:
+        // every answer comes this many milliseconds late.
+        const auto delay = args.indexOf ("--reply-delay");
+
+        if (delay >= 0)
+        {
+            SimulatedKeyboard::Faults faults;
+            faults.replyDelayMs = juce::jlimit (0, 5000, args[delay + 1].getIntValue());
+            keyboard->setFaults (faults);
+        }
 
         // The upgrader's automatic mode from the start (its A key does the same in the wizard).
         if (args.contains ("--automatic"))

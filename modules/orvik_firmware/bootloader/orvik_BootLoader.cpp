@@ -35,8 +35,15 @@ int blhostRun (juce::String command, juce::String argument)
         return 0;
 
     // The tool gets its arguments as they are, with no shell in between, so nothing in a
-    // file name can make it run anything else.
-    const auto outcome = ToolProcess::run (arguments, blhostTimeoutMs);
+    // file name can make it run anything else. It runs on a thread of its own while the
+    // window stays live; the step that asked waits for it (and for its time limit).
+    ToolProcess::Outcome outcome;
+    whileMessageLoopRuns ([&outcome, &arguments]
+    {
+        outcome = ToolProcess::run (arguments, blhostTimeoutMs);
+        return juce::Result::ok();
+    },
+    [] { ToolProcess::endAllRunning(); });
     sleep_ms (100);
 
     if (outcome.timedOut)

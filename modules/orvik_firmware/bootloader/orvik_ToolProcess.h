@@ -18,6 +18,10 @@ struct ToolProcess
     /** arguments[0] is the program; a relative path is taken from the working directory.
         A program still running after timeoutMs is ended together with everything it started. */
     static Outcome run (const juce::StringArray& arguments, int timeoutMs);
+
+    /** Ends every tool running now, with whatever it started, as a time-out would: for a
+        program that is quitting. */
+    static void endAllRunning();
 };
 
 } // namespace orvik

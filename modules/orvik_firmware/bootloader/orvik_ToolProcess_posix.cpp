@@ -13,9 +13,21 @@
 namespace orvik
 {
 
+namespace
+{
+    /** Counts the calls of endAllRunning; a run that sees it change ends its tool. */
+    std::atomic<int> endings { 0 };
+}
+
+void ToolProcess::endAllRunning()
+{
+    ++endings;
+}
+
 ToolProcess::Outcome ToolProcess::run (const juce::StringArray& arguments, int timeoutMs)
 {
     Outcome outcome;
+    const auto endingsAtStart = endings.load();
 
     if (arguments.isEmpty())
         return outcome;
@@ -67,7 +79,10 @@ ToolProcess::Outcome ToolProcess::run (const juce::StringArray& arguments, int t
     outcome.started = true;
 
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    const auto timeLeft = [deadline] { return (int) (deadline - juce::Time::getMillisecondCounterHiRes()); };
+    const auto timeLeft = [deadline, endingsAtStart]
+    {
+        return endings.load() != endingsAtStart ? 0 : (int) (deadline - juce::Time::getMillisecondCounterHiRes());
+    };
     char buffer[5120];
     int status = 0;
     bool exited = false;
@@ -142,6 +157,8 @@ ToolProcess::Outcome ToolProcess::run (const juce::StringArray& arguments, int t
 
 namespace orvik
 {
+
+void ToolProcess::endAllRunning() {}
 
 ToolProcess::Outcome ToolProcess::run (const juce::StringArray& arguments, int timeoutMs)
 {

@@ -15,14 +15,21 @@ namespace
         return name.matchesWildcard ("* Port ?", ignoreCase);
     }
 
-    /** The system's list without duplicates and blank names, in list order. */
+    /** The ports every system lists of its own (on Linux the loop-back "Midi Through" ports),
+        which are never a keyboard. */
+    bool isSystemPort (const juce::String& name)
+    {
+        return name.trim().startsWithIgnoreCase ("Midi Through");
+    }
+
+    /** The system's list without duplicates, blank names and the system's own ports, in list order. */
     juce::StringArray cleanedNames (bool outputs)
     {
         const auto raw = outputs ? MidiPorts::getOutputNames() : MidiPorts::getInputNames();
         juce::StringArray names;
 
         for (const auto& n : raw)
-            if (n.trim().isNotEmpty() && ! names.contains (n))
+            if (n.trim().isNotEmpty() && ! isSystemPort (n) && ! names.contains (n))
                 names.add (n);
 
         return names;

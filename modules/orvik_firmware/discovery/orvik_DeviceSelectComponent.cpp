@@ -22,6 +22,10 @@ DeviceSelectComponent::DeviceSelectComponent (int p, juce::String expected)
     for (int i = 0; i < names.size(); ++i)
         list.addItem (names[i], i + 1);
 
+    // An empty list says why it is empty and what to check.
+    list.setTextWhenNothingSelected (noDeviceText);
+    list.setTextWhenNoChoicesAvailable (noDeviceText);
+
     int position = expectedName.isEmpty() ? 0 : -1;
 
     for (int attempt = 0; attempt < 3; ++attempt)

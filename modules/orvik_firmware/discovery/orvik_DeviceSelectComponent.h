@@ -15,6 +15,9 @@ class DeviceSelectComponent : public juce::Component,
 public:
     DeviceSelectComponent (int pid, juce::String expectedName);
 
+    /** What an empty list shows. */
+    static constexpr const char* noDeviceText = "No Orvik keyboard found: check its USB cable, its power and that no other program holds its port";
+
     Product getSelectedProduct() const;
     juce::String getLastSelectedDevice() const          { return lastSelectedDevice; }
 

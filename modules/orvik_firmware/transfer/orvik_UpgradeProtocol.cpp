@@ -168,6 +168,38 @@ void sleep_ms (int ms)
     }
 }
 
+juce::Result whileMessageLoopRuns (std::function<juce::Result()> work, std::function<void()> onQuit)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || ! mm->isThisTheMessageThread())
+        return work();
+
+    struct Shared
+    {
+        std::atomic<bool> finished { false };
+        juce::Result result { juce::Result::ok() };
+    };
+
+    auto shared = std::make_shared<Shared>();
+    std::thread worker ([shared, &work]
+    {
+        shared->result = work();
+        shared->finished = true;
+    });
+
+    while (! shared->finished)
+    {
+        if (onQuit != nullptr && mm->hasStopMessageBeenSent())
+            std::exchange (onQuit, nullptr)();
+
+        sleep_ms (32);
+    }
+
+    worker.join();
+    return shared->result;
+}
+
 void sendMidiBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer)
 {
     output.sendBlockOfMessagesNow (buffer);

@@ -51,20 +51,71 @@ bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::Str
     return juce::AlertWindow::showOkCancelBox (iconFor (kind), title, text, okText, cancelText, associated, nullptr);
 }
 
-int Dialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses)
+namespace
+{
+    /** A dialog that asks before it closes, however the close is asked for. */
+    class GuardedDialog : public juce::DialogWindow
+    {
+    public:
+        GuardedDialog (const juce::String& title, bool escapeCloses, float scale, std::function<bool()> guard)
+            : juce::DialogWindow (title, juce::Colours::lightgrey, escapeCloses, true, scale),
+              mayClose (std::move (guard))
+        {
+            // When the window gets the focus, its content takes it, so the content's keys work
+            // before anything in it has been clicked.
+            setWantsKeyboardFocus (false);
+        }
+
+        void closeButtonPressed() override
+        {
+            if (mayClose == nullptr || mayClose())
+                setVisible (false);
+        }
+
+        /** A key that reaches the window itself (nothing inside it has the focus, or the
+            focus sits in a window this dialog blocks) is the content's to handle. */
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (juce::DialogWindow::keyPressed (key))
+                return true;
+
+            auto* content = getContentComponent();
+            return content != nullptr && ! content->hasKeyboardFocus (true) && content->keyPressed (key);
+        }
+
+    private:
+        std::function<bool()> mayClose;
+    };
+}
+
+std::unique_ptr<juce::DialogWindow> Dialogs::makeDialog (juce::Component& content, const juce::String& title,
+                                                         juce::Component* centreAround, bool escapeCloses,
+                                                         std::function<bool()> mayClose)
+{
+    const auto scale = centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f;
+    auto dialog = std::make_unique<GuardedDialog> (title, escapeCloses, scale, std::move (mayClose));
+    dialog->setUsingNativeTitleBar (true);
+    dialog->setContentNonOwned (&content, true);
+    dialog->centreAroundComponent (centreAround, dialog->getWidth(), dialog->getHeight());
+    dialog->setResizable (false, false);
+    return dialog;
+}
+
+int Dialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
+                       std::function<bool()> mayClose)
 {
     if (answerer != nullptr)
         return answerer->answerDialog (content, title);
 
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&content);
-    options.dialogTitle = title;
-    options.componentToCentreAround = centreAround;
-    options.escapeKeyTriggersCloseButton = escapeCloses;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-    return options.runModal();
+    auto dialog = makeDialog (content, title, centreAround, escapeCloses, std::move (mayClose));
+
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    dialog->enterModalState (true);
+    return dialog->runModalLoop();
+   #else
+    jassertfalse;
+    return 0;
+   #endif
 }
 
 juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern)

@@ -19,8 +19,16 @@ struct Dialogs
                              const juce::String& okText = {}, const juce::String& cancelText = {},
                              juce::Component* associated = nullptr);
 
-    /** A component in a modal dialog (native title bar, not resizable); returns the dialog's result. */
-    static int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses);
+    /** A component in a modal dialog (native title bar, not resizable); returns the dialog's
+        result. When mayClose is given, every way of closing the dialog (its close button, the
+        window manager, Escape) asks it first and is refused while it says no. */
+    static int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
+                         std::function<bool()> mayClose = {});
+
+    /** The dialog window runModal shows, not yet shown. */
+    static std::unique_ptr<juce::DialogWindow> makeDialog (juce::Component& content, const juce::String& title,
+                                                           juce::Component* centreAround, bool escapeCloses,
+                                                           std::function<bool()> mayClose);
 
     /** The native file chooser; an empty file when nothing is chosen. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern);

@@ -9,13 +9,39 @@ bool FirmwareUpgrade::displayWarningAboutHUBs()
                                  "- Connect device directly to computer (no hub)\n- Do not touch device during firmware update");
 }
 
+namespace
+{
+    /** The one wizard there may be, from its warning box until it has closed. */
+    bool wizardStarting = false;
+    juce::Component::SafePointer<FirmwareUpgradeComponent> liveWizard;
+}
+
 int FirmwareUpgrade::runWizardDialogModal (int pid, juce::Component* parent, bool showWarning, bool online, bool)
 {
+    // A second wizard is never made while one exists, however it is asked for: the one there
+    // is comes to the front.
+    if (wizardStarting)
+    {
+        if (liveWizard != nullptr)
+            if (auto* window = liveWizard->getTopLevelComponent())
+                window->toFront (true);
+
+        return 0;
+    }
+
+    const UpgradeHelpers::ScopedFlag starting (wizardStarting);
+
     if (showWarning && ! displayWarningAboutHUBs())
         return 0;
 
     FirmwareUpgradeComponent wizard (pid, online);
-    return Dialogs::runModal (wizard, "Firmware Upgrade", parent, false);
+    liveWizard = &wizard;
+    return Dialogs::runModal (wizard, "Firmware Upgrade", parent, false, [&wizard] { return wizard.mayClose(); });
+}
+
+bool FirmwareUpgrade::isWizardOpen()
+{
+    return wizardStarting;
 }
 
 } // namespace orvik

@@ -6,8 +6,12 @@ namespace orvik
 /** The upgrader's entry point. */
 struct FirmwareUpgrade
 {
-    /** Runs the upgrade for a product in a modal dialog over the parent; returns the dialog's result. */
+    /** Runs the upgrade for a product in a modal dialog over the parent; returns the dialog's
+        result. While a wizard is open, a second call brings it to the front and returns 0. */
     static int runWizardDialogModal (int pid, juce::Component* parent, bool showWarning, bool online, bool);
+
+    /** Whether a wizard (or its warning box) is up. */
+    static bool isWizardOpen();
 
     /** The warning before the wizard starts; true for OK. */
     static bool displayWarningAboutHUBs();

@@ -1,51 +1,9 @@
 namespace orvik
 {
 
-bool bForAnyOrvik = false;
-bool bResetTitle = true;
-bool protectUiQ = false;
-int _num_UpgradeSuccess = 0;
-
 namespace
 {
-    const juce::String upgradeMarker { "Orvik firmware upgrade" };
-    const juce::String makerSite { "www.orvik.example" };
-    const juce::String leaveQuestion { "It looks like some of your units are already in firmware upgrade mode. \n Do you want to let them leave firmware upgrade mode?" };
-    const juce::String notUpgradable { "This device may be not able to be upgraded by this software." };
-    const juce::String onlyOne { "Connect ONLY the device you want to update." };
-
-    bool recursionCheck = false;
-
-    bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
-
-    /** Runs network work on a thread of its own while the message loop keeps running, so the
-        window keeps repainting however long the server takes to answer or to time out. */
-    juce::Result whileWaiting (std::function<juce::Result()> work)
-    {
-        struct Shared
-        {
-            std::atomic<bool> finished { false };
-            juce::Result result { juce::Result::ok() };
-        };
-
-        auto shared = std::make_shared<Shared>();
-        std::thread worker ([shared, &work]
-        {
-            shared->result = work();
-            shared->finished = true;
-        });
-
-        while (! shared->finished)
-            sleep_ms (32);
-
-        worker.join();
-        return shared->result;
-    }
-
-    juce::Result downloadWhileWaiting (const juce::URL& url, const juce::File& target)
-    {
-        return whileWaiting ([&url, &target] { return Network::downloadToFile (url, target); });
-    }
+    const juce::String hintText { "If your connected Orvik product model name does not appear on the pull-down menu, select \"USB Audio Device\" as the MIDI In/Out device" };
 }
 
 //==============================================================================
@@ -80,26 +38,10 @@ juce::String UpgradeHelpers::descriptionForStep (int index, bool online)
 
 //==============================================================================
 FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
-    : online (isOnline), onlineDefault (isOnline), product (p), pid (p), pidAtOpen (p), pidBefore (p)
+    : session (p, isOnline, *this)
 {
     tooltips = std::make_unique<juce::TooltipWindow> (this, 700);
     tooltips->setMillisecondsBeforeTipAppears (0);
-
-    g_forTargetDeviceQ = specialPidQ (pid) ? 1 : 0;
-    blhostQ = blhostP (pid);
-
-    if (blhostQ)
-        ::bAuto = true;
-
-    g_blhost = defaultBlhostPath;
-    bTest_fwug = false;
-    bEsc = false;
-    _num_UpgradeSuccess = 0;
-    bForAnyOrvik = true;
-    bResetTitle = true;
-
-    if (online)
-        catalogue = juce::ValueTree ("firmwares");
 
     headingLabel.setText ("Upgrade Progress", juce::dontSendNotification);
     headingLabel.setJustificationType (juce::Justification::centred);
@@ -115,11 +57,12 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
         titles[(size_t) i]->setJustificationType (juce::Justification::centred);
         captions[(size_t) i] = std::make_unique<juce::Label> (juce::String(), title + ":");
         captions[(size_t) i]->setJustificationType (juce::Justification::topLeft);
-        descriptions[(size_t) i] = std::make_unique<juce::Label> (juce::String(), UpgradeHelpers::descriptionForStep (i, online));
+        descriptions[(size_t) i] = std::make_unique<juce::Label> (juce::String(), UpgradeHelpers::descriptionForStep (i, isOnline));
         descriptions[(size_t) i]->setJustificationType (juce::Justification::topLeft);
         descriptions[(size_t) i]->setMinimumHorizontalScale (1.0f);
-        stepButtons[(size_t) i] = std::make_unique<juce::TextButton> (UpgradeHelpers::buttonNameForStep (i, online));
+        stepButtons[(size_t) i] = std::make_unique<juce::TextButton> (UpgradeHelpers::buttonNameForStep (i, isOnline));
         stepButtons[(size_t) i]->addListener (this);
+        stepButtons[(size_t) i]->setWantsKeyboardFocus (false);
 
         for (auto* c : { titles[(size_t) i].get(), captions[(size_t) i].get(), descriptions[(size_t) i].get() })
         {
@@ -131,8 +74,7 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
     }
 
     noteLabel.setText ("Note:", juce::dontSendNotification);
-    hintLabel.setText ("If your connected Orvik product model name does not appear on the pull-down menu, select \"USB Audio Device\" as the MIDI In/Out device",
-                       juce::dontSendNotification);
+    hintLabel.setText (hintText, juce::dontSendNotification);
 
     for (auto* l : { &noteLabel, &hintLabel, &headingLabel })
     {
@@ -145,26 +87,17 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
 
     updateNameButton.setTooltip ("Click here to update the displaying name of your device.");
     updateNameButton.addListener (this);
+    updateNameButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (updateNameButton);
 
-    currentStep = -1;
-    progressValue = 0;
-    updateButtonEnablement();
+    showSessionState();
     setWantsKeyboardFocus (true);
     setSize (514, 491);
 }
 
 FirmwareUpgradeComponent::~FirmwareUpgradeComponent()
 {
-    if (blhostQ)
-        BootLoaderSteps::resetOnClose();
-    else
-        leaveUpgradeModeBroadcast();
-
-    midiHandler = nullptr;
-
-    if (downloadedForTool != juce::File())
-        downloadedForTool.deleteFile();
+    session.closeDown();
 }
 
 bool FirmwareUpgradeComponent::isFwugDevice (const juce::String& name)
@@ -205,87 +138,20 @@ void FirmwareUpgradeComponent::resized()
     updateNameButton.setBounds ((w - 120) / 2, descriptions[4]->getBottom() - 22, 120, 20);
 }
 
-void FirmwareUpgradeComponent::updateProgress (int step)
+void FirmwareUpgradeComponent::showSessionState()
 {
-    if (step < 0)
-    {
-        currentStep = -1;
-        progressValue = 0;
-    }
-    else
-    {
-        const juce::ScopedLock sl (progressLock);
-        progressValue = (step + 1) / 5.0;
-        currentStep = step;
-    }
-
-    updateButtonEnablement();
-
-    if (::bAuto && step == 4)
-        ++_num_UpgradeSuccess;
-}
-
-void FirmwareUpgradeComponent::updateButtonEnablement()
-{
-    const auto n = currentStep == -1 ? 1 : currentStep + 2;
-
     for (int i = 0; i < 5; ++i)
-        stepButtons[(size_t) i]->setEnabled (i < n);
+        stepButtons[(size_t) i]->setEnabled (session.isStepButtonEnabled (i));
+
+    updateNameButton.setEnabled (session.respondTo (UpgradeSession::Action::updateDeviceName) == UpgradeSession::Response::perform);
 }
 
-void FirmwareUpgradeComponent::protectUI (bool protect)
+void FirmwareUpgradeComponent::setWindowName (const juce::String& name)
 {
-    protectUiQ = protect;
-
-    for (auto& b : stepButtons)
-        b->setEnabled (! protect);
-}
-
-void FirmwareUpgradeComponent::setHeading (const juce::String& text)
-{
-    headingLabel.setText (text, juce::dontSendNotification);
-}
-
-void FirmwareUpgradeComponent::setPartialProgress2 (int step, int done, int total)
-{
-    progressValue = step / 5.0 + 0.2 * (double) done / (double) juce::jmax (1, total);
-}
-
-juce::String FirmwareUpgradeComponent::getWindowName() const
-{
-    if (bSerial)
-        return juce::String::formatted ("Firmware Upgrade[%d/%d]", _num_UpgradeSuccess, 20);
-
-    return bTest_fwug ? "Firmware Upgrade." : "Firmware Upgrade";
-}
-
-void FirmwareUpgradeComponent::SetTitle (juce::String text, bool keepWindowName)
-{
-    titleText = text;
-    auto name = getWindowName();
-
-    if (text.isNotEmpty())
-        name << ": " << text;
-
-    if (keepWindowName)
-        return;
-
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->setName (name);
     else if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
         window->setName (name);
-}
-
-void FirmwareUpgradeComponent::setPidAndProd (int p)
-{
-    pid = p;
-    product = Product (p);
-}
-
-void FirmwareUpgradeComponent::showAboutDlg()
-{
-    Dialogs::showMessage (Dialogs::Kind::plain, "\n\n" + getProjName() + "\n\nV" + getProjVersion() + "  Build 02",
-                          "Copyright " + getProjYear() + " Orvik. All rights reserved.");
 }
 
 void FirmwareUpgradeComponent::quit()
@@ -296,63 +162,13 @@ void FirmwareUpgradeComponent::quit()
 
 void FirmwareUpgradeComponent::userTriedToCloseWindow()
 {
-    if (! ::bAuto && ! protectUiQ)
+    if (mayClose())
         quit();
 }
 
 bool FirmwareUpgradeComponent::keyPressed (const juce::KeyPress& key)
 {
-    // Letters as the keys show them: with or without Shift or Caps Lock.
-    const auto typed = key.getKeyCode();
-    const auto code = typed >= 'a' && typed <= 'z' ? typed - 'a' + 'A' : typed;
-
-    if (code == juce::KeyPress::escapeKey)
-    {
-        bEsc = true;
-        ::bSerial = false;
-    }
-    else if (code == 'A')
-    {
-        ::bAuto = ! ::bAuto;
-    }
-    else if (code == 'M')
-    {
-        online = ! online;
-        auto name = getWindowName();
-
-        if (bTest_fwug)
-            name << ".";
-
-        if (! online)
-            name << " [M]";
-
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->setName (name);
-    }
-    else if (code == 'O')
-    {
-        bForAnyOrvik = ! bForAnyOrvik;
-    }
-    else if (code == 'S')
-    {
-        ::bSerial = ! ::bSerial;
-        bEsc = false;
-    }
-    else if (code == 'T')
-    {
-        bTest_fwug = ! bTest_fwug;
-
-        if (bTest_fwug)
-            product = Product (pid);
-
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->setName (juce::String ("Firmware Upgrade") + (bTest_fwug ? "." : ""));
-    }
-    else if (key == juce::KeyPress::F1Key)
-    {
-        showAboutDlg();
-    }
-
+    session.keyPressed (key);
     return juce::Component::keyPressed (key);
 }
 
@@ -360,23 +176,7 @@ void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)
 {
     if (button == &updateNameButton)
     {
-       #if JUCE_MAC
-        const auto modern = juce::SystemStats::getOperatingSystemType() - juce::SystemStats::MacOSX > 14;
-        juce::ignoreUnused (getCmdResult (modern ? "open /System/Applications/Utilities/Audio\\ MIDI\\ Setup.app"
-                                                 : "open /Applications/Utilities/Audio\\ MIDI\\ Setup.app"));
-       #elif JUCE_LINUX || JUCE_BSD
-        // The desktop's MIDI connection tool, where one is installed.
-        for (auto* tool : { "/usr/bin/qjackctl", "/usr/bin/aconnectgui" })
-            if (juce::File (tool).existsAsFile())
-            {
-                juce::ChildProcess p;
-                p.start (juce::StringArray { tool }, 0);
-                break;
-            }
-       #endif
-
-        Dialogs::showMessage (Dialogs::Kind::plain, {},
-                              "After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \non \"Window\" pull-down menu, \nat the top task-bar.\n\n2. Drag the sroll-bar to find out your device\nand click to select it.\nThen turn off your device.\n\n3. Click \"Remove Device\" (or press Backspace).\n\nThen turn on your device again. \nThe displaying name of your device \nwill be updated!");
+        session.explainDeviceNames();
         return;
     }
 
@@ -395,18 +195,6 @@ void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)
             }
         }
     }
-}
-
-void FirmwareUpgradeComponent::ensureHandler()
-{
-    if (midiHandler == nullptr)
-        midiHandler = std::make_unique<MidiInputHandler> (*this);
-}
-
-void FirmwareUpgradeComponent::enableStartAndEnter (bool enable)
-{
-    stepButtons[0]->setEnabled (enable);
-    stepButtons[1]->setEnabled (enable);
 }
 
 } // namespace orvik

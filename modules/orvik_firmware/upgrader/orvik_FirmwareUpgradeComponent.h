@@ -26,10 +26,11 @@ extern bool protectUiQ;
 extern int _num_UpgradeSuccess;
 
 //==============================================================================
-/** The five-step firmware upgrade wizard. */
+/** The five-step firmware upgrade wizard: shows its UpgradeSession's state and forwards its
+    buttons and keys to it. The step functions are the session's. */
 class FirmwareUpgradeComponent : public juce::Component,
                                  public juce::Button::Listener,
-                                 public UpgradeProgressListener
+                                 private UpgradeView
 {
 public:
     FirmwareUpgradeComponent (int pid, bool online);
@@ -41,24 +42,26 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
 
-    void doStep1();
-    void doStep2();
-    void doStep3();
-    void doStep4();
-    void doStep5();
-    bool goonStep1 (int pid);
+    void doStep1()                                   { session.doStep1(); }
+    void doStep2()                                   { session.doStep2(); }
+    void doStep3()                                   { session.doStep3(); }
+    void doStep4()                                   { session.doStep4(); }
+    void doStep5()                                   { session.doStep5(); }
+    bool goonStep1 (int newPid)                      { return session.goonStep1 (newPid); }
 
-    void updateProgress (int step);
-    void updateButtonEnablement();
-    void protectUI (bool protect);
-    void setHeading (const juce::String& text) override;
-    void setPartialProgress2 (int step, int done, int total) override;
-    int getUpgradePid() const override              { return pid; }
-    void SetTitle (juce::String text, bool keepWindowName);
-    juce::String getWindowName() const;
-    void setPidAndProd (int pid);
-    void showAboutDlg();
+    void updateProgress (int step)                   { session.updateProgress (step); }
+    void updateButtonEnablement()                    { session.updateButtonEnablement(); }
+    void protectUI (bool protect)                    { session.protectUI (protect); }
+    void setHeading (const juce::String& text)       { session.setHeading (text); }
+    void setPartialProgress2 (int step, int done, int total)  { session.setPartialProgress2 (step, done, total); }
+    void SetTitle (juce::String text, bool keepWindowName)    { session.SetTitle (text, keepWindowName); }
+    juce::String getWindowName() const               { return session.getWindowName(); }
+    void setPidAndProd (int newPid)                  { session.setPidAndProd (newPid); }
+    void showAboutDlg()                              { session.showAbout(); }
     void quit();
+
+    /** Whether the window may close now; the dialog that holds the wizard asks. */
+    bool mayClose()                                  { return session.requestClose(); }
 
     static bool isFwugDevice (const juce::String& name);
     static bool resetAllFwug0()                      { return orvik::resetAllFwug0(); }
@@ -69,41 +72,32 @@ public:
     static juce::String getProjYear()                { return "2018-2023"; }
 
     // What the wizard shows, for tests and the About box.
-    int getCurrentStep() const                       { return currentStep; }
-    double getProgressValue() const                  { return progressValue; }
+    UpgradeSession& getSession()                     { return session; }
+    int getCurrentStep() const                       { return session.getCurrentStep(); }
+    double getProgressValue() const                  { return session.getProgressValue(); }
     juce::String getHeading() const                  { return headingLabel.getText(); }
     juce::TextButton& getStepButton (int i)          { return *stepButtons[(size_t) i]; }
+    juce::TextButton& getUpdateNameButton()          { return updateNameButton; }
     juce::Label& getDescription (int i)              { return *descriptions[(size_t) i]; }
-    juce::String getSelectedDevice() const           { return selectedDevice; }
-    juce::String getUpgradeDevice() const            { return upgradeDevice; }
-    juce::String getTitleText() const                { return titleText; }
-    int getPid() const                               { return pid; }
+    juce::String getSelectedDevice() const           { return session.getSelectedDevice(); }
+    juce::String getUpgradeDevice() const            { return session.getUpgradeDevice(); }
+    juce::String getTitleText() const                { return session.getTitleText(); }
+    int getPid() const                               { return session.getPid(); }
 
 private:
-    bool online, onlineDefault;
-    Product product;
-    int pid, pidAtOpen;
     std::array<std::unique_ptr<juce::Label>, 5> titles, captions, descriptions;
     std::array<std::unique_ptr<juce::TextButton>, 5> stepButtons;
     juce::TextButton updateNameButton { "Update Device Name" };
     juce::Label noteLabel, hintLabel, headingLabel;
-    juce::CriticalSection progressLock;
-    int currentStep = -1;
-    double progressValue = 0;
-    juce::ProgressBar progressBar { progressValue };
-    juce::String selectedDevice, upgradeDevice;
-    juce::File fwFile;
-    juce::File downloadedForTool;   // a download kept on disk until the tool has written it
-    int pidBefore;
-    juce::ValueTree catalogue;
-    std::unique_ptr<MidiInputHandler> midiHandler;
-    juce::String titleText;
+    UpgradeSession session;
+    juce::ProgressBar progressBar { session.progressForDisplay() };
     std::unique_ptr<juce::TooltipWindow> tooltips;
 
-    void ensureHandler();
-    void enableStartAndEnter (bool enable);
-    void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }
-    void showWarning (const juce::String& title, const juce::String& text)  { Dialogs::showMessage (Dialogs::Kind::warning, title, text); }
+    void showSessionState() override;
+    void setWindowName (const juce::String& name) override;
+    void setHeadingText (const juce::String& text) override     { headingLabel.setText (text, juce::dontSendNotification); }
+    void bringToFront() override                                { toFront (true); }
+    juce::Component* dialogParent() override                    { return this; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirmwareUpgradeComponent)
 };

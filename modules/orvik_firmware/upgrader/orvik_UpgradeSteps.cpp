@@ -14,7 +14,7 @@ namespace
     }
 }
 
-void FirmwareUpgradeComponent::doStep1()
+void UpgradeSession::step1()
 {
     online = onlineDefault;
     selectedDevice = {};
@@ -56,7 +56,7 @@ void FirmwareUpgradeComponent::doStep1()
                 }
 
                 sleep_ms (1000);
-                SetTitle (juce::String::formatted ("(%d)", ++poll), false);
+                SetTitle (juce::String::formatted ("(%d)", ++poll) + " No Orvik keyboard found yet: check its USB cable and power", false);
             }
 
             if (done)
@@ -76,7 +76,7 @@ void FirmwareUpgradeComponent::doStep1()
         {
             DeviceSelectComponent chooser (pid, {});
 
-            if (Dialogs::runModal (chooser, "Choose Your Orvik Device", this, true) <= 0)
+            if (Dialogs::runModal (chooser, "Choose Your Orvik Device", view.dialogParent(), true) <= 0)
             {
                 SetTitle ({}, false);
                 updateProgress (-1);
@@ -84,6 +84,14 @@ void FirmwareUpgradeComponent::doStep1()
             }
 
             selectedDevice = chooser.getLastSelectedDevice();
+
+            // OK on an empty list: there is nothing to name, only what to check.
+            if (selectedDevice.trim().isEmpty())
+            {
+                showInfo ("Firmware Upgrade", noKeyboard);
+                return;
+            }
+
             setPidAndProd ((int) chooser.getSelectedProduct());
             blhostQ = blhostP (pid);
 
@@ -150,7 +158,7 @@ void FirmwareUpgradeComponent::doStep1()
 
     if (askToLeave)
     {
-        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::information, "Firmware Upgrade", error, "Yes", "No", this);
+        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::information, "Firmware Upgrade", error, "Yes", "No", view.dialogParent());
 
         if (leave && ! resetAllFwug0())
             showWarning ("Firmware Upgrade", "It looks like your device is still in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
@@ -165,25 +173,22 @@ void FirmwareUpgradeComponent::doStep1()
     }
 }
 
-bool FirmwareUpgradeComponent::goonStep1 (int newPid)
+bool UpgradeSession::goonStep1 (int newPid)
 {
     setPidAndProd (newPid);
     const auto name = getWindowName() + ": " + Product::getName ((Product::PID) newPid);
 
-    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->setName (name);
-    else if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-        window->setName (name);
+    view.setWindowName (name);
 
     updateProgress (0);
 
     if (::bAuto && ! bTest_fwug)
-        doStep2();
+        chainTo (2);
 
     return true;
 }
 
-void FirmwareUpgradeComponent::doStep2()
+void UpgradeSession::step2()
 {
     updateProgress (0);
     const auto portName = DeviceHelpers::convFwugMan (selectedDevice);
@@ -205,7 +210,7 @@ void FirmwareUpgradeComponent::doStep2()
         sleep_ms (100);
         auto output = MidiPorts::openOutputNamed (portName);
 
-        if (output != nullptr && isFwugDevice (output->getName()))
+        if (output != nullptr && FirmwareUpgradeComponent::isFwugDevice (output->getName()))
         {
             success = true;
         }
@@ -237,7 +242,7 @@ void FirmwareUpgradeComponent::doStep2()
         updateProgress (1);
 
         if (::bAuto)
-            doStep3();
+            chainTo (3);
     }
     else if (bTest_fwug && matchesTestPattern (selectedDevice))
     {
@@ -252,14 +257,14 @@ void FirmwareUpgradeComponent::doStep2()
     }
 }
 
-void FirmwareUpgradeComponent::doStep3()
+void UpgradeSession::step3()
 {
     if (blhostQ)
     {
         updateProgress (2);
 
         if (::bAuto)
-            doStep4();
+            chainTo (4);
 
         return;
     }
@@ -271,14 +276,14 @@ void FirmwareUpgradeComponent::doStep3()
     ensureHandler();
 
     DeviceSelectComponent chooser (pid, upgradeMarker);
-    const auto confirmed = Dialogs::runModal (chooser, "Choose Your Orvik Device", this, true) > 0;
+    const auto confirmed = Dialogs::runModal (chooser, "Choose Your Orvik Device", view.dialogParent(), true) > 0;
     protectUI (false);
     updateProgress (1);
 
     if (! confirmed)
     {
         updateProgress (1);
-        stepButtons[0]->setEnabled (true);
+        enableStart (true);
         return;
     }
 
@@ -288,7 +293,7 @@ void FirmwareUpgradeComponent::doStep3()
     {
         showWarning ("Step 3", "Please select the unit \"Orvik firmware upgrade\"");
         updateProgress (1);
-        stepButtons[0]->setEnabled (true);
+        enableStart (true);
     }
     else
     {
@@ -308,21 +313,21 @@ void FirmwareUpgradeComponent::doStep3()
         if (midiHandler->isOpen())
         {
             updateProgress (2);
-            stepButtons[0]->setEnabled (false);
+            enableStart (false);
         }
         else
         {
             showInfo ("Midi Device", "Could not open the selected MIDI input device: " + upgradeDevice);
             updateProgress (1);
-            stepButtons[0]->setEnabled (true);
+            enableStart (true);
         }
     }
 
     if (::bAuto)
-        doStep4();
+        chainTo (4);
 }
 
-void FirmwareUpgradeComponent::doStep4()
+void UpgradeSession::step4()
 {
     if (recursionCheck && ! ::bAuto)
         return;
@@ -342,17 +347,13 @@ void FirmwareUpgradeComponent::doStep4()
         // Filled on the worker thread and handed over once it has finished.
         juce::ValueTree fetched ("firmwares");
         const auto asking = pid;
-        std::vector<bool> enabled;
-
-        for (auto& b : stepButtons)
-            enabled.push_back (b->isEnabled());
+        const auto enabled = buttonEnabled;
 
         protectUI (true);
-        const auto result = whileWaiting ([&fetched, asking] { return Product::fetchAvailableFirmwares (asking, fetched); });
+        const auto result = whileMessageLoopRuns ([&fetched, asking] { return Product::fetchAvailableFirmwares (asking, fetched); });
         protectUI (false);
-
-        for (size_t i = 0; i < enabled.size(); ++i)
-            stepButtons[i]->setEnabled (enabled[i]);
+        buttonEnabled = enabled;
+        view.showSessionState();
 
         catalogue = fetched;
         return result;
@@ -363,7 +364,7 @@ void FirmwareUpgradeComponent::doStep4()
     {
         FirmwareSelectComponent chooser (catalogue, 0);
 
-        if (Dialogs::runModal (chooser, "Firmware Version", this, true) <= 0)
+        if (Dialogs::runModal (chooser, "Firmware Version", view.dialogParent(), true) <= 0)
             return false;
 
         juce::TemporaryFile temp (".bin");
@@ -377,7 +378,7 @@ void FirmwareUpgradeComponent::doStep4()
 
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            result = downloadWhileWaiting (url, target);
+            result = whileMessageLoopRuns ([&url, &target] { return Network::downloadToFile (url, target); });
 
             if (result.wasOk() || catalogue.getNumChildren() > 0)
                 break;
@@ -449,6 +450,11 @@ void FirmwareUpgradeComponent::doStep4()
         {
             needFile = true;
         }
+    }
+    else if (! online)
+    {
+        // Offline, the tool's file is picked by hand as it is for the MIDI products.
+        needFile = true;
     }
     else
     {
@@ -533,15 +539,15 @@ void FirmwareUpgradeComponent::doStep4()
     }
 
     if (! error && ! stop && ! bEsc && ::bAuto)
-        doStep5();
+        chainTo (5);
 }
 
-void FirmwareUpgradeComponent::doStep5()
+void UpgradeSession::step5()
 {
     updateProgress (3);
     enableStartAndEnter (false);
     ensureHandler();
-    toFront (true);
+    view.bringToFront();
     setScreenSaverEnabled (false);
     protectUI (true);
 
@@ -566,6 +572,8 @@ void FirmwareUpgradeComponent::doStep5()
 
     if (result.wasOk())
     {
+        lastWriteSucceeded = true;
+
         if (! ::bAuto)
             showInfo ("Firmware Upgrade Success", "Your firmware has been upgraded!");
 
@@ -588,7 +596,7 @@ void FirmwareUpgradeComponent::doStep5()
     if (::bAuto && ! bEsc && ::bSerial)
     {
         if (_num_UpgradeSuccess < 20)
-            doStep1();
+            chainTo (1);
         else
             _num_UpgradeSuccess = 0;
     }

@@ -1,0 +1,393 @@
+namespace orvik
+{
+
+bool bForAnyOrvik = false;
+bool bResetTitle = true;
+bool protectUiQ = false;
+int _num_UpgradeSuccess = 0;
+
+namespace
+{
+    const juce::String upgradeMarker { "Orvik firmware upgrade" };
+    const juce::String makerSite { "www.orvik.example" };
+    const juce::String leaveQuestion { "It looks like some of your units are already in firmware upgrade mode. \n Do you want to let them leave firmware upgrade mode?" };
+    const juce::String notUpgradable { "This device may be not able to be upgraded by this software." };
+    const juce::String onlyOne { "Connect ONLY the device you want to update." };
+    const juce::String noKeyboard { "No Orvik keyboard was found.\n\nCheck that it is connected directly to this computer by its USB cable "
+                                    "(no hub), that it is switched on, and that no other program is holding its MIDI port; "
+                                    "then click \"Start\" again." };
+
+    bool recursionCheck = false;
+
+    bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
+}
+
+//==============================================================================
+UpgradeSession::Response UpgradeSession::decide (Action action, State state)
+{
+    const bool running = state == State::running;
+
+    switch (action)
+    {
+        case Action::stepButton:            return running ? Response::ignore : Response::perform;
+        case Action::close:                 return running ? Response::refuse : Response::perform;
+        case Action::escape:                return running ? Response::perform : Response::ignore;
+        case Action::automaticOrSerialKey:  return Response::perform;
+        case Action::modeKey:               return running ? Response::refuse : Response::perform;
+        case Action::about:                 return Response::perform;
+        case Action::updateDeviceName:      return running ? Response::refuse : Response::perform;
+        case Action::openAnotherWizard:     return Response::refuse;
+    }
+
+    return Response::ignore;
+}
+
+UpgradeSession::UpgradeSession (int p, bool isOnline, UpgradeView& v)
+    : view (v), online (isOnline), onlineDefault (isOnline), product (p), pid (p), pidAtOpen (p), pidBefore (p)
+{
+    g_forTargetDeviceQ = specialPidQ (pid) ? 1 : 0;
+    blhostQ = blhostP (pid);
+
+    if (blhostQ)
+        ::bAuto = true;
+
+    g_blhost = defaultBlhostPath;
+    bTest_fwug = false;
+    bEsc = false;
+    protectUiQ = false;
+    _num_UpgradeSuccess = 0;
+    bForAnyOrvik = true;
+    bResetTitle = true;
+
+    if (online)
+        catalogue = juce::ValueTree ("firmwares");
+
+    currentStep = -1;
+    progressValue = 0;
+    buttonEnabled = { true, false, false, false, false };
+}
+
+UpgradeSession::~UpgradeSession()
+{
+    closeDown();
+}
+
+void UpgradeSession::closeDown()
+{
+    if (std::exchange (closedDown, true))
+        return;
+
+    if (blhostQ)
+        BootLoaderSteps::resetOnClose();
+    else
+        leaveUpgradeModeBroadcast();
+
+    midiHandler = nullptr;
+
+    if (downloadedForTool != juce::File())
+        downloadedForTool.deleteFile();
+}
+
+//==============================================================================
+void UpgradeSession::runStep (int step, const std::function<void()>& body)
+{
+    const auto enclosing = runningStep;
+    runningStep = step;
+    lastStarted = step;
+
+    if (step == 5)
+        lastWriteSucceeded = false;
+
+    state = State::running;
+    view.showSessionState();
+
+    body();
+
+    runningStep = enclosing;
+
+    if (runningStep == 0)
+    {
+        // A stop request belongs to the run it interrupted.
+        bEsc = false;
+        state = settledState();
+        view.showSessionState();
+    }
+}
+
+void UpgradeSession::startedByUser (int step, void (UpgradeSession::*body)())
+{
+    if (respondTo (Action::stepButton) != Response::perform)
+        return;
+
+    // An Escape pressed before this run has nothing to stop.
+    bEsc = false;
+    runStep (step, [this, body] { (this->*body)(); });
+}
+
+UpgradeSession::State UpgradeSession::settledState() const
+{
+    if (lastStarted == 5)
+        return lastWriteSucceeded ? State::finished : State::failed;
+
+    if (currentStep < lastStarted - 1)
+        return State::failed;
+
+    return currentStep < 0 ? State::idle : State::waitingForUser;
+}
+
+void UpgradeSession::chainTo (int step)
+{
+    switch (step)
+    {
+        case 1: runStep (1, [this] { step1(); }); break;
+        case 2: runStep (2, [this] { step2(); }); break;
+        case 3: runStep (3, [this] { step3(); }); break;
+        case 4: runStep (4, [this] { step4(); }); break;
+        case 5: runStep (5, [this] { step5(); }); break;
+        default: break;
+    }
+}
+
+void UpgradeSession::enableStart (bool enable)
+{
+    buttonEnabled[0] = enable;
+    view.showSessionState();
+}
+
+void UpgradeSession::doStep1()              { startedByUser (1, &UpgradeSession::step1); }
+void UpgradeSession::doStep2()              { startedByUser (2, &UpgradeSession::step2); }
+void UpgradeSession::doStep3()              { startedByUser (3, &UpgradeSession::step3); }
+void UpgradeSession::doStep4()              { startedByUser (4, &UpgradeSession::step4); }
+void UpgradeSession::doStep5()              { startedByUser (5, &UpgradeSession::step5); }
+
+bool UpgradeSession::isStepButtonEnabled (int index) const
+{
+    return state != State::running && ! uiProtected && juce::isPositiveAndBelow (index, 5) && buttonEnabled[(size_t) index];
+}
+
+bool UpgradeSession::requestClose()
+{
+    return respondTo (Action::close) == Response::perform;
+}
+
+//==============================================================================
+void UpgradeSession::updateProgress (int step)
+{
+    if (step < 0)
+    {
+        currentStep = -1;
+        progressValue = 0;
+    }
+    else
+    {
+        const juce::ScopedLock sl (progressLock);
+        progressValue = (step + 1) / 5.0;
+        currentStep = step;
+    }
+
+    updateButtonEnablement();
+
+    if (::bAuto && step == 4)
+        ++_num_UpgradeSuccess;
+}
+
+void UpgradeSession::updateButtonEnablement()
+{
+    const auto n = currentStep == -1 ? 1 : currentStep + 2;
+
+    for (int i = 0; i < 5; ++i)
+        buttonEnabled[(size_t) i] = i < n;
+
+    view.showSessionState();
+}
+
+void UpgradeSession::protectUI (bool protect)
+{
+    protectUiQ = protect;
+    uiProtected = protect;
+
+    if (! protect)
+        buttonEnabled.fill (true);
+
+    view.showSessionState();
+}
+
+void UpgradeSession::enableStartAndEnter (bool enable)
+{
+    buttonEnabled[0] = enable;
+    buttonEnabled[1] = enable;
+    view.showSessionState();
+}
+
+void UpgradeSession::setHeading (const juce::String& text)
+{
+    view.setHeadingText (text);
+}
+
+void UpgradeSession::setPartialProgress2 (int step, int done, int total)
+{
+    progressValue = step / 5.0 + 0.2 * (double) done / (double) juce::jmax (1, total);
+}
+
+juce::String UpgradeSession::getWindowName() const
+{
+    if (bSerial)
+        return juce::String::formatted ("Firmware Upgrade[%d/%d]", _num_UpgradeSuccess, 20);
+
+    return bTest_fwug ? "Firmware Upgrade." : "Firmware Upgrade";
+}
+
+void UpgradeSession::SetTitle (juce::String text, bool keepWindowName)
+{
+    titleText = text;
+    auto name = getWindowName();
+
+    if (text.isNotEmpty())
+        name << ": " << text;
+
+    if (! keepWindowName)
+        view.setWindowName (name);
+}
+
+void UpgradeSession::setPidAndProd (int p)
+{
+    pid = p;
+    product = Product (p);
+}
+
+void UpgradeSession::ensureHandler()
+{
+    if (midiHandler == nullptr)
+        midiHandler = std::make_unique<MidiInputHandler> (*this);
+}
+
+//==============================================================================
+bool UpgradeSession::keyPressed (const juce::KeyPress& key)
+{
+    // Letters as the keys show them: with or without Shift or Caps Lock.
+    const auto typed = key.getKeyCode();
+    const auto code = typed >= 'a' && typed <= 'z' ? typed - 'a' + 'A' : typed;
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        if (respondTo (Action::escape) == Response::perform)
+            bEsc = true;
+
+        ::bSerial = false;
+        return true;
+    }
+
+    if (code == 'A' || code == 'S')
+    {
+        if (code == 'A')
+        {
+            ::bAuto = ! ::bAuto;
+        }
+        else
+        {
+            ::bSerial = ! ::bSerial;
+            bEsc = false;
+        }
+
+        return true;
+    }
+
+    if (code == 'M' || code == 'O' || code == 'T')
+    {
+        if (respondTo (Action::modeKey) != Response::perform)
+            return true;
+
+        if (code == 'M')
+        {
+            online = ! online;
+            auto name = getWindowName();
+
+            if (bTest_fwug)
+                name << ".";
+
+            if (! online)
+                name << " [M]";
+
+            view.setWindowName (name);
+        }
+        else if (code == 'O')
+        {
+            bForAnyOrvik = ! bForAnyOrvik;
+        }
+        else
+        {
+            bTest_fwug = ! bTest_fwug;
+
+            if (bTest_fwug)
+                product = Product (pid);
+
+            view.setWindowName (juce::String ("Firmware Upgrade") + (bTest_fwug ? "." : ""));
+        }
+
+        return true;
+    }
+
+    // Keys are taken without looking at modifiers (after Alt+F4 the window manager can keep
+    // the release of Alt from the program, which would then see every key with Alt held).
+    if (code == juce::KeyPress::F1Key)
+    {
+        showAbout();
+        return true;
+    }
+
+    return false;
+}
+
+void UpgradeSession::showAbout()
+{
+    // Never waited for: a step that is running goes on while the box is up.
+    Dialogs::showMessageAsync (Dialogs::Kind::plain,
+                               "\n\n" + FirmwareUpgradeComponent::getProjName() + "\n\nV" + FirmwareUpgradeComponent::getProjVersion() + "  Build 02",
+                               "Copyright " + FirmwareUpgradeComponent::getProjYear() + " Orvik. All rights reserved.");
+}
+
+juce::StringArray& UpgradeSession::deviceNameTools()
+{
+    // The desktop's MIDI connection tools, where one is installed.
+    static juce::StringArray tools { "/usr/bin/qjackctl", "/usr/bin/aconnectgui" };
+    return tools;
+}
+
+void UpgradeSession::explainDeviceNames()
+{
+    if (respondTo (Action::updateDeviceName) != Response::perform)
+        return;
+
+   #if JUCE_MAC
+    const auto modern = juce::SystemStats::getOperatingSystemType() - juce::SystemStats::MacOSX > 14;
+    juce::ignoreUnused (getCmdResult (modern ? "open /System/Applications/Utilities/Audio\\ MIDI\\ Setup.app"
+                                             : "open /Applications/Utilities/Audio\\ MIDI\\ Setup.app"));
+
+    Dialogs::showMessage (Dialogs::Kind::plain, {},
+                          "After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \non \"Window\" pull-down menu, \nat the top task-bar.\n\n2. Drag the sroll-bar to find out your device\nand click to select it.\nThen turn off your device.\n\n3. Click \"Remove Device\" (or press Backspace).\n\nThen turn on your device again. \nThe displaying name of your device \nwill be updated!");
+   #else
+    for (const auto& tool : deviceNameTools())
+    {
+        if (juce::File (tool).existsAsFile())
+        {
+            // Started through a shell that leaves at once, so the tool belongs to the system
+            // from then on and this program never keeps a finished child behind. The path is
+            // one of ours, quoted; nothing of the user's reaches the shell.
+            juce::ChildProcess starter;
+
+            if (starter.start (juce::StringArray { "/bin/sh", "-c", "\"$0\" >/dev/null 2>&1 &", tool }, 0))
+                starter.waitForProcessToFinish (5000);
+
+            break;
+        }
+    }
+
+    Dialogs::showMessage (Dialogs::Kind::plain, {},
+                          "On Linux the keyboard's MIDI ports carry the name the system gives them\nwhen the keyboard is plugged in.\n\n"
+                          "1. To see the ports and their names, run \"aconnect -l\" in a terminal\n(or open your MIDI connection tool).\n\n"
+                          "2. If your device's name is out of date, turn it off\nor unplug it, and wait for 5 seconds.\n\n"
+                          "Then turn on your device again. \nThe displaying name of your device \nwill be updated!");
+   #endif
+}
+
+} // namespace orvik

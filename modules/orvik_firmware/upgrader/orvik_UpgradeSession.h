@@ -1,0 +1,173 @@
+#pragma once
+
+namespace orvik
+{
+
+/** What the running of an upgrade needs from the window that shows it. */
+struct UpgradeView
+{
+    virtual ~UpgradeView() = default;
+
+    /** The session's state changed: show its buttons and progress again. */
+    virtual void showSessionState() = 0;
+
+    /** The name of the window the wizard sits in. */
+    virtual void setWindowName (const juce::String& name) = 0;
+
+    /** The text above the progress bar. */
+    virtual void setHeadingText (const juce::String& text) = 0;
+
+    virtual void bringToFront() = 0;
+
+    /** What the session's choosers and boxes are centred on. */
+    virtual juce::Component* dialogParent() = 0;
+};
+
+//==============================================================================
+/** Runs a firmware upgrade: the five steps, their state and what every user action does in
+    each state. Not a component; the wizard shows its state and forwards its buttons and keys.
+
+    States: idle (nothing done yet, or a run went back to the start), running (a step runs:
+    its waits, its choosers and boxes, the steps it chains to), waitingForUser (a step
+    succeeded, the next is the user's), finished (the last run wrote the firmware), failed
+    (the last run's step did not reach its end).
+
+    What each user action does (decide() is the one place that says it):
+
+    | action                          | idle    | running          | waiting | finished | failed  |
+    |---------------------------------|---------|------------------|---------|----------|---------|
+    | a step button                   | perform | ignore           | perform | perform  | perform |
+    | close (button, window manager)  | perform | refuse           | perform | perform  | perform |
+    | Escape                          | ignore  | perform          | ignore  | ignore   | ignore  |
+    | A or S (automatic, serial)      | perform | perform          | perform | perform  | perform |
+    | M, O or T (online, any, test)   | perform | refuse           | perform | perform  | perform |
+    | F1 (About)                      | perform | perform          | perform | perform  | perform |
+    | "Update Device Name"            | perform | refuse           | perform | perform  | perform |
+    | "Firmware Upgrade" again        | refuse  | refuse           | refuse  | refuse   | refuse  |
+
+    - Step buttons are all disabled while a step runs, so a click that still arrives (from a
+      key or a queued event) is dropped, never run inside the step.
+    - Closing while a step runs is refused, whatever automatic mode says: the step finishes
+      with its window in sight. With no step running the window closes, and closing lets a
+      unit left in upgrade mode go and removes a download kept for the boot-loader tool.
+    - Escape stops the waits of the run it interrupts (and the automatic chain at step 4);
+      it is forgotten when that run ends and when the user starts a step, so an old Escape
+      never makes a later step fail. Escape always ends serial repetition.
+    - A and S decide only what happens after a step, so they are taken at any time; M, O and
+      T change what a running step decides, so they wait for it to end.
+    - The About box never waits inside a step: it is shown without being waited for.
+    - A second wizard is never made while one exists: the existing one comes to the front.
+*/
+class UpgradeSession : public UpgradeProgressListener
+{
+public:
+    enum class State { idle, running, waitingForUser, finished, failed };
+
+    enum class Action { stepButton, close, escape, automaticOrSerialKey, modeKey, about, updateDeviceName, openAnotherWizard };
+
+    enum class Response { perform, ignore, refuse };
+
+    /** What an action does in a state. */
+    static Response decide (Action action, State state);
+
+    UpgradeSession (int pid, bool online, UpgradeView& view);
+    ~UpgradeSession() override;
+
+    State getState() const                          { return state; }
+    Response respondTo (Action action) const        { return decide (action, state); }
+
+    /** 1 to 5 while that step runs (the innermost of a chain), 0 otherwise. */
+    int getRunningStep() const                      { return runningStep; }
+
+    /** Whether a step button is live; none is while a step runs. */
+    bool isStepButtonEnabled (int index) const;
+
+    //==============================================================================
+    /** The user's step buttons: each runs its step unless one is running. */
+    void doStep1();
+    void doStep2();
+    void doStep3();
+    void doStep4();
+    void doStep5();
+    bool goonStep1 (int pid);
+
+    /** The user asks to close the window; true when it may close. */
+    bool requestClose();
+
+    /** What closing does: a unit left in upgrade mode is let go, a kept download removed. */
+    void closeDown();
+
+    /** A key of the wizard; true when it was one of its keys. */
+    bool keyPressed (const juce::KeyPress& key);
+
+    void showAbout();
+    void explainDeviceNames();
+
+    //==============================================================================
+    void updateProgress (int step);
+    void updateButtonEnablement();
+    void protectUI (bool protect);
+    void enableStartAndEnter (bool enable);
+    void setHeading (const juce::String& text) override;
+    void setPartialProgress2 (int step, int done, int total) override;
+    int getUpgradePid() const override              { return pid; }
+    void SetTitle (juce::String text, bool keepWindowName);
+    juce::String getWindowName() const;
+    void setPidAndProd (int pid);
+
+    int getCurrentStep() const                      { return currentStep; }
+    double getProgressValue() const                 { return progressValue; }
+    double& progressForDisplay()                    { return progressValue; }
+    juce::String getSelectedDevice() const          { return selectedDevice; }
+    juce::String getUpgradeDevice() const           { return upgradeDevice; }
+    juce::String getTitleText() const               { return titleText; }
+    int getPid() const                              { return pid; }
+    bool isOnline() const                           { return online; }
+
+    /** What "Update Device Name" starts where the desktop has it; tests put their own here. */
+    static juce::StringArray& deviceNameTools();
+
+private:
+    UpgradeView& view;
+    bool online, onlineDefault;
+    Product product;
+    int pid, pidAtOpen, pidBefore;
+    juce::CriticalSection progressLock;
+    int currentStep = -1;
+    double progressValue = 0;
+    std::array<bool, 5> buttonEnabled {};
+    bool uiProtected = false;
+    State state = State::idle;
+    int runningStep = 0, lastStarted = 0;
+    bool lastWriteSucceeded = false, closedDown = false;
+    juce::String selectedDevice, upgradeDevice;
+    juce::File fwFile;
+    juce::File downloadedForTool;   // a download kept on disk until the tool has written it
+    juce::ValueTree catalogue;
+    std::unique_ptr<MidiInputHandler> midiHandler;
+    juce::String titleText;
+
+    /** Runs a step's body with the session in the running state; the outermost step of a
+        run settles the state when it ends. */
+    void runStep (int step, const std::function<void()>& body);
+    void startedByUser (int step, void (UpgradeSession::*body)());
+    State settledState() const;
+
+    /** A step that the one before starts by itself (automatic and serial mode). */
+    void chainTo (int step);
+    void enableStart (bool enable);
+
+    void step1();
+    void step2();
+    void step3();
+    void step4();
+    void step5();
+
+    void ensureHandler();
+    void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }
+    void showWarning (const juce::String& title, const juce::String& text)  { Dialogs::showMessage (Dialogs::Kind::warning, title, text); }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpgradeSession)
+};
+
+} // namespace orvik
