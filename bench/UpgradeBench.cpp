@@ -1,12 +1,14 @@
-// Writes a 64 KiB image to the simulated keyboard (replying at once) and prints how close the
-// transfer comes to the protocol's floor, how much of the time it spends on the processor,
-// how long a 10 ms timer had to wait meanwhile, and the peak memory with a 2 MiB image loaded.
+// Writes a 64 KiB image to the simulated keyboard (replying at once) five times and prints, for
+// each transfer and as minimum / median / maximum, how close it comes to the protocol's floor,
+// how much of the time it spends on the processor, how long a 10 ms timer had to wait meanwhile
+// (and in which phase of the transfer), then the peak memory with a 2 MiB image loaded.
 
 #include <orvik_firmware/orvik_firmware.h>
 
 #include "support/SimulatedKeyboard.h"
 #include "support/TestHome.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -20,20 +22,63 @@ namespace
         void setHeading (const juce::String&) override          {}
     };
 
+    /** A 10 ms timer that remembers its longest wait and what the transfer was doing when
+        that wait began and ended. */
     struct GapTimer : public juce::Timer
     {
+        explicit GapTimer (const orvik::MidiInputHandler& h) : handler (h) {}
+
         void timerCallback() override
         {
             const auto now = juce::Time::getMillisecondCounterHiRes();
+            const auto phase = handler.getPhase();
 
-            if (last > 0)
-                longestGap = juce::jmax (longestGap, now - last);
+            if (last > 0 && now - last > longestGap)
+            {
+                longestGap = now - last;
+                phaseBefore = lastPhase;
+                phaseAfter = phase;
+            }
 
             last = now;
+            lastPhase = phase;
         }
 
+        const orvik::MidiInputHandler& handler;
         double last = 0, longestGap = 0;
+        orvik::MidiInputHandler::Phase lastPhase {}, phaseBefore {}, phaseAfter {};
     };
+
+    const char* nameOf (orvik::MidiInputHandler::Phase p)
+    {
+        using P = orvik::MidiInputHandler::Phase;
+
+        switch (p)
+        {
+            case P::idle:        return "idle";
+            case P::frame:       return "frame";
+            case P::blockBytes:  return "block bytes";
+            case P::blockPoll:   return "block poll";
+            case P::secondPoll:  return "second poll stage";
+            case P::reset:       return "reset";
+        }
+
+        return "?";
+    }
+
+    struct Figures
+    {
+        double ratio, cpu, gap;
+        juce::String gapPhase;
+    };
+
+    /** Minimum, median and maximum of one figure over the runs. */
+    juce::String spread (std::vector<double> values, const char* format)
+    {
+        std::sort (values.begin(), values.end());
+        return juce::String::formatted (format, values.front()) + " / " + juce::String::formatted (format, values[values.size() / 2])
+             + " / " + juce::String::formatted (format, values.back());
+    }
 
     juce::File writeImage (const juce::File& folder, size_t size)
     {
@@ -84,34 +129,69 @@ int main()
     }
 
     constexpr size_t imageSize = 64 * 1024;
+    constexpr int runs = 5;
     handler.openProgram (writeImage (home.getFolder(), imageSize));
-    keyboard.clearRecords();
+    std::vector<Figures> figures;
 
-    GapTimer timer;
-    timer.startTimer (10);
-
-    const auto cpuStart = std::clock();
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    const auto result = handler.sendProgram();
-    const auto wallMs = juce::Time::getMillisecondCounterHiRes() - start;
-    const auto cpuMs = 1000.0 * (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    timer.stopTimer();
-
-    if (result.failed() || keyboard.getImage().size() != imageSize)
+    for (int run = 0; run < runs; ++run)
     {
-        std::printf ("transfer failed: %s\n", result.getErrorMessage().toRawUTF8());
-        return 1;
+        keyboard.clearRecords();
+
+        GapTimer timer (handler);
+        timer.startTimer (10);
+
+        const auto cpuStart = std::clock();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto result = handler.sendProgram();
+        const auto wallMs = juce::Time::getMillisecondCounterHiRes() - start;
+        const auto cpuMs = 1000.0 * (double) (std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        timer.stopTimer();
+
+        if (result.failed() || keyboard.getImage().size() != imageSize)
+        {
+            std::printf ("transfer failed: %s\n", result.getErrorMessage().toRawUTF8());
+            return 1;
+        }
+
+        // The floor: a 1 ms pause after every second message, and one 33 ms poll per awaited reply.
+        const auto messages = (double) keyboard.getArrivals().size();
+        const auto replies = 3.0 + (double) (imageSize / 512);
+        const auto floorMs = std::floor (messages / 2.0) * 1.0 + replies * 33.0;
+
+        figures.push_back ({ wallMs / floorMs, cpuMs / wallMs, timer.longestGap,
+                             juce::String (nameOf (timer.phaseBefore)) + " -> " + nameOf (timer.phaseAfter) });
+        std::printf ("transfer %d: %.0f ms / floor %.0f ms = %.3f, processor %.3f, longest timer gap %.1f ms (%s)\n",
+                     run + 1, wallMs, floorMs, wallMs / floorMs, cpuMs / wallMs, timer.longestGap, figures.back().gapPhase.toRawUTF8());
+
+        // The keyboard is back in normal mode after each transfer; ask it into upgrade mode again.
+        handler.stop();
+        {
+            auto out = orvik::MidiPorts::openOutputNamed (keyboard.portName());
+
+            if (out != nullptr)
+                orvik::sendUpgradeModeRequest (*out, 135);
+        }
+
+        for (int i = 0; i < 300 && keyboard.getState() != SimulatedKeyboard::State::upgrade; ++i)
+            orvik::sleep_ms (10);
+
+        handler.start ("Orvik firmware upgrade");
     }
 
-    // The floor: a 1 ms pause after every second message, and one 33 ms poll per awaited reply.
-    const auto messages = (double) keyboard.getArrivals().size();
-    const auto replies = 3.0 + (double) (imageSize / 512);
-    const auto floorMs = std::floor (messages / 2.0) * 1.0 + replies * 33.0;
+    std::vector<double> ratios, cpus, gaps;
 
-    std::printf ("firmware transfer of 64 KiB: %.0f ms / protocol floor %.0f ms = %.3f (target at most 1.05)\n",
-                 wallMs, floorMs, wallMs / floorMs);
-    std::printf ("processor time / wall time: %.3f (target at most 0.15)\n", cpuMs / wallMs);
-    std::printf ("longest gap between runs of a 10 ms timer: %.1f ms (target at most 50 ms)\n", timer.longestGap);
+    for (const auto& f : figures)
+    {
+        ratios.push_back (f.ratio);
+        cpus.push_back (f.cpu);
+        gaps.push_back (f.gap);
+    }
+
+    std::printf ("\n%d transfers of 64 KiB, minimum / median / maximum:\n", runs);
+    std::printf ("wall time / protocol floor: %s (target: median at most 1.03)\n", spread (ratios, "%.3f").toRawUTF8());
+    std::printf ("processor time / wall time: %s (target at most 0.10)\n", spread (cpus, "%.3f").toRawUTF8());
+    std::printf ("longest gap between runs of a 10 ms timer: %s ms (target at most 30 ms in every transfer)\n",
+                 spread (gaps, "%.1f").toRawUTF8());
 
     handler.stop();
     handler.openProgram (writeImage (home.getFolder(), orvik::maxFirmwareSize - 1));

@@ -121,6 +121,7 @@ void MidiInputHandler::sendByte (juce::uint8 b)
 
 void MidiInputHandler::sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter)
 {
+    enter (Phase::frame);
     prepareFrame (frame, parameter);
     midiOutput->sendMessageNow (juce::MidiMessage (midiExtra, (int) sizeof (midiExtra)));
     pace();
@@ -159,6 +160,8 @@ juce::Result MidiInputHandler::sendProgram()
 
     const auto total = (int) firmwareSize + 3;
     paceCounter = 0;
+
+    struct IdleAtEnd { MidiInputHandler& h; ~IdleAtEnd() { h.enter (Phase::idle); } } idleAtEnd { *this };
 
     owner.setPartialProgress2 (4, 0, total);
     owner.setHeading ("Connecting...");
@@ -209,6 +212,7 @@ juce::Result MidiInputHandler::sendProgram()
 
         // Cleared before the first byte goes out, so a quick reply cannot be lost.
         bWriteAck.store (false, std::memory_order_relaxed);
+        enter (Phase::blockBytes);
 
         for (auto b : block)
         {
@@ -218,7 +222,10 @@ juce::Result MidiInputHandler::sendProgram()
             pace();
         }
 
-        if (! poll (bWriteAck) && ! poll (bWriteAck))
+        enter (Phase::blockPoll);
+        const auto answered = poll (bWriteAck) || (enter (Phase::secondPoll), poll (bWriteAck));
+
+        if (! answered)
         {
             resetStatusBits();
             return juce::Result::fail ("Could not write new firmware");
@@ -231,6 +238,7 @@ juce::Result MidiInputHandler::sendProgram()
     owner.setHeading ("Resetting...");
     bResetAck.store (false, std::memory_order_relaxed);
     sendFrame (midiReset, 0x00);
+    enter (Phase::reset);
     pollCounter = 0;
 
     while (pollCounter < pollsPerWait)

@@ -52,6 +52,11 @@ public:
 
     juce::uint64 getFirmwareSize() const                { return firmwareSize; }
 
+    /** What the transfer is doing now; readable from any thread (the upgrade benchmark names
+        the phase in which the window stalled). */
+    enum class Phase { idle, frame, blockBytes, blockPoll, secondPoll, reset };
+    Phase getPhase() const                              { return phase.load (std::memory_order_relaxed); }
+
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
     void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
 
@@ -75,6 +80,8 @@ private:
 
     int paceCounter = 0;
     int pollCounter = 0;
+    std::atomic<Phase> phase { Phase::idle };
+    void enter (Phase p)                                { phase.store (p, std::memory_order_relaxed); }
     juce::MidiBuffer buffer;
 
     JUCE_DECLARE_NON_COPYABLE (MidiInputHandler)
