@@ -59,7 +59,7 @@ int main()
     std::sort (times.begin(), times.end());
     const auto median = (times[runs / 2 - 1] + times[runs / 2]) / 2.0;
 
-    std::printf ("mapping transfer: median %.2f ms over %d runs / pacing floor %.0f ms = %.3f (target at most 1.10)\n",
+    std::printf ("mapping transfer: median %.2f ms over %d runs / pacing floor %.0f ms = %.3f (target at most 1.03)\n",
                  median, runs, floorMs, median / floorMs);
     std::printf ("shortest pause after a paced pair: %.3f ms (target at least 1 ms)\n", shortestPause);
     return 0;
