@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdlib>
+#include <unistd.h>
 
 /** Points HOME, XDG_CONFIG_HOME and TMPDIR at a fresh temporary folder for as long as it
     lives: tests run as several processes at once, and a temporary file one of them makes
@@ -28,6 +29,9 @@ public:
     }
 
 private:
+    // Named by the process, not by looking for a free name: processes that start at the same
+    // moment would otherwise both find the same name free and share the folder.
     juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vask-home", {}, false) };
+                            .getChildFile ("vask-home-" + juce::String ((int) getpid()) + "-"
+                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())) };
 };
