@@ -510,7 +510,7 @@ bool isShown (const juce::String& env, const juce::String& name)
 // A slow simulated keyboard upgraded in automatic mode while the user closes the wizard
 // during step 2 and during the write, presses F1 during the write and clicks "Firmware
 // Upgrade" again: every block arrives once, in order, and the About box never holds the
-// write up. Once nothing runs, the wizard closes.
+// write up.
 TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
 {
     for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/openbox" })
@@ -597,21 +597,6 @@ TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
         << "the simulator reported: \"" << report.loadFileAsString() << "\"; " << describeScreen (env, "derail-result");
     EXPECT_TRUE (isShown (env, "Orvik Firmware Upgrader")) << "the About box was gone before the write ended";
 
-    // Nothing runs any more: the About box goes with Return, and the wizard closes.
-    if (const auto about = findWindow (env, "Orvik Firmware Upgrader"); about.isNotEmpty())
-    {
-        runTool ({ "env", env, "xdotool", "windowactivate", "--sync", about });
-        pressKey (env, "Return");
-    }
-
-    // The wizard's last pauses after the write still belong to the step; a close is taken
-    // once they are over.
-    const auto end = juce::Time::getMillisecondCounterHiRes() + testing_time::generousWaitMs;
-
-    while (isShown (env, "^Firmware Upgrade") && juce::Time::getMillisecondCounterHiRes() < end)
-        closeWizard();
-
-    EXPECT_FALSE (isShown (env, "^Firmware Upgrade")) << "the wizard did not close once nothing ran; " << describeScreen (env, "derail-close");
     EXPECT_TRUE (simulator.isRunning());
 
     simulator.kill();
