@@ -130,6 +130,21 @@ juce::String findWindow (const juce::String& env, const juce::String& name)
     return {};
 }
 
+/** A firmware catalogue for the 5S and its image (byte i is i * step + offset) in a folder
+    for the server stand-in. */
+void serveImageFor5S (const juce::File& files, size_t size, int step, int offset)
+{
+    files.getChildFile ("fw").createDirectory();
+    juce::MemoryBlock image (size);
+
+    for (size_t i = 0; i < image.getSize(); ++i)
+        image[i] = (char) ((int) i * step + offset);
+
+    files.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+    files.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
+        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+}
+
 /** A capture of a window as an image; tried again while the program runs, since on a loaded
     machine (the checked builds run several times slower) a capture can come back empty. */
 juce::Image captureWindow (const juce::String& env, const juce::String& window, const juce::String& name,
@@ -407,15 +422,7 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-simulator", {}, false);
     const auto files = root.getChildFile ("files");
-    files.getChildFile ("fw").createDirectory();
-    juce::MemoryBlock image (2048);
-
-    for (size_t i = 0; i < image.getSize(); ++i)
-        image[i] = (char) (i * 11);
-
-    files.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
-    files.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
-        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+    serveImageFor5S (files, 2048, 11, 0);
 
     FirmwareServerStandIn server (files);
     ASSERT_TRUE (server.isRunning());
@@ -525,15 +532,7 @@ TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-derail", {}, false);
     const auto files = root.getChildFile ("files");
-    files.getChildFile ("fw").createDirectory();
-    juce::MemoryBlock image (16384);
-
-    for (size_t i = 0; i < image.getSize(); ++i)
-        image[i] = (char) (i * 7 + 1);
-
-    files.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
-    files.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
-        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+    serveImageFor5S (files, 16384, 7, 1);
 
     FirmwareServerStandIn server (files);
     ASSERT_TRUE (server.isRunning());

@@ -194,13 +194,7 @@ TEST_F (Wizard, StepByStepByHand)
         step();
         EXPECT_EQ (wizard.getCurrentStep(), expected);
         EXPECT_DOUBLE_EQ (wizard.getProgressValue(), (expected + 1) / 5.0);
-
-        juce::String enabled;
-
-        for (int i = 0; i < 5; ++i)
-            enabled << (wizard.getStepButton (i).isEnabled() ? "1" : "0");
-
-        EXPECT_EQ (enabled, enabledAfter[expected]) << "after step " << expected + 1;
+        EXPECT_EQ (enabledButtons (wizard), enabledAfter[expected]) << "after step " << expected + 1;
     }
 
     EXPECT_EQ (wizard.getSelectedDevice(), "Tonvela 5S (HK III)");

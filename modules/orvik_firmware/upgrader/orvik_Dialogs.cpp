@@ -88,30 +88,22 @@ namespace
     };
 }
 
-std::unique_ptr<juce::DialogWindow> Dialogs::makeDialog (juce::Component& content, const juce::String& title,
-                                                         juce::Component* centreAround, bool escapeCloses,
-                                                         std::function<bool()> mayClose)
-{
-    const auto scale = centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f;
-    auto dialog = std::make_unique<GuardedDialog> (title, escapeCloses, scale, std::move (mayClose));
-    dialog->setUsingNativeTitleBar (true);
-    dialog->setContentNonOwned (&content, true);
-    dialog->centreAroundComponent (centreAround, dialog->getWidth(), dialog->getHeight());
-    dialog->setResizable (false, false);
-    return dialog;
-}
-
 int Dialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
                        std::function<bool()> mayClose)
 {
     if (answerer != nullptr)
         return answerer->answerDialog (content, title);
 
-    auto dialog = makeDialog (content, title, centreAround, escapeCloses, std::move (mayClose));
+    const auto scale = centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f;
+    GuardedDialog dialog (title, escapeCloses, scale, std::move (mayClose));
+    dialog.setUsingNativeTitleBar (true);
+    dialog.setContentNonOwned (&content, true);
+    dialog.centreAroundComponent (centreAround, dialog.getWidth(), dialog.getHeight());
+    dialog.setResizable (false, false);
 
    #if JUCE_MODAL_LOOPS_PERMITTED
-    dialog->enterModalState (true);
-    return dialog->runModalLoop();
+    dialog.enterModalState (true);
+    return dialog.runModalLoop();
    #else
     jassertfalse;
     return 0;

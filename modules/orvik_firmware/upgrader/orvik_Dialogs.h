@@ -25,11 +25,6 @@ struct Dialogs
     static int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
                          std::function<bool()> mayClose = {});
 
-    /** The dialog window runModal shows, not yet shown. */
-    static std::unique_ptr<juce::DialogWindow> makeDialog (juce::Component& content, const juce::String& title,
-                                                           juce::Component* centreAround, bool escapeCloses,
-                                                           std::function<bool()> mayClose);
-
     /** The native file chooser; an empty file when nothing is chosen. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern);
 

@@ -162,7 +162,7 @@ void UpgradeSession::doStep5()              { startedByUser (5, &UpgradeSession:
 
 bool UpgradeSession::isStepButtonEnabled (int index) const
 {
-    return state != State::running && ! uiProtected && juce::isPositiveAndBelow (index, 5) && buttonEnabled[(size_t) index];
+    return state != State::running && ! protectUiQ && juce::isPositiveAndBelow (index, 5) && buttonEnabled[(size_t) index];
 }
 
 bool UpgradeSession::requestClose()
@@ -204,7 +204,6 @@ void UpgradeSession::updateButtonEnablement()
 void UpgradeSession::protectUI (bool protect)
 {
     protectUiQ = protect;
-    uiProtected = protect;
 
     if (! protect)
         buttonEnabled.fill (true);

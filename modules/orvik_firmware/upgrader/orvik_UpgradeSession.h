@@ -136,7 +136,6 @@ private:
     int currentStep = -1;
     double progressValue = 0;
     std::array<bool, 5> buttonEnabled {};
-    bool uiProtected = false;
     State state = State::idle;
     int runningStep = 0, lastStarted = 0;
     bool lastWriteSucceeded = false, closedDown = false;
