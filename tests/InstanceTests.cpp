@@ -574,14 +574,14 @@ TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
     ASSERT_TRUE (reportSays (report, "entering upgrade mode", 3 * testing_time::generousWaitMs))
         << report.loadFileAsString() << "; " << describeScreen (env, "derail-step2");
     closeWizard();
-    EXPECT_TRUE (isShown (env, "^Firmware Upgrade")) << "the wizard closed during step 2";
+    EXPECT_TRUE (isShown (env, "^Firmware Upgrade")) << "the wizard closed during step 2; " << describeScreen (env, "derail-closed2");
 
     // The write: a close is refused, F1 opens the About box, "Firmware Upgrade" in the
     // editor makes no second wizard.
     ASSERT_TRUE (reportSays (report, "writing", 3 * testing_time::generousWaitMs))
         << report.loadFileAsString() << "; " << describeScreen (env, "derail-write");
     closeWizard();
-    EXPECT_TRUE (isShown (env, "^Firmware Upgrade")) << "the wizard closed during the write";
+    EXPECT_TRUE (isShown (env, "^Firmware Upgrade")) << "the wizard closed during the write; " << describeScreen (env, "derail-closed-write");
 
     runTool ({ "env", env, "xdotool", "windowactivate", "--sync", wizard });
     pressKey (env, "F1");
@@ -589,14 +589,14 @@ TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
 
     pressAt (env, editor, 112, 451);
     juce::Thread::sleep (300);
-    EXPECT_FALSE (isShown (env, "Firmware Upgrader about to start")) << "a second wizard was started";
+    EXPECT_FALSE (isShown (env, "Firmware Upgrader about to start")) << "a second wizard was started; " << describeScreen (env, "derail-second");
 
     // The write completes with the About box still up.
     EXPECT_TRUE (reportSays (report, "upgraded 16384 bytes in 32 blocks, deviations: none", 6 * testing_time::generousWaitMs))
         << "the simulator reported: \"" << report.loadFileAsString() << "\"; " << describeScreen (env, "derail-result");
-    EXPECT_TRUE (isShown (env, "Orvik Firmware Upgrader")) << "the About box was gone before the write ended";
+    EXPECT_TRUE (isShown (env, "Orvik Firmware Upgrader")) << "the About box was gone before the write ended; " << describeScreen (env, "derail-about-gone");
 
-    EXPECT_TRUE (simulator.isRunning());
+    EXPECT_TRUE (simulator.isRunning()) << report.loadFileAsString();
 
     simulator.kill();
     root.deleteRecursively();

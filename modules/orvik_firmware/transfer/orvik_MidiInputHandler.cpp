@@ -147,6 +147,33 @@ bool MidiInputHandler::poll (const std::atomic<bool>& flag)
 
 juce::Result MidiInputHandler::sendProgram()
 {
+    // The paced messages go out from a thread of their own: the message thread only
+    // dispatches (progress, timers, input) and is never held up by the pauses between them.
+    reportsOpen = std::make_shared<std::atomic<bool>> (true);
+    const auto result = whileMessageLoopRuns ([this] { return transfer(); });
+
+    // A report still queued (the program quit meanwhile) finds nobody to tell.
+    reportsOpen->store (false);
+    return result;
+}
+
+void MidiInputHandler::report (std::function<void()> call)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    // Posted in order; the wait in sendProgram dispatches them all before it returns.
+    if (mm != nullptr && ! mm->isThisTheMessageThread())
+        juce::MessageManager::callAsync ([open = reportsOpen, call = std::move (call)]
+        {
+            if (open != nullptr && open->load())
+                call();
+        });
+    else
+        call();
+}
+
+juce::Result MidiInputHandler::transfer()
+{
     if (midiInput == nullptr)
         return juce::Result::fail ("No MIDI input device is open");
 
@@ -163,8 +190,8 @@ juce::Result MidiInputHandler::sendProgram()
 
     struct IdleAtEnd { MidiInputHandler& h; ~IdleAtEnd() { h.enter (Phase::idle); } } idleAtEnd { *this };
 
-    owner.setPartialProgress2 (4, 0, total);
-    owner.setHeading ("Connecting...");
+    report ([this, total] { owner.setPartialProgress2 (4, 0, total); });
+    report ([this] { owner.setHeading ("Connecting..."); });
     sendFrame (midiConnect, 0x00);
     pollCounter = 0;
 
@@ -175,8 +202,8 @@ juce::Result MidiInputHandler::sendProgram()
     }
 
     sleep_ms (0);
-    owner.setPartialProgress2 (4, 1, total);
-    owner.setHeading ("Erasing...");
+    report ([this, total] { owner.setPartialProgress2 (4, 1, total); });
+    report ([this] { owner.setHeading ("Erasing..."); });
     sendFrame (midiErase, (juce::uint8) calcErase15 (pid));
     pollCounter = 0;
 
@@ -185,8 +212,8 @@ juce::Result MidiInputHandler::sendProgram()
         resetStatusBits();
 
     sleep_ms (0);
-    owner.setPartialProgress2 (4, 2, total);
-    owner.setHeading ("Installing...");
+    report ([this, total] { owner.setPartialProgress2 (4, 2, total); });
+    report ([this] { owner.setHeading ("Installing..."); });
     blockCounter = 0;
     juce::uint64 position = 0;
 
@@ -231,11 +258,11 @@ juce::Result MidiInputHandler::sendProgram()
             return juce::Result::fail ("Could not write new firmware");
         }
 
-        owner.setPartialProgress2 (4, (int) position, total);
+        report ([this, done = (int) position, total] { owner.setPartialProgress2 (4, done, total); });
     }
 
     sleep_ms (0);
-    owner.setHeading ("Resetting...");
+    report ([this] { owner.setHeading ("Resetting..."); });
     bResetAck.store (false, std::memory_order_relaxed);
     sendFrame (midiReset, 0x00);
     enter (Phase::reset);

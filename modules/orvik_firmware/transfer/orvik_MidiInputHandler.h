@@ -25,7 +25,8 @@ public:
     image and writes it block by block, waiting for the device's reply to each.
 
     The device's replies arrive on the MIDI input thread and only set the flags below; the
-    message thread clears and polls them.
+    transfer (on a thread of its own while the message thread waits for it) clears and polls
+    them, and hands its progress to the owner on the message thread.
 */
 class MidiInputHandler : public juce::MidiInputCallback
 {
@@ -65,6 +66,8 @@ public:
                       bPowerCycle { false }, bSpare { false }, bNote3 { false };
 
 private:
+    juce::Result transfer();
+    void report (std::function<void()> call);
     void pace();
     void sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter);
     void sendByte (juce::uint8 b);
@@ -78,6 +81,7 @@ private:
     juce::uint64 firmwareSize = 0;
     const int pid;
 
+    std::shared_ptr<std::atomic<bool>> reportsOpen;
     int paceCounter = 0;
     int pollCounter = 0;
     std::atomic<Phase> phase { Phase::idle };

@@ -1,3 +1,10 @@
+namespace juce
+{
+    // The framework's own single step of its message loop: waits for the next event and
+    // dispatches it. Its loops use it the same way; it is not in the public headers.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace orvik
 {
 
@@ -131,7 +138,7 @@ void sleep_ms (int ms)
 
     if (mm == nullptr || ! mm->isThisTheMessageThread())
     {
-        juce::Thread::sleep (juce::jmax (0, ms));
+        pauseFor ((double) juce::jmax (0, ms));
         return;
     }
 
@@ -186,14 +193,25 @@ juce::Result whileMessageLoopRuns (std::function<juce::Result()> work, std::func
     {
         shared->result = work();
         shared->finished = true;
+
+        // Wakes the loop below, which rests until something arrives.
+        juce::MessageManager::callAsync ([] {});
     });
 
+    // The loop rests between events instead of waking every millisecond, so timers, repaints
+    // and input are dispatched as they arrive however busy the work is.
     while (! shared->finished)
     {
-        if (onQuit != nullptr && mm->hasStopMessageBeenSent())
-            std::exchange (onQuit, nullptr)();
+        if (mm->hasStopMessageBeenSent())
+        {
+            if (onQuit != nullptr)
+                std::exchange (onQuit, nullptr)();
 
-        sleep_ms (32);
+            // The loop no longer runs once the application quits; the work is let finish.
+            break;
+        }
+
+        juce::dispatchNextMessageOnSystemQueue (false);
     }
 
     worker.join();

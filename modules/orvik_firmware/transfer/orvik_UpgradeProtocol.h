@@ -63,10 +63,11 @@ void sendUpgradeModeRequest (MidiOutputPort& output, int pid);
     so screens repaint, timers fire and input arrives while it waits. */
 void sleep_ms (int ms);
 
-/** Runs blocking work (the network, the boot-loader tool) on a thread of its own while this
-    thread waits with sleep_ms, so the window keeps repainting however long the work takes;
-    returns the work's result. Off the message thread the work simply runs here. When the
-    program starts to quit meanwhile, onQuit is called once (to cut the work short). */
+/** Runs blocking work (the network, the boot-loader tool, the paced firmware transfer) on a
+    thread of its own while this thread runs the message loop, resting between events, so the
+    window keeps repainting however long the work takes; returns the work's result. Off the
+    message thread the work simply runs here. When the program starts to quit meanwhile,
+    onQuit is called once (to cut the work short) and the work is waited for. */
 juce::Result whileMessageLoopRuns (std::function<juce::Result()> work, std::function<void()> onQuit = {});
 
 /** Sends every message of the buffer at once. */
