@@ -23,7 +23,7 @@ AboutComponent::AboutComponent()
     linkButton = std::make_unique<juce::HyperlinkButton> (TRANS ("About Us"), juce::URL (makerPage));
     linkButton->setTooltip (TRANS (makerPage));
     linkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffff0000));
-    versionLabel = makeLabel ("v" + juce::String ("1.19") + " Build " + juce::String (buildTag).toUpperCase(),
+    versionLabel = makeLabel ("v" + juce::String (VASK_VERSION) + " Build " + juce::String (buildTag).toUpperCase(),
                               18.0f, "Regular", juce::Justification::centred);
 
     addAndMakeVisible (*titleLabel);

@@ -14,7 +14,6 @@ public:
     static constexpr const char* buildTag = "38";
     static constexpr const char* makerPage = "https://www.orvik.example/";
 
-    juce::Label& getVersionLabel()          { return *versionLabel; }
 
 private:
     std::unique_ptr<juce::Label> titleLabel, copyrightLabel;

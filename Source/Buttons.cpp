@@ -107,6 +107,16 @@ void MappableButton::setOcValue (int octaveByte)
     octaveValue = octaveByte;
 }
 
+namespace
+{
+    /** A table row's on/off pair: bytes 3 and 4 hold the "on" value and 0, or 0 and it. */
+    void writeSwitch (juce::uint8* row, bool on, juce::uint8 onValue)
+    {
+        row[3] = on ? onValue : 0;
+        row[4] = on ? 0 : onValue;
+    }
+}
+
 void MappableButton::setTranValue (int transposition)
 {
     piano[2] = (juce::uint8) (transposition + 4);
@@ -116,11 +126,7 @@ void MappableButton::setTranValue (int transposition)
 void MappableButton::setSusValue (int sustain)
 {
     if (isPedalOrWheel())
-    {
-        auto* r = suExPiMo + mappCid2Ind (cid) * rowSize;
-        r[3] = sustain != 0 ? 127 : 0;
-        r[4] = sustain != 0 ? 0 : 127;
-    }
+        writeSwitch (suExPiMo + mappCid2Ind (cid) * rowSize, sustain != 0, 127);
 
     sustainValue = sustain;
 }
@@ -128,11 +134,7 @@ void MappableButton::setSusValue (int sustain)
 void MappableButton::setCwValue (int clockwise)
 {
     if (inUserDefined())
-    {
-        auto* r = ud + mappCid2Ind (cid) * rowSize;
-        r[3] = clockwise != 0 ? 64 : 0;
-        r[4] = clockwise != 0 ? 0 : 64;
-    }
+        writeSwitch (ud + mappCid2Ind (cid) * rowSize, clockwise != 0, 64);
 
     clockwiseValue = clockwise;
 }

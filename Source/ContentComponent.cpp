@@ -1,25 +1,18 @@
 #include "ContentComponent.h"
+#include "AttributeBoxes.h"
 #include "AboutComponent.h"
 #include "BinaryData.h"
 
 #include <orvik_firmware/orvik_firmware.h>
 
-std::function<juce::File (bool)> ContentComponent::chooseFileForTesting;
-std::function<void (const juce::String&, const juce::String&)> ContentComponent::showMessageForTesting;
-
 void ContentComponent::showResult (const juce::String& title, const juce::String& message)
 {
-    if (showMessageForTesting != nullptr)
-        showMessageForTesting (title, message);
-    else
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    orvik::Dialogs::showMessageAsync (orvik::Dialogs::Kind::warning, title, message);
 }
 
 namespace
 {
     enum CaptionIndex { modeCaption, valueCaption, channelCaption, typeCaption, optionCaption };
-
-    const char* const commandTexts[5] = { "Save File", "Load File", "Send Data", "Firmware Upgrade", "Connect" };
 
     juce::Image load (const char* data, int size)     { return juce::ImageCache::getFromMemory (data, size); }
 }
@@ -28,9 +21,6 @@ ContentComponent::ContentComponent()
 {
     for (auto& c : captions)
         c = std::make_unique<juce::Label>();
-
-    for (int i = 0; i < 5; ++i)
-        commands[(size_t) i] = std::make_unique<CommandButton> (commandTexts[i]);
 
     panel = std::make_unique<MixerSection>();
 
@@ -82,12 +72,11 @@ ContentComponent::ContentComponent()
         box->setWantsKeyboardFocus (false);
     }
 
-    for (auto& c : commands)
+    for (auto* c : commands())
+    {
         addAndMakeVisible (*c);
-
-    for (auto* child : getChildren())
-        if (auto* command = dynamic_cast<CommandButton*> (child))
-            command->addListener (this);
+        c->addListener (this);
+    }
 
     for (auto* child : panel->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
@@ -101,12 +90,12 @@ ContentComponent::~ContentComponent() = default;
 
 CommandButton& ContentComponent::getCommand (const juce::String& text)
 {
-    for (auto& c : commands)
+    for (auto* c : commands())
         if (c->getButtonText() == text)
             return *c;
 
     jassertfalse;
-    return *commands[0];
+    return saveButton;
 }
 
 //==============================================================================
@@ -141,12 +130,12 @@ void ContentComponent::updLayoutOfComboBoxes()
 void ContentComponent::updLayoutOfCommandBtns()
 {
     const auto h = getHeight();
-    const auto bw = 94;
-    getCommand ("Firmware Upgrade").setBounds (65, h - 33, bw, 23);
-    getCommand ("Connect").setBounds (bw + 249, h - 33, bw, 23);
-    getCommand ("Send Data").setBounds (bw + 355, h - 33, bw, 23);
-    getCommand ("Load File").setBounds (bw + 461, h - 33, bw, 23);
-    getCommand ("Save File").setBounds (bw + 567, h - 33, bw, 23);
+    const auto width = 94;
+    upgradeButton.setBounds (65, h - 33, width, 23);
+    connectButton.setBounds (width + 249, h - 33, width, 23);
+    sendButton.setBounds (width + 355, h - 33, width, 23);
+    loadButton.setBounds (width + 461, h - 33, width, 23);
+    saveButton.setBounds (width + 567, h - 33, width, 23);
 }
 
 juce::Rectangle<float> ContentComponent::orvikLogoArea() const
@@ -288,109 +277,16 @@ void ContentComponent::updWith (MapComboBox& box, MappableButton& control)
 
     const auto id = control.getCid();
     const auto mode = Zelmo::getInstance() != nullptr ? (int) Zelmo::getInstance()->getCurrentCtMode() : 1;
-    const bool isPiano = id == 31;
-    const bool pedal = Defa::controlIsPedalOrWheel (id);
-    const bool mackie = mode != CtMode::proTools;
-    const auto code = isPiano ? 9 : control.getMsgType();
-    const auto kind = (int) control.getType();
-    const auto* pedalRow = suExPiMo + mappCid2Ind (id) * rowSize;
+    const AttributeBoxes::Context context { control, id, mode, id == 31, Defa::controlIsPedalOrWheel (id), mode != CtMode::proTools,
+                               id == 31 ? 9 : control.getMsgType(), (int) control.getType(),
+                               suExPiMo + mappCid2Ind (id) * rowSize };
+
     int selected = -1;
 
-    auto addItems = [&box] (const juce::StringArray& texts)
-    {
-        for (int i = 0; i < texts.size(); ++i)
-            box.addItem (texts[i], i + 1);
-    };
-
-    if (&box == &typeBox)
-    {
-        if (isPiano)
-        {
-            for (int i = 0; i < 7; ++i)
-                box.addItem (arrCurv[i], i + 1);
-
-            selected = ::piano[3];
-        }
-        else
-        {
-            for (int i = 0; i < 4; ++i)
-                box.addItem (juce::String (i + 1) + ") " + msgTypes[i], i + 1);
-
-            if (pedal || mackie)
-                selected = Defa::selForMsgType (code);
-        }
-    }
-    else if (&box == &channelBox)
-    {
-        for (int c = 1; c <= 16; ++c)
-            box.addItem (juce::String (c), c);
-
-        if (isPiano)
-            selected = ::piano[0] & 0x0F;
-        else if (pedal)
-            selected = pedalRow[1] & 0x0F;
-        else if (mackie)
-            selected = Defa::getChan (mode, id) - 1;
-    }
-    else if (&box == &valueBox)
-    {
-        if (isPiano)
-        {
-            for (int i = 0; i < 13; ++i)
-                box.addItem (arrOcta[i], i + 1);
-
-            selected = ::piano[1] - 4;
-        }
-        else if (pedal)
-        {
-            const auto type = juce::jmax (0, Defa::selForMsgType (code));
-
-            for (int n = 0; n < 128; ++n)
-            {
-                box.addItem (juce::String (n) + ") " + NCPP[type][n], n + 1);
-                box.get_values().add (n);
-            }
-
-            selected = pedalRow[2];
-        }
-        else
-        {
-            const auto n = Defa::nSelsInFunc2 (mode, kind);
-
-            for (int k = 0; k < n; ++k)
-            {
-                box.addItem (juce::String (k) + ") " + Defa::getName3 (mode, kind, k, code), k + 1);
-                box.get_values().add (Defa::getValue2 (mode, kind, k));
-            }
-
-            if (mackie)
-                selected = Defa::selForval2 (mode, kind, Defa::getMsVal (id));
-        }
-    }
-    else if (&box == &optionBox)
-    {
-        if (isPiano)
-        {
-            for (int i = 0; i < 13; ++i)
-                box.addItem (arrTran[i], i + 1);
-
-            selected = ::piano[2] - 4;
-        }
-        else if (pedal)
-        {
-            addItems ({ arrSus[0], arrSus[1] });
-
-            if (id == 32)
-                selected = control.getSusValue();
-        }
-        else if (isUsdf (mode))
-        {
-            addItems ({ juce::String ("1) ") + arrCw[0], juce::String ("2) ") + arrCw[1] });
-
-            if (id == 18 || id == 20)
-                selected = control.getCwValue();
-        }
-    }
+    if (&box == &typeBox)           selected = AttributeBoxes::fillType (box, context);
+    else if (&box == &channelBox)   selected = AttributeBoxes::fillChannel (box, context);
+    else if (&box == &valueBox)     selected = AttributeBoxes::fillValue (box, context);
+    else if (&box == &optionBox)    selected = AttributeBoxes::fillOption (box, context);
 
     box.setSelectedItemIndex (selected, juce::dontSendNotification);
 }
@@ -407,16 +303,11 @@ void ContentComponent::buttonClicked (juce::Button* button)
         return;
     }
 
-    const auto text = button->getButtonText();
-
-    if (dynamic_cast<CommandButton*> (button) == nullptr)
-        return;
-
-    if (text == "Connect")               chooseOutputDevice();
-    else if (text == "Send Data")        sendData();
-    else if (text == "Load File")        loadFile();
-    else if (text == "Save File")        saveFile();
-    else if (text == "Firmware Upgrade") doFirmwareUpgrade();
+    if (button == &connectButton)        chooseOutputDevice();
+    else if (button == &sendButton)      sendData();
+    else if (button == &loadButton)      loadFile();
+    else if (button == &saveButton)      saveFile();
+    else if (button == &upgradeButton)   doFirmwareUpgrade();
 }
 
 void ContentComponent::comboBoxChanged (juce::ComboBox* box)
@@ -551,15 +442,7 @@ void ContentComponent::doFirmwareUpgrade()
 
 void ContentComponent::showAboutDlg() const
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new AboutComponent());
-    options.dialogTitle = "About Tonvela S (Harmek III) Vask";
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = nullptr;
-    options.launchAsync();
+    orvik::Dialogs::showAsync (std::make_unique<AboutComponent>(), "About Tonvela S (Harmek III) Vask");
 }
 
 void ContentComponent::showModelOf (int pid)
@@ -590,22 +473,12 @@ void ContentComponent::chooseOutputDevice()
     if (g_lastSelectedDevice.isEmpty())
         g_lastSelectedDevice = getFirstDevnamByPidRange (isPidInRange);
 
-    auto chooser = std::make_unique<DeviceSelectComponent>();
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (chooser.get());
-    options.dialogTitle = "Select your device";
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-
-    const auto result = options.runModal();
+    DeviceSelectComponent chooser;
+    const auto result = orvik::Dialogs::runModal (chooser, "Select your device", this, true);
 
     if (result > 0)
         if (auto* z = Zelmo::getInstance())
-            z->setCurrentOutputDevice (chooser->getLastSelectedDevice());
+            z->setCurrentOutputDevice (chooser.getLastSelectedDevice());
 
     showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
 }
@@ -630,12 +503,8 @@ void ContentComponent::sendData()
 
 juce::File ContentComponent::chooseMappingFile (bool forSaving)
 {
-    if (chooseFileForTesting != nullptr)
-        return chooseFileForTesting (forSaving);
-
-    juce::FileChooser chooser (forSaving ? "Save Mapping" : "Load Mapping", juce::File(), "*.vask", true);
-    const auto chosen = forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen();
-    return chosen ? chooser.getResult() : juce::File();
+    return forSaving ? orvik::Dialogs::chooseFileToSave ("Save Mapping", {}, "*.vask")
+                     : orvik::Dialogs::chooseFileToOpen ("Load Mapping", {}, "*.vask");
 }
 
 void ContentComponent::loadFile()

@@ -51,9 +51,6 @@ public:
     juce::Label& getCaption (int i)             { return *captions[(size_t) i]; }
     CommandButton& getCommand (const juce::String& text);
 
-    /** Tests answer the file choosers and read the result boxes through these. */
-    static std::function<juce::File (bool forSaving)> chooseFileForTesting;
-    static std::function<void (const juce::String& title, const juce::String& message)> showMessageForTesting;
 
 private:
     void pickDeviceAutomatically();
@@ -69,7 +66,12 @@ private:
     std::array<std::unique_ptr<juce::Label>, 5> captions;
     CtModeComboBox modeBox;
     MapComboBox modelSelector, typeBox, channelBox, valueBox, optionBox;
-    std::array<std::unique_ptr<CommandButton>, 5> commands;
+    CommandButton saveButton { "Save File" }, loadButton { "Load File" }, sendButton { "Send Data" },
+                  upgradeButton { "Firmware Upgrade" }, connectButton { "Connect" };
+    std::array<CommandButton*, 5> commands() noexcept
+    {
+        return { &saveButton, &loadButton, &sendButton, &upgradeButton, &connectButton };
+    }
     std::unique_ptr<MixerSection> panel;
     juce::TooltipWindow tooltips { this, 500 };
     bool logoHover = false;

@@ -37,13 +37,9 @@ juce::String GetFirstDevnamByPidRange::operator() (const IsPidInRange& test) con
 
 //==============================================================================
 DeviceSelectComponent::DeviceSelectComponent()
+    : orvik::ChooserComponent ("Connect")
 {
     setName ("DeviceSelectComponent");
-    connectButton.setButtonText ("Connect");
-    cancelButton.setButtonText ("Cancel");
-    addAndMakeVisible (list);
-    addAndMakeVisible (cancelButton);
-    addAndMakeVisible (connectButton);
 
     const auto names = DeviceSelectHelper::getDeviceNames();
 
@@ -58,11 +54,6 @@ DeviceSelectComponent::DeviceSelectComponent()
     // An empty list would leave the user guessing: say what was looked for and what to check.
     list.setTextWhenNothingSelected (noKeyboardText);
     list.setTextWhenNoChoicesAvailable (noKeyboardText);
-
-    cancelButton.addListener (this);
-    connectButton.addListener (this);
-    list.addListener (this);
-    setSize (300, 200);
 }
 
 int DeviceSelectComponent::getIndexByDeviceName (juce::String& name)
@@ -74,29 +65,10 @@ int DeviceSelectComponent::getIndexByDeviceName (juce::String& name)
     return 0;
 }
 
-void DeviceSelectComponent::resized()
+bool DeviceSelectComponent::acceptChoice()
 {
-    orvik::layOutChooser (getLocalBounds(), list, cancelButton, connectButton);
-}
-
-void DeviceSelectComponent::buttonClicked (juce::Button* button)
-{
-    if (button == &cancelButton)
-    {
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->closeButtonPressed();
-
-        return;
-    }
-
-    if (button == &connectButton)
-    {
-        const auto text = list.getText();
-        lastSelectedDevice = text;
-        g_lastSelectedDevice = text;
-
-        if (DeviceSelectHelper::validDeviceName (text))
-            if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-                dialog->exitModalState (1);
-    }
+    const auto text = list.getText();
+    lastSelectedDevice = text;
+    g_lastSelectedDevice = text;
+    return DeviceSelectHelper::validDeviceName (text);
 }

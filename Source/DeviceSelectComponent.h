@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <orvik_firmware/orvik_firmware.h>
 
 #include "tonsel.h"
 
@@ -44,9 +44,7 @@ extern const char* const arrSerie[5];
 
 //==============================================================================
 /** The content of the "Select your device" dialog. */
-class DeviceSelectComponent : public juce::Component,
-                              public juce::Button::Listener,
-                              public juce::ComboBox::Listener
+class DeviceSelectComponent : public orvik::ChooserComponent
 {
 public:
     DeviceSelectComponent();
@@ -57,19 +55,13 @@ public:
     juce::String getLastSelectedDevice() const          { return lastSelectedDevice; }
     int getIndexByDeviceName (juce::String& name);
 
-    void paint (juce::Graphics&) override {}
-    void resized() override;
-    void buttonClicked (juce::Button*) override;
-    void comboBoxChanged (juce::ComboBox*) override {}
-
-    juce::ComboBox& getList()                           { return list; }
-    juce::TextButton& getConnectButton()                { return connectButton; }
-    juce::TextButton& getCancelButton()                 { return cancelButton; }
+    juce::TextButton& getConnectButton()                { return confirmButton; }
 
 private:
+    /** Connect takes the chosen port (and remembers it) when it is one the editor offers. */
+    bool acceptChoice() override;
+
     juce::String lastSelectedDevice;
-    juce::ComboBox list;
-    juce::TextButton cancelButton, connectButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceSelectComponent)
 };

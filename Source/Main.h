@@ -10,7 +10,7 @@ class MainApp : public juce::JUCEApplication
 {
 public:
     const juce::String getApplicationName() override       { return "Tonvela S (Harmek III) Vask"; }
-    const juce::String getApplicationVersion() override    { return "V" + juce::String ("1.19"); }
+    const juce::String getApplicationVersion() override    { return "V" + juce::String (VASK_VERSION); }
     bool moreThanOneInstanceAllowed() override             { return false; }
 
     bool initialiseApp() override
@@ -91,8 +91,6 @@ public:
         {
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
-
-        void mouseMove (const juce::MouseEvent&) override {}
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -67,14 +67,8 @@ namespace
 MixerSection::MixerSection()
 {
     kbd3 = load (BinaryData::kbd3_png, BinaryData::kbd3_pngSize);
-    kbd4 = load (BinaryData::kbd4_png, BinaryData::kbd4_pngSize);
-    kbd5 = load (BinaryData::kbd5_png, BinaryData::kbd5_pngSize);
-    kbd6 = load (BinaryData::kbd6_png, BinaryData::kbd6_pngSize);
-    kbd8 = load (BinaryData::kbd8_png, BinaryData::kbd8_pngSize);
     knoNor = load (BinaryData::knoNor_png, BinaryData::knoNor_pngSize);
     monNor = load (BinaryData::monNor_png, BinaryData::monNor_pngSize);
-    prod = load (BinaryData::prod_png, BinaryData::prod_pngSize);
-    orvikLogo = load (BinaryData::OrvikLogo_png, BinaryData::OrvikLogo_pngSize);
 
     controls.reserve (40);
 

@@ -37,7 +37,7 @@ private:
     Placed& add (int id, const char* labelText, juce::Rectangle<int> bounds, const juce::String& name, bool disabled);
     void bindControl (Placed& p, CtKind kind, bool transparent);
 
-    juce::Image kbd3, kbd4, kbd5, kbd6, kbd8, knoNor, monNor, prod, orvikLogo;
+    juce::Image kbd3, knoNor, monNor;
     std::unique_ptr<juce::ImageComponent> keyboardPicture, jogPicture, buttonPicture;
     std::vector<Placed> controls;
 

@@ -39,7 +39,7 @@ namespace
         if (orvik::SafeXml::readTextFile (file, text) && orvik::SafeXml::isSafeText (text))
         {
             // The framework writes each value it reads back to text, which crashes on an
-            // element that follows a text node (found by fuzzing).
+            // element that follows a text node; such a file is refused before that.
             const auto xml = orvik::SafeXml::parse (text);
 
             if (xml == nullptr || ! orvik::SafeXml::hasTextBeforeElements (*xml))
@@ -189,24 +189,36 @@ public:
 
         file->setValue (modesKey, xml.get());
 
-        // The properties file's own compressed form, written so that a write that fails part
-        // way leaves the previous settings in place (the framework's writer would not).
-        juce::MemoryOutputStream data;
-        data.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+        // The framework's writer puts the format into a sibling file first. Its success is
+        // not taken on trust (it reports one for a file cut short by a full disk or a size
+        // limit): the copy replaces the settings only when the framework's reader gets every
+        // property back from it, so a write that fails part way leaves the previous settings.
+        const auto target = file->getFile();
+        const auto staging = target.getSiblingFile (target.getFileName() + ".writing");
+        staging.deleteFile();
+
+        auto options = Settings::makeOptions();
+        options.doNotSave = false;
+        bool written = false;
 
         {
-            juce::GZIPCompressorOutputStream zipped (data, 9);
-            const auto& props = file->getAllProperties();
-            zipped.writeInt (props.size());
-
-            for (int i = 0; i < props.size(); ++i)
-            {
-                zipped.writeString (props.getAllKeys()[i]);
-                zipped.writeString (props.getAllValues()[i]);
-            }
+            juce::PropertiesFile writer (staging, options);
+            writer.addAllPropertiesFrom (*file);
+            written = writer.save();
         }
 
-        orvik::SafeFile::replaceWithData (file->getFile(), data.getData(), data.getDataSize());
+        if (written)
+        {
+            options.doNotSave = true;
+            written = juce::PropertiesFile (staging, options).getAllProperties() == file->getAllProperties();
+        }
+
+        juce::MemoryBlock bytes;
+
+        if (written && staging.loadFileAsData (bytes))
+            orvik::SafeFile::replaceWithData (target, bytes.getData(), bytes.getSize());
+
+        staging.deleteFile();
     }
 
     void setPID (orvik::PID_S p)
@@ -292,22 +304,11 @@ public:
         if (output == nullptr)
             return juce::Result::fail (deviceName + ": could not open device");
 
-        const juce::MidiMessage marker (orvik::midiExtra, (int) sizeof (orvik::midiExtra));
-
-        output->sendMessageNow (marker);
+        output->sendMessageNow (orvik::startMarker());
         output->sendMessageNow (Messages::makeStart (Zelmo::transferProductNumber (pid), m));
         orvik::pauseFor (2.0);
 
-        int counter = 0;
-
-        auto pace = [&counter]
-        {
-            if (++counter == 2)
-            {
-                orvik::pauseFor (1.0);
-                counter = 0;
-            }
-        };
+        orvik::Pacer pacer ([] { orvik::pauseFor (1.0); });
 
         juce::MidiBuffer buffer;
 
@@ -317,13 +318,13 @@ public:
             buffer.addEvent (juce::MidiMessage (0x9F, nibbles.high, nibbles.low), 0);
             sendMidiBuffer (*output, buffer);
             buffer.clear();
-            pace();
+            pacer.messageSent();
         }
 
-        output->sendMessageNow (marker);
-        pace();
+        output->sendMessageNow (orvik::startMarker());
+        pacer.messageSent();
         output->sendMessageNow (Messages::makeEnd());
-        pace();
+        pacer.messageSent();
 
         return juce::Result::ok();
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentComponent.h"
+#include "support/EditorAnswers.h"
 #include "support/SimulatedKeyboard.h"
 #include "support/Workspaces.h"
 
@@ -72,20 +73,18 @@ namespace
             g_lastSelectedDevice = {};
             workspace = Zelmo::getInstance();
             ASSERT_NE (workspace, nullptr);
-            ContentComponent::showMessageForTesting = [this] (const juce::String& title, const juce::String& text)
+            answers.onMessage = [this] (const juce::String& title, const juce::String& text)
             {
                 if (text != "Done!")
                     problems.add (title + ": " + text);
             };
-            ContentComponent::chooseFileForTesting = [this] (bool) { return chosen; };
+            answers.onFile = [this] (bool) { return chosen; };
             editor = std::make_unique<ContentComponent>();
         }
 
         void TearDown() override
         {
             editor = nullptr;
-            ContentComponent::showMessageForTesting = nullptr;
-            ContentComponent::chooseFileForTesting = nullptr;
             orvik::MidiPorts::installForTesting (nullptr);
             folder.deleteRecursively();
             WorkspaceTest::TearDown();
@@ -290,6 +289,7 @@ namespace
             }
         }
 
+        EditorAnswers answers;
         orvik::VirtualMidiService service;
         SimulatedKeyboard keyboard { service, 135 };
         Zelmo* workspace = nullptr;

@@ -5,6 +5,7 @@
 #include "ContentComponent.h"
 #include "BinaryData.h"
 #include "support/Hex.h"
+#include "support/EditorAnswers.h"
 #include "support/SimulatedKeyboard.h"
 
 namespace
@@ -22,14 +23,12 @@ namespace
             ASSERT_NE (workspace, nullptr);
             workspace->setCtMode (CtMode (1));
             workspace->getCurrentMap().reset();
-            ContentComponent::showMessageForTesting = [this] (const juce::String& t, const juce::String& m) { messages.push_back ({ t, m }); };
+            answers.onMessage = [this] (const juce::String& t, const juce::String& m) { messages.push_back ({ t, m }); };
         }
 
         void TearDown() override
         {
             editor = nullptr;
-            ContentComponent::showMessageForTesting = nullptr;
-            ContentComponent::chooseFileForTesting = nullptr;
             orvik::MidiPorts::installForTesting (nullptr);
             writeFactoryTables();
         }
@@ -63,6 +62,7 @@ namespace
             return items;
         }
 
+        EditorAnswers answers;
         orvik::VirtualMidiService service;
         Zelmo* workspace = nullptr;
         std::unique_ptr<ContentComponent> editor;
@@ -319,7 +319,7 @@ TEST_F (Editor, LoadAndSaveFiles)
     makeEditor();
     setMode (9);
     workspace->setPID (orvik::PID_TONVELA_6S_HK3);
-    ContentComponent::chooseFileForTesting = [file] (bool) { return file; };
+    answers.onFile = [file] (bool) { return file; };
     editor->getCommand ("Save File").triggerClick();
     pump();
     EXPECT_TRUE (file.existsAsFile());
@@ -334,14 +334,14 @@ TEST_F (Editor, LoadAndSaveFiles)
     EXPECT_EQ (editor->getValueBox().getSelectedItemIndex(), 89);
     EXPECT_TRUE (messages.empty());
 
-    ContentComponent::chooseFileForTesting = [folder] (bool) { return folder.getChildFile ("missing.vask"); };
+    answers.onFile = [folder] (bool) { return folder.getChildFile ("missing.vask"); };
     editor->getCommand ("Load File").triggerClick();
     pump();
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Load Mapping");
     EXPECT_EQ (messages[0].text, "Could not load mapping data");
 
-    ContentComponent::chooseFileForTesting = [folder] (bool) { return folder; };
+    answers.onFile = [folder] (bool) { return folder; };
     editor->getCommand ("Save File").triggerClick();
     pump();
     ASSERT_EQ (messages.size(), 2u);

@@ -44,6 +44,15 @@ TEST_F (WorkspaceTest, SettingsSurviveARestart)
         EXPECT_EQ (in.readInt(), (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
     }
 
+    // The framework's own reader reads it, and leaves no working copy behind.
+    {
+        juce::PropertiesFile reader (Settings::makeOptions());
+        const auto tree = juce::ValueTree::fromXml (reader.getValue ("modes"));
+        EXPECT_EQ (tree.getNumChildren(), 11);
+        EXPECT_EQ (tree[Tags::pid].toString(), "135");
+        EXPECT_FALSE (file.getSiblingFile ("Tonsel.conf.writing").exists());
+    }
+
     Zelmo z;
     z.restoreSettings();
     EXPECT_EQ ((int) z.getCurrentCtMode(), 7);

@@ -1,3 +1,9 @@
+#ifdef ORVIK_CORE_H_INCLUDED
+ /* The module's units are compiled through this file alone: add it to a build on its own,
+    never include it after the module's header. */
+ #error "Incorrect use of the module's unity file"
+#endif
+
 #include "orvik_core.h"
 
 // Every unit of the module is compiled through this file.
@@ -5,7 +11,7 @@
 #include "xml/orvik_SafeXml.cpp"
 #include "xml/orvik_SafeFile.cpp"
 #include "process/orvik_Command.cpp"
-#include "midi/orvik_Timing.cpp"
+#include "wait/orvik_Wait.cpp"
 #include "midi/orvik_MidiPorts.cpp"
 #include "midi/orvik_VirtualMidiService.cpp"
 #include "network/orvik_FirmwareServer.cpp"

@@ -8,7 +8,8 @@
     version:            1.58.0
     name:               Orvik shared core
     description:        Product identifiers, product registry, firmware catalogue, network
-                        check, command runner and the MIDI port layer shared by Orvik tools.
+                        check, command runner, the MIDI port layer and the program's waits,
+                        shared by Orvik tools.
     license:            GPL-3.0-or-later
     minimumCppStandard: 17
 
@@ -44,8 +45,7 @@
 #include "xml/orvik_SafeFile.h"
 #include "process/orvik_Command.h"
 #include "midi/orvik_Markers.h"
-#include "midi/orvik_Timing.h"
-#include "midi/orvik_Pause.h"
+#include "wait/orvik_Wait.h"
 #include "midi/orvik_MidiPorts.h"
 #include "midi/orvik_VirtualMidiService.h"
 #include "network/orvik_FirmwareServer.h"

@@ -1,8 +1,15 @@
+#ifdef ORVIK_FIRMWARE_H_INCLUDED
+ /* The module's units are compiled through this file alone: add it to a build on its own,
+    never include it after the module's header. */
+ #error "Incorrect use of the module's unity file"
+#endif
+
 #include "orvik_firmware.h"
 
 // Every unit of the module is compiled through this file.
 #include "upgrader/orvik_Switches.cpp"
 #include "upgrader/orvik_Dialogs.cpp"
+#include "ui/orvik_ChooserComponent.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"
 #include "discovery/orvik_DeviceSelectComponent.cpp"
 #include "selection/orvik_FirmwareNames.cpp"

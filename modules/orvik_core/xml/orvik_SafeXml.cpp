@@ -59,7 +59,7 @@ namespace
     }
 
     /** Every '&' starts a whole reference: a name, a decimal or a hexadecimal number, and ';'.
-        The framework's parser reads past the end of the text on a cut-off one (found by fuzzing). */
+        The framework's parser reads past the end of the text on a cut-off one. */
     bool referencesAreWhole (const juce::String& text)
     {
         for (int i = text.indexOfChar ('&'); i >= 0; i = text.indexOfChar (i + 1, '&'))
@@ -128,7 +128,7 @@ bool SafeXml::isSafeText (const juce::String& text)
         return false;
 
     // Processing instructions belong before the root element. Anywhere after its start the
-    // framework's parser can loop for ever on one (found by fuzzing), and no file of ours
+    // framework's parser can loop for ever on one, and no file of ours
     // has one there.
     const auto root = rootElementStart (text);
 

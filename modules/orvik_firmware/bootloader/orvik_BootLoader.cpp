@@ -141,7 +141,7 @@ juce::String BootLoaderSteps::step2 (int pid, const juce::String& selectedDevice
 
     juce::String error;
     sleep_ms (100);
-    output->sendMessageNow (juce::MidiMessage (midiExtra, (int) sizeof (midiExtra)));
+    output->sendMessageNow (startMarker());
     output->sendMessageNow (makeFirmwareUpgradeRequest (pid));
     sleep_ms (2);
     sleep_ms (100);

@@ -3,7 +3,7 @@ namespace orvik
 
 namespace
 {
-    const juce::String upgradeName { "Orvik firmware upgrade" };
+    const juce::String upgradeName { upgradePortName };
 
     bool isGenericMakerPort (const juce::String& name)
     {

@@ -3,6 +3,9 @@
 namespace orvik
 {
 
+/** What the name of every port of a unit in firmware-upgrade mode contains. */
+inline constexpr const char* upgradePortName = "Orvik firmware upgrade";
+
 /** Sorting MIDI port names into kinds: ports of products in normal operation, ports of
     devices in firmware-upgrade mode, and ports to leave alone. */
 struct DeviceHelpers

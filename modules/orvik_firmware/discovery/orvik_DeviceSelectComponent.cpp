@@ -1,21 +1,10 @@
 namespace orvik
 {
 
-void layOutChooser (juce::Rectangle<int> area, juce::ComboBox& list, juce::Button& cancel, juce::Button& confirm)
-{
-    list.setBounds (8, area.getHeight() / 2 - 24, area.getWidth() - 16, 24);
-    auto strip = area.removeFromBottom (30).translated (-10, -10);
-    cancel.setBounds (strip.removeFromRight (100));
-    confirm.setBounds (strip.removeFromRight (100));
-}
-
 DeviceSelectComponent::DeviceSelectComponent (int p, juce::String expected)
-    : expectedName (std::move (expected)), pid (p)
+    : ChooserComponent ("OK"), expectedName (std::move (expected)), pid (p)
 {
     setName ("DeviceSelectComponent");
-    addAndMakeVisible (list);
-    addAndMakeVisible (cancelButton);
-    addAndMakeVisible (okButton);
 
     const auto names = DeviceHelpers::getDeviceNames (true, true, true);
 
@@ -58,14 +47,9 @@ DeviceSelectComponent::DeviceSelectComponent (int p, juce::String expected)
     list.setSelectedItemIndex (position, juce::dontSendNotification);
     lastSelectedDevice = list.getText();
 
-    cancelButton.addListener (this);
-    okButton.addListener (this);
-    list.addListener (this);
-    setSize (300, 200);
-
     // In automatic mode a device that was found is confirmed as soon as the dialog runs.
     if (! warningShown && ::bAuto)
-        okButton.triggerClick();
+        confirmButton.triggerClick();
 }
 
 Product DeviceSelectComponent::getSelectedProduct() const
@@ -73,40 +57,16 @@ Product DeviceSelectComponent::getSelectedProduct() const
     return Product::pidFromDeviceName (lastSelectedDevice);
 }
 
-void DeviceSelectComponent::resized()
-{
-    layOutChooser (getLocalBounds(), list, cancelButton, okButton);
-}
-
 void DeviceSelectComponent::comboBoxChanged (juce::ComboBox*)
 {
     lastSelectedDevice = list.getText();
 }
 
-bool DeviceSelectComponent::confirm()
+bool DeviceSelectComponent::acceptChoice()
 {
     const auto name = DeviceHelpers::convFwugMan (list.getText());
-    const auto ok = expectedName.isEmpty() ? DeviceHelpers::validDeviceName (name, true, bTest_fwug, blhostQ)
-                                           : DeviceHelpers::validDeviceName (name, false, true, blhostQ);
-
-    if (ok)
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->exitModalState (1);
-
-    return ok;
-}
-
-void DeviceSelectComponent::buttonClicked (juce::Button* button)
-{
-    if (button == &cancelButton)
-    {
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->closeButtonPressed();
-    }
-    else if (button == &okButton)
-    {
-        confirm();
-    }
+    return expectedName.isEmpty() ? DeviceHelpers::validDeviceName (name, true, bTest_fwug, blhostQ)
+                                  : DeviceHelpers::validDeviceName (name, false, true, blhostQ);
 }
 
 } // namespace orvik

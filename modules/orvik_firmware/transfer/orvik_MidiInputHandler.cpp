@@ -104,27 +104,18 @@ void MidiInputHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::
     else if (note == 3)       bNote3.store (true, relaxed);
 }
 
-void MidiInputHandler::pace()
-{
-    if (++paceCounter == 2)
-    {
-        paceCounter = 0;
-        sleep_ms (1);
-    }
-}
-
 void MidiInputHandler::sendByte (juce::uint8 b)
 {
     midiOutput->sendMessageNow (nibbleNote (b));
-    pace();
+    pacer.messageSent();
 }
 
 void MidiInputHandler::sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter)
 {
     enter (Phase::frame);
     prepareFrame (frame, parameter);
-    midiOutput->sendMessageNow (juce::MidiMessage (midiExtra, (int) sizeof (midiExtra)));
-    pace();
+    midiOutput->sendMessageNow (startMarker());
+    pacer.messageSent();
 
     for (auto b : frame)
         sendByte (b);
@@ -186,7 +177,7 @@ juce::Result MidiInputHandler::transfer()
         return juce::Result::fail ("Firmware exception!");
 
     const auto total = (int) firmwareSize + 3;
-    paceCounter = 0;
+    pacer.restart();
 
     struct IdleAtEnd { MidiInputHandler& h; ~IdleAtEnd() { h.enter (Phase::idle); } } idleAtEnd { *this };
 
@@ -246,7 +237,7 @@ juce::Result MidiInputHandler::transfer()
             buffer.addEvent (nibbleNote (b), 0);
             sendMidiBuffer (*midiOutput, buffer);
             buffer.clear();
-            pace();
+            pacer.messageSent();
         }
 
         enter (Phase::blockPoll);

@@ -68,7 +68,6 @@ public:
 private:
     juce::Result transfer();
     void report (std::function<void()> call);
-    void pace();
     void sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter);
     void sendByte (juce::uint8 b);
     bool poll (const std::atomic<bool>& flag);
@@ -82,7 +81,7 @@ private:
     const int pid;
 
     std::shared_ptr<std::atomic<bool>> reportsOpen;
-    int paceCounter = 0;
+    Pacer pacer { [] { sleep_ms (1); } };
     int pollCounter = 0;
     std::atomic<Phase> phase { Phase::idle };
     void enter (Phase p)                                { phase.store (p, std::memory_order_relaxed); }

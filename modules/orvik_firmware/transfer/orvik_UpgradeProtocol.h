@@ -58,18 +58,6 @@ bool endsLongRequestWith7E (int pid);
 /** One attempt at asking a device in normal mode to restart in upgrade mode. */
 void sendUpgradeModeRequest (MidiOutputPort& output, int pid);
 
-//==============================================================================
-/** The upgrader's one wait: runs the message loop for the given time (at least one pass),
-    so screens repaint, timers fire and input arrives while it waits. */
-void sleep_ms (int ms);
-
-/** Runs blocking work (the network, the boot-loader tool, the paced firmware transfer) on a
-    thread of its own while this thread runs the message loop, resting between events, so the
-    window keeps repainting however long the work takes; returns the work's result. Off the
-    message thread the work simply runs here. When the program starts to quit meanwhile,
-    onQuit is called once (to cut the work short) and the work is waited for. */
-juce::Result whileMessageLoopRuns (std::function<juce::Result()> work, std::function<void()> onQuit = {});
-
 /** Sends every message of the buffer at once. */
 void sendMidiBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer);
 

@@ -119,4 +119,34 @@ juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::Fil
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
+juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern)
+{
+    if (answerer != nullptr)
+        return answerer->answerSaveFile (title, pattern);
+
+    juce::FileChooser chooser (title, start, pattern, true);
+    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+}
+
+void Dialogs::showAsync (std::unique_ptr<juce::Component> content, const juce::String& title)
+{
+    if (content == nullptr)
+        return;
+
+    if (answerer != nullptr)
+    {
+        answerer->answerShown (*content, title);
+        return;
+    }
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (content.release());
+    options.dialogTitle = title;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+    options.launchAsync();
+}
+
 } // namespace orvik

@@ -3,7 +3,8 @@
 namespace orvik
 {
 
-/** Every box and dialog the upgrader shows goes through here, so that tests can answer them. */
+/** Every box, dialog and file chooser the editor and the upgrader show goes through here, so
+    that tests can answer them. */
 struct Dialogs
 {
     enum class Kind { information, warning, plain };
@@ -25,8 +26,15 @@ struct Dialogs
     static int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
                          std::function<bool()> mayClose = {});
 
+    /** A component in a dialog that is not waited for; the dialog owns it, Escape closes it. */
+    static void showAsync (std::unique_ptr<juce::Component> content, const juce::String& title);
+
     /** The native file chooser; an empty file when nothing is chosen. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern);
+
+    /** The native chooser of a file to write (it asks before replacing one); an empty file
+        when nothing is chosen. */
+    static juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern);
 
     /** What tests put in the place of the user. */
     struct Answerer
@@ -35,6 +43,8 @@ struct Dialogs
         virtual bool answerMessage (Kind kind, const juce::String& title, const juce::String& text, bool isQuestion) = 0;
         virtual int answerDialog (juce::Component& content, const juce::String& title) = 0;
         virtual juce::File answerFile (const juce::String& title, const juce::String& pattern) = 0;
+        virtual juce::File answerSaveFile (const juce::String& title, const juce::String& pattern)  { return answerFile (title, pattern); }
+        virtual void answerShown (juce::Component&, const juce::String& title)                      { juce::ignoreUnused (title); }
     };
 
     static void installForTesting (Answerer* answerer);

@@ -8,7 +8,7 @@ int _num_UpgradeSuccess = 0;
 
 namespace
 {
-    const juce::String upgradeMarker { "Orvik firmware upgrade" };
+    const juce::String upgradeMarker { upgradePortName };
     const juce::String makerSite { "www.orvik.example" };
     const juce::String leaveQuestion { "It looks like some of your units are already in firmware upgrade mode. \n Do you want to let them leave firmware upgrade mode?" };
     const juce::String notUpgradable { "This device may be not able to be upgraded by this software." };

@@ -1,0 +1,49 @@
+namespace orvik
+{
+
+ChooserComponent::ChooserComponent (const juce::String& confirmText)
+    : confirmButton (confirmText)
+{
+    addAndMakeVisible (list);
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (confirmButton);
+    cancelButton.addListener (this);
+    confirmButton.addListener (this);
+    list.addListener (this);
+    setSize (300, 200);
+}
+
+void ChooserComponent::resized()
+{
+    auto area = getLocalBounds();
+    list.setBounds (8, area.getHeight() / 2 - 24, area.getWidth() - 16, 24);
+    auto strip = area.removeFromBottom (30).translated (-10, -10);
+    cancelButton.setBounds (strip.removeFromRight (100));
+    confirmButton.setBounds (strip.removeFromRight (100));
+}
+
+bool ChooserComponent::confirm()
+{
+    if (! acceptChoice())
+        return false;
+
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (1);
+
+    return true;
+}
+
+void ChooserComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &cancelButton)
+    {
+        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+            dialog->closeButtonPressed();
+    }
+    else if (button == &confirmButton)
+    {
+        confirm();
+    }
+}
+
+} // namespace orvik

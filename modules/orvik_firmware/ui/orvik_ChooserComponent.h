@@ -1,0 +1,45 @@
+#pragma once
+
+namespace orvik
+{
+
+/**
+    The choosers' shared form (the editor's port chooser, the upgrader's device and firmware
+    choosers): a list across the middle, "Cancel" and the confirming button in a strip along
+    the bottom, moved 10 left and 10 up.
+
+    Cancel asks the enclosing dialog to close as its close button would; the confirming
+    button ends it with 1 when the subclass accepts the chosen entry.
+*/
+class ChooserComponent : public juce::Component,
+                         public juce::Button::Listener,
+                         public juce::ComboBox::Listener
+{
+public:
+    explicit ChooserComponent (const juce::String& confirmText);
+
+    juce::ComboBox& getList()                           { return list; }
+    juce::TextButton& getConfirmButton()                { return confirmButton; }
+    juce::TextButton& getCancelButton()                 { return cancelButton; }
+
+    /** What the confirming button does: true when the entry was accepted and the enclosing
+        dialog ends with 1. */
+    bool confirm();
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override     {}
+
+protected:
+    /** Whether the chosen entry may be confirmed; called by confirm(). */
+    virtual bool acceptChoice()                         { return true; }
+
+    juce::ComboBox list;
+    juce::TextButton cancelButton { "Cancel" }, confirmButton;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChooserComponent)
+};
+
+} // namespace orvik

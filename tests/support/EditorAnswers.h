@@ -1,0 +1,31 @@
+#pragma once
+
+#include <orvik_firmware/orvik_firmware.h>
+
+#include <functional>
+
+/** Stands in for the user of the editor while it lives: every box goes to onMessage, every
+    file chooser asks onFile (true when saving), other dialogs are cancelled. */
+struct EditorAnswers : public orvik::Dialogs::Answerer
+{
+    EditorAnswers()             { orvik::Dialogs::installForTesting (this); }
+    ~EditorAnswers() override   { orvik::Dialogs::installForTesting (nullptr); }
+
+    bool answerMessage (orvik::Dialogs::Kind, const juce::String& title, const juce::String& text, bool) override
+    {
+        if (onMessage != nullptr)
+            onMessage (title, text);
+
+        return true;
+    }
+
+    int answerDialog (juce::Component&, const juce::String&) override         { return 0; }
+    juce::File answerFile (const juce::String&, const juce::String&) override       { return fileFor (false); }
+    juce::File answerSaveFile (const juce::String&, const juce::String&) override   { return fileFor (true); }
+
+    std::function<void (const juce::String& title, const juce::String& text)> onMessage;
+    std::function<juce::File (bool forSaving)> onFile;
+
+private:
+    juce::File fileFor (bool forSaving)     { return onFile != nullptr ? onFile (forSaving) : juce::File(); }
+};
