@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -24,13 +27,19 @@ namespace
             {
                 number = 200 + juce::Random::getSystemRandom().nextInt (500);
 
+                // A display another check (or a left-over server) holds would look ready at
+                // once and vanish with its owner.
+                if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()
+                    || juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+                    continue;
+
                 if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (number), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, 0))
                     return;
 
                 for (int i = 0; i < 50 && ! running; ++i)
                 {
                     juce::Thread::sleep (100);
-                    running = juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists();
+                    running = server.isRunning() && juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists();
                 }
 
                 if (! running)
@@ -411,8 +420,29 @@ TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
 
 // The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven
 // with real mouse and key events; the wizard is captured on the way.
+/** Two simulators started at the same moment by checks running side by side do not both
+    show their windows; the checks that start one take turns through this lock. */
+struct OneSimulatorAtATime
+{
+    OneSimulatorAtATime() : fd (open ("/tmp/vask-simulator-checks.lock", O_CREAT | O_RDWR, 0666))
+    {
+        if (fd >= 0)
+            flock (fd, LOCK_EX);
+    }
+
+    ~OneSimulatorAtATime()
+    {
+        if (fd >= 0)
+            close (fd);
+    }
+
+    int fd;
+};
+
 TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
 {
+    OneSimulatorAtATime turn;
+
     if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()
          || ! juce::File ("/usr/bin/import").existsAsFile())
         GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
@@ -520,6 +550,8 @@ bool isShown (const juce::String& env, const juce::String& name)
 // write up.
 TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
 {
+    OneSimulatorAtATime turn;
+
     for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/openbox" })
         if (! juce::File (tool).existsAsFile())
             GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick and openbox";
