@@ -9,6 +9,10 @@ class ContentComponent : public juce::Component,
                          public juce::ComboBox::Listener
 {
 public:
+    /** The editor of the given workspace, which outlives it. */
+    explicit ContentComponent (Zelmo& workspace);
+
+    /** The editor of the application's workspace. */
     ContentComponent();
     ~ContentComponent() override;
 
@@ -53,6 +57,8 @@ public:
 
 
 private:
+    enum CaptionIndex { modeCaption, valueCaption, channelCaption, typeCaption, optionCaption };
+
     void pickDeviceAutomatically();
     void showModelOf (int pid);
     juce::File chooseMappingFile (bool forSaving);
@@ -61,6 +67,7 @@ private:
     void sendData();
     static void showResult (const juce::String& title, const juce::String& message);
 
+    Zelmo& workspace;
     juce::Point<float> lastMousePosition;
     juce::Image orvikLogo, prodLogo, keyboards[5];
     std::array<std::unique_ptr<juce::Label>, 5> captions;

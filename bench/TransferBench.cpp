@@ -2,7 +2,7 @@
 // transfer comes to its pacing floor, and the shortest pause the keyboard saw.
 
 #include "tonsel.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 #include "support/TestHome.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ int main()
 
     orvik::VirtualMidiService service;
     SimulatedKeyboard keyboard (service, 135);
-    orvik::MidiPorts::installForTesting (&service);
+    const orvik::MidiPorts::ScopedService usingService { service };
 
     constexpr int runs = 50;
     constexpr double floorMs = 2.0 + 72.0 * 1.0;   // after the start message, and after 72 pairs
@@ -54,7 +54,6 @@ int main()
         }
     }
 
-    orvik::MidiPorts::installForTesting (nullptr);
 
     std::sort (times.begin(), times.end());
     const auto median = (times[runs / 2 - 1] + times[runs / 2]) / 2.0;

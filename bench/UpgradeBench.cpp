@@ -5,7 +5,7 @@
 
 #include <orvik_firmware/orvik_firmware.h>
 
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 #include "support/TestHome.h"
 
 #include <algorithm>
@@ -108,7 +108,7 @@ int main()
     orvik::VirtualMidiService service;
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (10);
-    orvik::MidiPorts::installForTesting (&service);
+    const orvik::MidiPorts::ScopedService usingService { service };
 
     {
         auto out = orvik::MidiPorts::openOutputNamed (keyboard.portName());
@@ -197,6 +197,5 @@ int main()
     handler.openProgram (writeImage (home.getFolder(), orvik::maxFirmwareSize - 1));
     std::printf ("peak resident memory with a 2 MiB image loaded: %.1f MiB\n", peakResidentMiB());
 
-    orvik::MidiPorts::installForTesting (nullptr);
     return 0;
 }

@@ -2,7 +2,7 @@
 // (the mapping transfer and upgrade requests) or in upgrade mode (frames and blocks).
 
 #include "FuzzSupport.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "tonsel.h"
 #include "support/FirmwareServerStandIn.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 
 #include <orvik_firmware/orvik_firmware.h>
 
@@ -139,7 +139,7 @@ namespace
     void midiSeeds()
     {
         orvik::VirtualMidiService service;
-        orvik::MidiPorts::installForTesting (&service);
+        const orvik::MidiPorts::ScopedService usingService { service };
         SimulatedKeyboard keyboard (service, 135);
 
         // The mapping transfer as the workspace sends it, then an upgrade request.
@@ -183,8 +183,7 @@ namespace
             writeSeed ("KeyboardDecoderFuzzer", "connect-and-erase", framed (keyboard.getArrivals(), 1, 36));
         }
 
-        orvik::MidiPorts::installForTesting (nullptr);
-
+    
         // Every reply the device gives, and messages that are no reply.
         const std::vector<std::vector<juce::uint8>> replies {
             { 0x9F, 0x7F, 0x40 }, { 0x9F, 0x00, 0x40 }, { 0x9F, 0x01, 0x40 }, { 0x9F, 0x02, 0x40 },

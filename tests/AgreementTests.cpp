@@ -8,7 +8,7 @@
 
 #include "ContentComponent.h"
 #include "support/EditorAnswers.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 #include "support/Workspaces.h"
 
 namespace
@@ -68,7 +68,7 @@ namespace
         void SetUp() override
         {
             WorkspaceTest::SetUp();
-            orvik::MidiPorts::installForTesting (&service);
+            usingService.emplace (service);
             folder.createDirectory();
             g_lastSelectedDevice = {};
             workspace = Zelmo::getInstance();
@@ -85,7 +85,7 @@ namespace
         void TearDown() override
         {
             editor = nullptr;
-            orvik::MidiPorts::installForTesting (nullptr);
+            usingService.reset();
             folder.deleteRecursively();
             WorkspaceTest::TearDown();
         }
@@ -291,6 +291,7 @@ namespace
 
         EditorAnswers answers;
         orvik::VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         SimulatedKeyboard keyboard { service, 135 };
         Zelmo* workspace = nullptr;
         std::unique_ptr<ContentComponent> editor;

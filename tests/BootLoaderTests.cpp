@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <orvik_firmware/orvik_firmware.h>
+#include <orvik_simulation/orvik_simulation.h>
 
 #include "support/TestTiming.h"
 
@@ -21,14 +22,14 @@ namespace
             folder.createDirectory();
             previous = juce::File::getCurrentWorkingDirectory();
             folder.setAsCurrentWorkingDirectory();
-            MidiPorts::installForTesting (&service);
+            usingService.emplace (service);
             g_blhost = defaultBlhostPath;
             savedTimeout = blhostTimeoutMs;
         }
 
         void TearDown() override
         {
-            MidiPorts::installForTesting (nullptr);
+            usingService.reset();
             previous.setAsCurrentWorkingDirectory();
             folder.deleteRecursively();
             g_blhost = {};
@@ -83,6 +84,7 @@ namespace
         }
 
         VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-blhost", {}, false) };
         juce::File previous;
@@ -275,7 +277,7 @@ TEST_F (BootLoader, StepTwoEntersTheBootLoader)
     EXPECT_FALSE (log().exists());
 
     VirtualMidiService fresh;
-    MidiPorts::installForTesting (&fresh);
+    usingService.emplace (fresh);
     std::vector<juce::MidiMessage> received;
     std::vector<int> handles;
     handles.push_back (fresh.presentOutput ("Senna Link", [&] (const juce::MidiMessage& m, double)
@@ -309,7 +311,7 @@ TEST_F (BootLoader, StepTwoEntersTheBootLoader)
     EXPECT_EQ (BootLoaderSteps::step2 (90, "Senna Link"), "Boot loader error!");
     EXPECT_FALSE (bToReset);
 
-    MidiPorts::installForTesting (&service);
+    usingService.emplace (service);
 }
 
 TEST_F (BootLoader, TheToolRunsWhileTheWindowStaysLive)

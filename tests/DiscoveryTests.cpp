@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <orvik_firmware/orvik_firmware.h>
+#include <orvik_simulation/orvik_simulation.h>
 
 namespace
 {
@@ -11,11 +12,11 @@ namespace
     class Discovery : public ::testing::Test
     {
     protected:
-        void SetUp() override       { MidiPorts::installForTesting (&service); }
+        void SetUp() override       { usingService.emplace (service); }
 
         void TearDown() override
         {
-            MidiPorts::installForTesting (nullptr);
+            usingService.reset();
             bTest_fwug = false;
             blhostQ = false;
             ::bAuto = false;
@@ -32,6 +33,7 @@ namespace
         }
 
         VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
     };
 }
 

@@ -6,7 +6,7 @@
 #include "BinaryData.h"
 #include "support/Hex.h"
 #include "support/EditorAnswers.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 
 namespace
 {
@@ -17,7 +17,7 @@ namespace
     protected:
         void SetUp() override
         {
-            orvik::MidiPorts::installForTesting (&service);
+            usingService.emplace (service);
             g_lastSelectedDevice = {};
             workspace = Zelmo::getInstance();
             ASSERT_NE (workspace, nullptr);
@@ -29,7 +29,7 @@ namespace
         void TearDown() override
         {
             editor = nullptr;
-            orvik::MidiPorts::installForTesting (nullptr);
+            usingService.reset();
             writeFactoryTables();
         }
 
@@ -64,6 +64,7 @@ namespace
 
         EditorAnswers answers;
         orvik::VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         Zelmo* workspace = nullptr;
         std::unique_ptr<ContentComponent> editor;
         std::vector<Message> messages;

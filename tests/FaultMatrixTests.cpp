@@ -11,7 +11,7 @@
 #include <orvik_firmware/orvik_firmware.h>
 
 #include "support/FirmwareServerStandIn.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 #include "support/TestTiming.h"
 #include "support/WizardUser.h"
 
@@ -141,10 +141,11 @@ namespace
     class KeyboardFaultMatrix : public ::testing::TestWithParam<KeyboardFault>
     {
     protected:
-        void SetUp() override       { MidiPorts::installForTesting (&service); folder.createDirectory(); }
-        void TearDown() override    { MidiPorts::installForTesting (nullptr); folder.deleteRecursively(); }
+        void SetUp() override       { usingService.emplace (service); folder.createDirectory(); }
+        void TearDown() override    { usingService.reset(); folder.deleteRecursively(); }
 
         VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { temporaryFolder ("vask-faults") };
     };
 }
@@ -285,8 +286,8 @@ namespace
     protected:
         void SetUp() override
         {
-            MidiPorts::installForTesting (&service);
-            Dialogs::installForTesting (&user);
+            usingService.emplace (service);
+            answering.emplace (user);
             folder.getChildFile ("fw").createDirectory();
             folder.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
                 { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
@@ -298,13 +299,15 @@ namespace
         void TearDown() override
         {
             ::bAuto = false;
-            Dialogs::installForTesting (nullptr);
-            MidiPorts::installForTesting (nullptr);
+            answering.reset();
+            usingService.reset();
             folder.deleteRecursively();
         }
 
         VirtualMidiService service;
         User user;
+        std::optional<orvik::Dialogs::ScopedAnswerer> answering;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { temporaryFolder ("vask-server-faults") };
     };
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <orvik_core/orvik_core.h>
+#include <orvik_simulation/orvik_simulation.h>
 
 #include "support/MidiCollector.h"
 
@@ -130,7 +130,7 @@ TEST (MidiPorts, TestsCanRouteTheProgramsMidiThroughTheVirtualService)
     service.presentOutput ("Tonvela 5S (HK III)", [&received] (const juce::MidiMessage&, double) { ++received; });
     service.presentInput ("Tonvela 5S (HK III)");
 
-    orvik::MidiPorts::installForTesting (&service);
+    auto usingService = std::make_unique<orvik::MidiPorts::ScopedService> (service);
     EXPECT_EQ (orvik::MidiPorts::getOutputNames(), juce::StringArray ({ "Tonvela 5S (HK III)" }));
     EXPECT_EQ (orvik::MidiPorts::openOutputNamed ("tonvela 5s (hk iii)"), nullptr);
 
@@ -142,6 +142,6 @@ TEST (MidiPorts, TestsCanRouteTheProgramsMidiThroughTheVirtualService)
     MidiCollector collector;
     EXPECT_NE (orvik::MidiPorts::openInputNamed ("TONVELA 5S (HK III)", &collector), nullptr);
 
-    orvik::MidiPorts::installForTesting (nullptr);
+    usingService = nullptr;
     EXPECT_FALSE (orvik::MidiPorts::getOutputNames().contains ("Tonvela 5S (HK III)"));
 }

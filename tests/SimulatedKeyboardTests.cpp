@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/MidiCollector.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 #include "support/TestTiming.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "support/Workspaces.h"
 #include "support/FactoryBytes.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 
 namespace
 {
@@ -23,13 +23,13 @@ namespace
         void SetUp() override
         {
             WorkspaceTest::SetUp();
-            orvik::MidiPorts::installForTesting (&service);
+            usingService.emplace (service);
             folder.createDirectory();
         }
 
         void TearDown() override
         {
-            orvik::MidiPorts::installForTesting (nullptr);
+            usingService.reset();
             folder.deleteRecursively();
             WorkspaceTest::TearDown();
         }
@@ -59,6 +59,7 @@ namespace
         }
 
         orvik::VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         SimulatedKeyboard keyboard { service, 135 };
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-transfer", {}, false) };
@@ -218,11 +219,11 @@ TEST_F (Transfer, FailuresSendNothing)
 
     UnopenableService held;
     SimulatedKeyboard other (held, 134);
-    orvik::MidiPorts::installForTesting (&held);
+    usingService.emplace (held);
     z.setCurrentOutputDevice (other.portName());
     EXPECT_EQ (z.sendCurrentMapping().getErrorMessage(), "Tonvela 4S (HK III): could not open device");
     EXPECT_TRUE (other.getArrivals().empty());
-    orvik::MidiPorts::installForTesting (&service);
+    usingService.emplace (service);
 
     EXPECT_TRUE (z.getModes().isEquivalentTo (before));
 }

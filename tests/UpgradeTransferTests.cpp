@@ -6,7 +6,7 @@
 
 #include "support/Hex.h"
 #include "support/MidiCollector.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 #include "support/TestTiming.h"
 
 namespace
@@ -52,7 +52,7 @@ namespace
     protected:
         void SetUp() override
         {
-            MidiPorts::installForTesting (&service);
+            usingService.emplace (service);
             folder.createDirectory();
             keyboard.setUpgradeDelayMs (10);
         }
@@ -60,7 +60,7 @@ namespace
         void TearDown() override
         {
             handler = nullptr;
-            MidiPorts::installForTesting (nullptr);
+            usingService.reset();
             folder.deleteRecursively();
         }
 
@@ -108,6 +108,7 @@ namespace
         }
 
         VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         SimulatedKeyboard keyboard { service, 135 };
         Owner owner { 135 };
         std::unique_ptr<MidiInputHandler> handler;

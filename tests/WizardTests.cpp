@@ -7,7 +7,7 @@
 
 #include "support/FirmwareServerStandIn.h"
 #include "support/WizardUser.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 #include "support/TestTiming.h"
 
 namespace
@@ -19,8 +19,8 @@ namespace
     protected:
         void SetUp() override
         {
-            MidiPorts::installForTesting (&service);
-            Dialogs::installForTesting (&user);
+            usingService.emplace (service);
+            answering.emplace (user);
             folder.createDirectory();
             folder.getChildFile ("fw").createDirectory();
             image.setSize (2048);
@@ -34,8 +34,8 @@ namespace
 
         void TearDown() override
         {
-            Dialogs::installForTesting (nullptr);
-            MidiPorts::installForTesting (nullptr);
+            answering.reset();
+            usingService.reset();
             folder.deleteRecursively();
             ::bAuto = false;
             ::bSerial = false;
@@ -102,6 +102,8 @@ namespace
 
         VirtualMidiService service;
         User user;
+        std::optional<orvik::Dialogs::ScopedAnswerer> answering;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-wizard", {}, false) };
         juce::MemoryBlock image;
@@ -634,7 +636,7 @@ TEST_F (Wizard, WithNoKeyboardItSaysWhatToCheck)
         int shown = -1;
     } reader;
 
-    Dialogs::installForTesting (&reader);
+    Dialogs::ScopedAnswerer answeringReader { reader };
     wizard.doStep1();
 
     EXPECT_TRUE (escape.done) << "the loop-back port ended the wait for a keyboard";
@@ -665,7 +667,7 @@ TEST_F (Wizard, OneWizardAtATime)
         int secondResult = -1;
     } reopener;
 
-    Dialogs::installForTesting (&reopener);
+    Dialogs::ScopedAnswerer answeringReopener { reopener };
     EXPECT_FALSE (FirmwareUpgrade::isWizardOpen());
     FirmwareUpgrade::runWizardDialogModal (135, nullptr, true, true, false);
 

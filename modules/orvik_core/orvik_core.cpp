@@ -13,6 +13,5 @@
 #include "process/orvik_Command.cpp"
 #include "wait/orvik_Wait.cpp"
 #include "midi/orvik_MidiPorts.cpp"
-#include "midi/orvik_VirtualMidiService.cpp"
 #include "network/orvik_FirmwareServer.cpp"
 #include "network/orvik_Network.cpp"

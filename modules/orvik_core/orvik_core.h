@@ -47,6 +47,5 @@
 #include "midi/orvik_Markers.h"
 #include "wait/orvik_Wait.h"
 #include "midi/orvik_MidiPorts.h"
-#include "midi/orvik_VirtualMidiService.h"
 #include "network/orvik_FirmwareServer.h"
 #include "network/orvik_Network.h"

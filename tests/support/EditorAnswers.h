@@ -8,8 +8,7 @@
     file chooser asks onFile (true when saving), other dialogs are cancelled. */
 struct EditorAnswers : public orvik::Dialogs::Answerer
 {
-    EditorAnswers()             { orvik::Dialogs::installForTesting (this); }
-    ~EditorAnswers() override   { orvik::Dialogs::installForTesting (nullptr); }
+    orvik::Dialogs::ScopedAnswerer answering { *this };
 
     bool answerMessage (orvik::Dialogs::Kind, const juce::String& title, const juce::String& text, bool) override
     {

@@ -23,12 +23,12 @@ FirmwareServerStandIn::FirmwareServerStandIn (const juce::File& folder, const ju
         port = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
 
     if (port > 0)
-        orvik::FirmwareServer::setBaseUrlForTesting (getBaseUrl());
+        address = std::make_unique<orvik::FirmwareServer::ScopedAddress> (getBaseUrl());
 }
 
 FirmwareServerStandIn::~FirmwareServerStandIn()
 {
-    orvik::FirmwareServer::setBaseUrlForTesting ({});
+    address = nullptr;
     process.kill();
 }
 

@@ -30,4 +30,5 @@ private:
 
     juce::ChildProcess process;
     int port = 0;
+    std::unique_ptr<orvik::FirmwareServer::ScopedAddress> address;
 };

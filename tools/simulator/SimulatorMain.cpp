@@ -3,7 +3,7 @@
 // can be tried on a machine without a keyboard or a MIDI service. Start it with scripts/simulate.
 
 #include "Main.h"
-#include "support/SimulatedKeyboard.h"
+#include <orvik_simulation/orvik_simulation.h>
 
 #include <orvik_firmware/orvik_firmware.h>
 
@@ -67,13 +67,13 @@ public:
         service = std::make_unique<orvik::VirtualMidiService>();
         keyboard = std::make_unique<SimulatedKeyboard> (*service, 135);
         keyboard->setUpgradeDelayMs (1500);
-        orvik::MidiPorts::installForTesting (service.get());
+        usingService = std::make_unique<orvik::MidiPorts::ScopedService> (*service);
 
         const auto args = getCommandLineParameterArray();
         const auto url = args.indexOf ("--firmware-url");
 
         if (url >= 0 && args[url + 1].startsWith ("http://127.0.0.1:"))
-            orvik::FirmwareServer::setBaseUrlForTesting (args[url + 1]);
+            serverAddress = std::make_unique<orvik::FirmwareServer::ScopedAddress> (args[url + 1]);
 
         // A slower keyboard, so that what a user does during a step can be tried by hand:
         // every answer comes this many milliseconds late.
@@ -102,7 +102,8 @@ public:
     {
         MainApp::shutdown();
         reporter = nullptr;
-        orvik::MidiPorts::installForTesting (nullptr);
+        serverAddress = nullptr;
+        usingService = nullptr;
         keyboard = nullptr;
         service = nullptr;
     }
@@ -111,6 +112,8 @@ private:
     std::unique_ptr<orvik::VirtualMidiService> service;
     std::unique_ptr<SimulatedKeyboard> keyboard;
     std::unique_ptr<UpgradeReporter> reporter;
+    std::unique_ptr<orvik::MidiPorts::ScopedService> usingService;
+    std::unique_ptr<orvik::FirmwareServer::ScopedAddress> serverAddress;
 };
 
 START_JUCE_APPLICATION (SimulatorApp)

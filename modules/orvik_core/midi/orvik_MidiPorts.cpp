@@ -53,9 +53,14 @@ MidiPortService& MidiPorts::service()
     return systemService;
 }
 
-void MidiPorts::installForTesting (MidiPortService* replacement)
+MidiPorts::ScopedService::ScopedService (MidiPortService& replacement)
+    : previous (installedService.exchange (&replacement))
 {
-    installedService.store (replacement);
+}
+
+MidiPorts::ScopedService::~ScopedService()
+{
+    installedService.store (previous);
 }
 
 std::unique_ptr<MidiOutputPort> MidiPorts::openOutputNamed (const juce::String& name, bool ignoreCase)

@@ -50,11 +50,23 @@ public:
 /** Every part of the program lists, opens, sends and receives MIDI through here. */
 struct MidiPorts
 {
-    /** The service in use: the operating system's, unless a test has put another in its place. */
+    /** The service in use: the operating system's, unless a ScopedService has put another
+        in its place. */
     static MidiPortService& service();
 
-    /** For tests only: routes all MIDI through the given service until called with null. */
-    static void installForTesting (MidiPortService* replacement);
+    /** Routes all MIDI through another service (the simulator's, a test's) for as long as it
+        lives; the service in use before comes back when it ends. Create and end it on one
+        thread, with no port of the service open. */
+    class ScopedService
+    {
+    public:
+        explicit ScopedService (MidiPortService& replacement);
+        ~ScopedService();
+
+    private:
+        MidiPortService* const previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedService)
+    };
 
     static juce::StringArray getOutputNames()     { return service().getOutputNames(); }
     static juce::StringArray getInputNames()      { return service().getInputNames(); }

@@ -6,7 +6,7 @@ namespace
     // No public server exists yet; the reserved name keeps requests from reaching anyone else's.
     constexpr const char* firmwareServerBaseUrl = "https://firmware.orvik.example/";
 
-    juce::String& testBaseUrl()
+    juce::String& replacedBaseUrl()
     {
         static juce::String url;
         return url;
@@ -15,12 +15,18 @@ namespace
 
 juce::String FirmwareServer::getBaseUrl()
 {
-    return testBaseUrl().isNotEmpty() ? testBaseUrl() : juce::String (firmwareServerBaseUrl);
+    return replacedBaseUrl().isNotEmpty() ? replacedBaseUrl() : juce::String (firmwareServerBaseUrl);
 }
 
-void FirmwareServer::setBaseUrlForTesting (const juce::String& url)
+FirmwareServer::ScopedAddress::ScopedAddress (const juce::String& baseUrl)
+    : previous (replacedBaseUrl())
 {
-    testBaseUrl() = url;
+    replacedBaseUrl() = baseUrl;
+}
+
+FirmwareServer::ScopedAddress::~ScopedAddress()
+{
+    replacedBaseUrl() = previous;
 }
 
 } // namespace orvik

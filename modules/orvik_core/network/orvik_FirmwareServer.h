@@ -9,8 +9,19 @@ struct FirmwareServer
     /** The server's base address: HTTPS, ending in "/". */
     static juce::String getBaseUrl();
 
-    /** For tests only: points every request at a stand-in server (an empty text restores the real one). */
-    static void setBaseUrlForTesting (const juce::String& url);
+    /** Points every request at another server (the simulator's or a test's stand-in) for as
+        long as it lives; the address in use before comes back when it ends. Create and end it
+        while no request is under way. */
+    class ScopedAddress
+    {
+    public:
+        explicit ScopedAddress (const juce::String& baseUrl);
+        ~ScopedAddress();
+
+    private:
+        const juce::String previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAddress)
+    };
 };
 
 } // namespace orvik

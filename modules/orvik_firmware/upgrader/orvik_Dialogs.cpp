@@ -18,7 +18,8 @@ namespace
     }
 }
 
-void Dialogs::installForTesting (Answerer* a)    { answerer = a; }
+Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a) : previous (answerer)   { answerer = &a; }
+Dialogs::ScopedAnswerer::~ScopedAnswerer()                                    { answerer = previous; }
 
 void Dialogs::showMessage (Kind kind, const juce::String& title, const juce::String& text)
 {

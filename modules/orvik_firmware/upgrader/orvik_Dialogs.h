@@ -36,7 +36,7 @@ struct Dialogs
         when nothing is chosen. */
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern);
 
-    /** What tests put in the place of the user. */
+    /** What stands in for the user: answers every box, dialog and chooser instead of showing it. */
     struct Answerer
     {
         virtual ~Answerer() = default;
@@ -47,7 +47,18 @@ struct Dialogs
         virtual void answerShown (juce::Component&, const juce::String& title)                      { juce::ignoreUnused (title); }
     };
 
-    static void installForTesting (Answerer* answerer);
+    /** Puts an Answerer in the user's place for as long as it lives; the one answering
+        before comes back when it ends. */
+    class ScopedAnswerer
+    {
+    public:
+        explicit ScopedAnswerer (Answerer& answerer);
+        ~ScopedAnswerer();
+
+    private:
+        Answerer* const previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAnswerer)
+    };
 };
 
 } // namespace orvik

@@ -1,5 +1,3 @@
-#include "SimulatedKeyboard.h"
-
 namespace
 {
     constexpr int frameSize = 17;

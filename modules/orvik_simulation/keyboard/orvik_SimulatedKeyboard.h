@@ -1,10 +1,5 @@
 #pragma once
 
-#include <orvik_core/orvik_core.h>
-
-#include <mutex>
-#include <vector>
-
 /**
     A Tonvela S (Harmek III) keyboard on the virtual MIDI service, written from the
     keyboard's side of the protocols: it presents its normal-mode ports, decodes the

@@ -1,0 +1,11 @@
+#ifdef ORVIK_SIMULATION_H_INCLUDED
+ /* The module's units are compiled through this file alone: add it to a build on its own,
+    never include it after the module's header. */
+ #error "Incorrect use of the module's unity file"
+#endif
+
+#include "orvik_simulation.h"
+
+// Every unit of the module is compiled through this file.
+#include "midi/orvik_VirtualMidiService.cpp"
+#include "keyboard/orvik_SimulatedKeyboard.cpp"

@@ -1,0 +1,32 @@
+/*
+  ==============================================================================
+
+   BEGIN_JUCE_MODULE_DECLARATION
+
+    ID:                 orvik_simulation
+    vendor:             orvik
+    version:            1.58.0
+    name:               Orvik simulation
+    description:        An in-process MIDI service and a simulated Tonvela S (Harmek III)
+                        keyboard on it, for the simulator, tests, benchmarks and fuzzers.
+                        Never part of a shipped program.
+    license:            GPL-3.0-or-later
+    minimumCppStandard: 17
+
+    dependencies:       orvik_core
+
+   END_JUCE_MODULE_DECLARATION
+
+  ==============================================================================
+*/
+
+#pragma once
+#define ORVIK_SIMULATION_H_INCLUDED
+
+#include <orvik_core/orvik_core.h>
+
+#include <mutex>
+#include <vector>
+
+#include "midi/orvik_VirtualMidiService.h"
+#include "keyboard/orvik_SimulatedKeyboard.h"
