@@ -258,6 +258,12 @@ namespace
         char e[128][40] {};
     };
 
+    struct Entry
+    {
+        int index;
+        const char* text;
+    };
+
     constexpr void put (NameTable& t, int index, const char* text)
     {
         int k = 0;
@@ -301,6 +307,12 @@ namespace
             put (t, i, text);
     }
 
+    constexpr void putAll (NameTable& t, std::initializer_list<Entry> entries)
+    {
+        for (const auto& e : entries)
+            put (t, e.index, e.text);
+    }
+
     constexpr NameTable makeNoteNames()
     {
         NameTable t;
@@ -332,51 +344,30 @@ namespace
     {
         NameTable t;
         putRange (t, 0, 127, "--");
-        put (t, 0, "Bank MSB*(GS)");
-        put (t, 1, "Modulation(GM)");
-        put (t, 2, "Breath");
-        put (t, 4, "Foot Pedal");
-        put (t, 5, "Portamento Time(GM)");
-        put (t, 6, "Data Entry MSB(GM)");
-        put (t, 7, "Volume*(GM)");
-        put (t, 8, "Balance(GM)");
-        put (t, 10, "Pan(GM)");
-        put (t, 11, "Expression*(GM)");
+        putAll (t, {
+            { 0, "Bank MSB*(GS)" }, { 1, "Modulation(GM)" }, { 2, "Breath" }, { 4, "Foot Pedal" },
+            { 5, "Portamento Time(GM)" }, { 6, "Data Entry MSB(GM)" }, { 7, "Volume*(GM)" },
+            { 8, "Balance(GM)" }, { 10, "Pan(GM)" }, { 11, "Expression*(GM)" }
+        });
         putNumbered (t, 16, 8, "Gp Control #", 1);
-        put (t, 38, "Data Entry LSB");
-        put (t, 64, "Hold Pedal #1*(GM)");
-        put (t, 65, "Portamento(Gs)");
-        put (t, 66, "Sostenuto(Gs)");
-        put (t, 67, "Soft Pedal(Gs)");
-        put (t, 68, "Legato Pedal");
-        put (t, 69, "Hold Pedal #2");
-        put (t, 70, "Sound Variation");
-        put (t, 71, "Sound Timbre");
-        put (t, 72, "Sound Release Time");
-        put (t, 73, "Sound Attack Time");
-        put (t, 74, "Sound Brightness");
+        putAll (t, {
+            { 38, "Data Entry LSB" }, { 64, "Hold Pedal #1*(GM)" }, { 65, "Portamento(Gs)" },
+            { 66, "Sostenuto(Gs)" }, { 67, "Soft Pedal(Gs)" }, { 68, "Legato Pedal" },
+            { 69, "Hold Pedal #2" }, { 70, "Sound Variation" }, { 71, "Sound Timbre" },
+            { 72, "Sound Release Time" }, { 73, "Sound Attack Time" }, { 74, "Sound Brightness" }
+        });
         putNumbered (t, 75, 5, "Sound Control #", 6);
         putNumbered (t, 80, 4, "GP Control #", 5);
-        put (t, 84, "Portamento Control(GS)");
-        put (t, 91, "Reverb Level(GS)");
-        put (t, 92, "Tremolo Depth");
-        put (t, 93, "Chorus Level(GS)");
-        put (t, 94, "Celeste Depth");
-        put (t, 95, "Phaser Depth");
-        put (t, 96, "Data Increment");
-        put (t, 97, "Data Decrement");
-        put (t, 98, "Non-RPN*Param LSB(GS)");
-        put (t, 99, "Non-RPN*Param MSB(GS)");
-        put (t, 100, "RPN*Parameter LSB(GM)");
-        put (t, 101, "RPN*Parameter MSB(GM)");
-        put (t, 120, "All Sound Off*(GS)");
-        put (t, 121, "Reset All Contorllers(GM)");
-        put (t, 122, "Local On/Off");
-        put (t, 123, "All Notes Off*(GM)");
-        put (t, 124, "Omni Mode Off");
-        put (t, 125, "Omni Mode On");
-        put (t, 126, "Mono Mode On");
-        put (t, 127, "Poly Mode On");
+        putAll (t, {
+            { 84, "Portamento Control(GS)" }, { 91, "Reverb Level(GS)" }, { 92, "Tremolo Depth" },
+            { 93, "Chorus Level(GS)" }, { 94, "Celeste Depth" }, { 95, "Phaser Depth" },
+            { 96, "Data Increment" }, { 97, "Data Decrement" }, { 98, "Non-RPN*Param LSB(GS)" },
+            { 99, "Non-RPN*Param MSB(GS)" }, { 100, "RPN*Parameter LSB(GM)" },
+            { 101, "RPN*Parameter MSB(GM)" }, { 120, "All Sound Off*(GS)" },
+            { 121, "Reset All Contorllers(GM)" }, { 122, "Local On/Off" },
+            { 123, "All Notes Off*(GM)" }, { 124, "Omni Mode Off" }, { 125, "Omni Mode On" },
+            { 126, "Mono Mode On" }, { 127, "Poly Mode On" }
+        });
         return t;
     }
 
@@ -388,63 +379,26 @@ namespace
         putNumbered (t, 16, 8, "MUTE.", 1);
         putNumbered (t, 24, 8, "SEL.", 1);
         putNumbered (t, 32, 8, "Mon", 1);
-        put (t, 40, "Page<<");
-        put (t, 41, "Page>>");
-        put (t, 42, "Pan");
-        put (t, 43, "Ins");
-        put (t, 44, "EQ");
-        put (t, 45, "FX-Send");
-        put (t, 46, "<<8");
-        put (t, 47, "8>>");
-        put (t, 48, "1<");
-        put (t, 49, ">1");
-        put (t, 50, "Flip");
-        put (t, 51, "Edit");
-        put (t, 52, "Name/Value");
-        put (t, 53, "SMPTE/Beats");
+        putAll (t, {
+            { 40, "Page<<" }, { 41, "Page>>" }, { 42, "Pan" }, { 43, "Ins" }, { 44, "EQ" },
+            { 45, "FX-Send" }, { 46, "<<8" }, { 47, "8>>" }, { 48, "1<" }, { 49, ">1" },
+            { 50, "Flip" }, { 51, "Edit" }, { 52, "Name/Value" }, { 53, "SMPTE/Beats" }
+        });
         putNumbered (t, 54, 8, "F", 1);
-        put (t, 70, "Undo");
-        put (t, 71, "Redo");
-        put (t, 72, "Save");
-        put (t, 74, "Read");
-        put (t, 75, "Write");
-        put (t, 78, "Mixer");
-        put (t, 79, "Motor");
-        put (t, 80, "VSTi");
-        put (t, 81, "Master");
-        put (t, 83, "Shift");
-        put (t, 84, "Trnspt<");
-        put (t, 85, "Trnspt>");
-        put (t, 86, "Loop");
-        put (t, 87, "Punch");
-        put (t, 88, "Prev");
-        put (t, 89, "Add");
-        put (t, 90, "Next");
-        put (t, 91, "Rewind");
-        put (t, 92, "FastFwd");
-        put (t, 93, "Stop");
-        put (t, 94, "Play");
-        put (t, 95, "Record");
-        put (t, 96, "Up");
-        put (t, 97, "Down");
-        put (t, 98, "Left");
-        put (t, 99, "Right");
-        put (t, 100, "Zoom");
-        put (t, 101, "Scrub");
-        put (t, 102, "Usr B");
-        put (t, 103, "Usr A");
+        putAll (t, {
+            { 70, "Undo" }, { 71, "Redo" }, { 72, "Save" }, { 74, "Read" }, { 75, "Write" },
+            { 78, "Mixer" }, { 79, "Motor" }, { 80, "VSTi" }, { 81, "Master" }, { 83, "Shift" },
+            { 84, "Trnspt<" }, { 85, "Trnspt>" }, { 86, "Loop" }, { 87, "Punch" }, { 88, "Prev" },
+            { 89, "Add" }, { 90, "Next" }, { 91, "Rewind" }, { 92, "FastFwd" }, { 93, "Stop" },
+            { 94, "Play" }, { 95, "Record" }, { 96, "Up" }, { 97, "Down" }, { 98, "Left" },
+            { 99, "Right" }, { 100, "Zoom" }, { 101, "Scrub" }, { 102, "Usr B" }, { 103, "Usr A" }
+        });
         putNumbered (t, 104, 8, "Touch.", 1);
-        put (t, 112, "Touch.M");
-        put (t, 113, "SMPTE LED");
-        put (t, 114, "Beats LED");
+        putAll (t, {
+            { 112, "Touch.M" }, { 113, "SMPTE LED" }, { 114, "Beats LED" }
+        });
         return t;
     }
-
-    struct Entry
-    {
-        int index;
-        const char* text;
-    };
 
     template <size_t N>
     constexpr NameTable makeFromCubase (const Entry (&changes)[N])
@@ -529,8 +483,9 @@ namespace
         putNumbered (t, 0, 8, "Vol.", 1);
         put (t, 8, "Vol.M?");
         putNumbered (t, 9, 8, "Pan.", 1);
-        put (t, 17, "Tape Tspt?");
-        put (t, 18, "(nil)");
+        putAll (t, {
+            { 17, "Tape Tspt?" }, { 18, "(nil)" }
+        });
         putNumbered (t, 19, 8, "REC.", 1);
         putNumbered (t, 27, 8, "SOLO.", 1);
         putNumbered (t, 35, 8, "MUTE.", 1);
@@ -777,26 +732,28 @@ int Defa::getValue2 (int, int kind, int sel)
     return (kind >= CtKind::button && kind <= CtKind::fader) ? sel : 0;
 }
 
+namespace
+{
+    /** The first of count choices whose value is v; -1 when none is. */
+    template <typename ValueOf>
+    int firstChoiceWithValue (int count, int v, ValueOf valueOf)
+    {
+        for (int sel = 0; sel < count; ++sel)
+            if (valueOf (sel) == v)
+                return sel;
+
+        return -1;
+    }
+}
+
 int Defa::selForval (int mode, int kind, int v)
 {
-    const auto n = nSelsInFunc (mode, kind);
-
-    for (int sel = 0; sel < n; ++sel)
-        if (getValue (mode, kind, sel) == v)
-            return sel;
-
-    return -1;
+    return firstChoiceWithValue (nSelsInFunc (mode, kind), v, [=] (int sel) { return getValue (mode, kind, sel); });
 }
 
 int Defa::selForval2 (int mode, int kind, int v)
 {
-    const auto n = nSelsInFunc2 (mode, kind);
-
-    for (int sel = 0; sel < n; ++sel)
-        if (getValue2 (mode, kind, sel) == v)
-            return sel;
-
-    return -1;
+    return firstChoiceWithValue (nSelsInFunc2 (mode, kind), v, [=] (int sel) { return getValue2 (mode, kind, sel); });
 }
 
 int Defa::indexForvalue (int mode, int kind, int v)

@@ -12,7 +12,10 @@ void ContentComponent::showResult (const juce::String& title, const juce::String
 
 void ContentComponent::doFirmwareUpgrade()
 {
+    // The upgrader opens the keyboard's ports itself: following lets go of them meanwhile.
+    follower.pause();
     orvik::FirmwareUpgrade::runWizardDialogModal ((int) workspace.getPID(), this, true, true, false);
+    follower.resume();
 }
 
 void ContentComponent::showAboutDlg() const
@@ -53,6 +56,7 @@ void ContentComponent::chooseOutputDevice()
         workspace.setCurrentOutputDevice (chooser.getLastSelectedDevice());
 
     showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
+    followChosenDevice();
 }
 
 void ContentComponent::sendData()
@@ -64,6 +68,7 @@ void ContentComponent::sendData()
     }
 
     workspace.setCurrentOutputDevice (g_lastSelectedDevice);
+    followChosenDevice();
     const auto result = workspace.sendCurrentMapping();
     showResult ("Send Mapping", result.failed() ? result.getErrorMessage() : juce::String ("Done!"));
 }

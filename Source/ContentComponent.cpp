@@ -75,6 +75,28 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
         if (auto* button = dynamic_cast<juce::Button*> (child))
             button->addListener (this);
 
+    // Touching a control on the keyboard selects it here, as a click on the picture does.
+    followToggle.setToggleState (workspace.followsKeyboard(), juce::dontSendNotification);
+    followToggle.setTooltip ("Touch a control on the keyboard and the editor selects it");
+    followToggle.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
+    followToggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
+    followToggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff555555));
+    followToggle.onClick = [this]
+    {
+        workspace.setFollowsKeyboard (followToggle.getToggleState());
+        followChosenDevice();
+    };
+    followToggle.setWantsKeyboardFocus (false);
+    addAndMakeVisible (followToggle);
+
+    follower.selectedControl = [this]
+    {
+        auto* selected = findSelectedControl();
+        return selected != nullptr ? selected->getCid() : 0;
+    };
+    follower.onControls = [this] (const juce::Array<int>& reported, int toSelect) { showReported (reported, toSelect); };
+    followChosenDevice();
+
     setWantsKeyboardFocus (true);
     setSize (979, 473);
 }
@@ -193,15 +215,36 @@ void ContentComponent::updWith (MapComboBox& box, MappableButton& control)
     box.setSelectedItemIndex (selected, juce::dontSendNotification);
 }
 
+void ContentComponent::selectControl (MappableButton& control)
+{
+    clearToggleStates();
+    control.setToggleState (true, juce::dontSendNotification);
+    updAttrBoxesWith (control);
+}
+
+void ContentComponent::followChosenDevice()
+{
+    follower.follow (workspace.followsKeyboard() ? g_lastSelectedDevice : juce::String());
+}
+
+void ContentComponent::showReported (const juce::Array<int>& reported, int toSelect)
+{
+    for (auto id : reported)
+        panel->showActivity (id);
+
+    // A control the panel shows greyed out glows but is not selected, as a click on it does nothing.
+    if (auto* control = panel->findControl (toSelect))
+        if (control->isEnabled() && ! control->getToggleState())
+            selectControl (*control);
+}
+
 //==============================================================================
 void ContentComponent::buttonClicked (juce::Button* button)
 {
     if (auto* control = dynamic_cast<MappableButton*> (button))
     {
-        clearToggleStates();
-        control->setToggleState (true, juce::dontSendNotification);
+        selectControl (*control);
         control->grabKeyboardFocus();
-        updAttrBoxesWith (*control);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "MixerSection.h"
 #include "DeviceSelectComponent.h"
+#include "KeyboardFollower.h"
 
 /** The main editor: logos, model selector, device panel, mode box, attribute boxes and commands. */
 class ContentComponent : public juce::Component,
@@ -28,6 +29,10 @@ public:
     MappableButton* findSelectedControl();
     void clearToggleStates();
     void stabilizeControls();
+
+    /** Selects a control as a click on the picture does (boxes filled, tint moved), without
+        taking the keyboard focus. */
+    void selectControl (MappableButton& control);
     void updAttrBoxesWith (MappableButton& control);
     void updWith (MapComboBox& box, MappableButton& control);
 
@@ -54,12 +59,16 @@ public:
     MapComboBox& getOptionBox()                 { return optionBox; }
     juce::Label& getCaption (int i)             { return *captions[(size_t) i]; }
     CommandButton& getCommand (const juce::String& text);
+    juce::ToggleButton& getFollowToggle()       { return followToggle; }
+    KeyboardFollower& getFollower()             { return follower; }
 
 
 private:
     enum CaptionIndex { modeCaption, valueCaption, channelCaption, typeCaption, optionCaption };
 
     void pickDeviceAutomatically();
+    void followChosenDevice();
+    void showReported (const juce::Array<int>& reported, int toSelect);
     void showModelOf (int pid);
     juce::File chooseMappingFile (bool forSaving);
     void loadFile();
@@ -80,6 +89,8 @@ private:
         return { &saveButton, &loadButton, &sendButton, &upgradeButton, &connectButton };
     }
     std::unique_ptr<MixerSection> panel;
+    juce::ToggleButton followToggle { "Follow keyboard" };
+    KeyboardFollower follower { workspace };
     juce::TooltipWindow tooltips { this, 500 };
     bool logoHover = false;
 

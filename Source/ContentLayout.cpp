@@ -39,6 +39,7 @@ void ContentComponent::updLayoutOfCommandBtns()
     sendButton.setBounds (width + 355, h - 33, width, 23);
     loadButton.setBounds (width + 461, h - 33, width, 23);
     saveButton.setBounds (width + 567, h - 33, width, 23);
+    followToggle.setBounds (width + 690, h - 33, 150, 23);
 }
 
 juce::Rectangle<float> ContentComponent::orvikLogoArea() const

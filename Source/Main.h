@@ -96,6 +96,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
+protected:
+    /** The editor's window, once the application has started. */
+    juce::DocumentWindow* getMainWindow() const             { return mainWindow.get(); }
+
 private:
     std::unique_ptr<InstanceHandOver> handOver;
     std::unique_ptr<MainWindow> mainWindow;

@@ -221,3 +221,67 @@ MappableButton* MixerSection::findControl (int id) const
 
     return nullptr;
 }
+
+juce::String MixerSection::getLabelText (int id) const
+{
+    for (auto& p : controls)
+        if (p.id == id && p.label != nullptr)
+            return p.label->getText();
+
+    return {};
+}
+
+//==============================================================================
+void MixerSection::showActivity (int id)
+{
+    if (findControl (id) == nullptr)
+        return;
+
+    activity[id] = juce::Time::getMillisecondCounterHiRes();
+
+    if (! isTimerRunning())
+        startTimerHz (30);
+
+    repaint();
+}
+
+float MixerSection::activityOf (int id) const
+{
+    const auto found = activity.find (id);
+
+    if (found == activity.end())
+        return 0.0f;
+
+    const auto age = juce::Time::getMillisecondCounterHiRes() - found->second;
+    return (float) juce::jlimit (0.0, 1.0, 1.0 - age / activityMs);
+}
+
+void MixerSection::timerCallback()
+{
+    for (auto it = activity.begin(); it != activity.end();)
+        it = activityOf (it->first) <= 0.0f ? activity.erase (it) : std::next (it);
+
+    if (activity.empty())
+        stopTimer();
+
+    repaint();
+}
+
+void MixerSection::paintOverChildren (juce::Graphics& g)
+{
+    for (const auto& [id, when] : activity)
+    {
+        juce::ignoreUnused (when);
+        const auto strength = activityOf (id);
+        auto* control = findControl (id);
+
+        if (strength <= 0.0f || control == nullptr)
+            continue;
+
+        const auto area = control->getBounds().toFloat().expanded (3.0f);
+        g.setColour (juce::Colour (0xffffa020).withAlpha (0.45f * strength));
+        g.fillRoundedRectangle (area, 5.0f);
+        g.setColour (juce::Colour (0xffff8000).withAlpha (strength));
+        g.drawRoundedRectangle (area, 5.0f, 2.0f);
+    }
+}

@@ -2,9 +2,12 @@
 
 #include "Buttons.h"
 
+#include <map>
+
 /** The picture of the keyboard with one mappable control over each physical control. */
 class MixerSection : public juce::Component,
-                     public juce::Button::Listener
+                     public juce::Button::Listener,
+                     private juce::Timer
 {
 public:
     MixerSection();
@@ -23,7 +26,21 @@ public:
     /** The control bound to an identifier, or null. */
     MappableButton* findControl (int id) const;
 
+    /** The name the picture shows under a control ("Flip", "Sus" ...), or an empty text. */
+    juce::String getLabelText (int id) const;
+
     static constexpr juce::uint32 selectedColour = 0x706655a8;
+
+    /** A short glow over the control, fading out within half a second: the keyboard has just
+        reported it. */
+    void showActivity (int id);
+
+    /** How strong a control's glow is now, from 0 (none) to 1 (just reported). */
+    float activityOf (int id) const;
+
+    static constexpr double activityMs = 450.0;
+
+    void paintOverChildren (juce::Graphics&) override;
 
 private:
     struct Placed
@@ -36,6 +53,9 @@ private:
 
     Placed& add (int id, const char* labelText, juce::Rectangle<int> bounds, const juce::String& name, bool disabled);
     void bindControl (Placed& p, CtKind kind, bool transparent);
+    void timerCallback() override;
+
+    std::map<int, double> activity;     // control identifier -> when it was last reported
 
     juce::Image kbd3, knoNor, monNor;
     std::unique_ptr<juce::ImageComponent> keyboardPicture, jogPicture, buttonPicture;

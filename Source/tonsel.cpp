@@ -6,6 +6,7 @@
 namespace
 {
     const juce::String modesKey { "modes" };
+    const juce::String followKeyboardKey { "followKeyboard" };
 
     /** Where a settings file that cannot be read is kept, so that nothing of it is lost. */
     juce::File unreadableCopyOf (const juce::File& file)
@@ -161,6 +162,7 @@ public:
         if (file == nullptr)
             return;
 
+        followsKeyboard = file->getBoolValue (followKeyboardKey, true);
         const auto saved = file->getValue (modesKey);
         auto xml = orvik::SafeXml::parse (saved);
 
@@ -188,6 +190,11 @@ public:
             return;
 
         file->setValue (modesKey, xml.get());
+
+        if (! followsKeyboard)
+            file->setValue (followKeyboardKey, false);
+        else
+            file->removeValue (followKeyboardKey);
 
         // The framework's writer puts the format into a sibling file first. Its success is
         // not taken on trust (it reports one for a file cut short by a full disk or a size
@@ -352,6 +359,8 @@ public:
     //==============================================================================
     Settings settings;
     juce::String deviceName;
+    bool followsKeyboard = true;
+    bool neverSave = false;
     orvik::PID_S pid = orvik::PID_TONVELA_3S_HK3;
     juce::ValueTree modes { Tags::modes };
     juce::ValueTree currentMap;
@@ -444,12 +453,15 @@ Zelmo::Zelmo()
 
 Zelmo::~Zelmo()
 {
-    pimpl->saveSettings();
+    if (! pimpl->neverSave)
+        pimpl->saveSettings();
+
     pimpl.reset();
     clearSingletonInstance();
 }
 
 void Zelmo::restoreSettings()                               { pimpl->restoreSettings(); }
+void Zelmo::neverSaveSettings()                             { pimpl->neverSave = true; }
 CtMode Zelmo::getCurrentCtMode() const                      { return getCurrentMap().getCtMode(); }
 void Zelmo::setCtMode (CtMode mode)                         { pimpl->setCurrentMode (mode); }
 CtMap Zelmo::getCurrentMap() const                          { return CtMap (pimpl->currentMap); }
@@ -458,6 +470,9 @@ orvik::PID_S Zelmo::getPID() const                          { return pimpl->pid;
 void Zelmo::setCurrentOutputDevice (const juce::String& n)  { pimpl->deviceName = n; }
 juce::String Zelmo::getCurrentOutputDevice() const          { return pimpl->deviceName; }
 juce::ValueTree Zelmo::getModes() const                     { return pimpl->modes; }
+
+bool Zelmo::followsKeyboard() const                   { return pimpl->followsKeyboard; }
+void Zelmo::setFollowsKeyboard (bool shouldFollow)    { pimpl->followsKeyboard = shouldFollow; }
 juce::Result Zelmo::sendCurrentMapping()                   { return pimpl->sendCurrentMapping(); }
 
 int Zelmo::transferProductNumber (int pid) noexcept

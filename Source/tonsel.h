@@ -31,6 +31,9 @@ public:
     /** Replaces the factory workspace with the maps, mode and product kept in the settings. */
     void restoreSettings();
 
+    /** A workspace of a tool that must leave the settings alone: it never saves them. */
+    void neverSaveSettings();
+
     CtMode getCurrentCtMode() const;
     void setCtMode (CtMode mode);
     CtMap getCurrentMap() const;
@@ -40,6 +43,11 @@ public:
 
     void setCurrentOutputDevice (const juce::String& name);
     juce::String getCurrentOutputDevice() const;
+
+    /** Whether the editor selects the control the keyboard reports; kept in the settings,
+        on unless the user has turned it off. */
+    bool followsKeyboard() const;
+    void setFollowsKeyboard (bool shouldFollow);
 
     /** The tree of all maps, as it will be saved. */
     juce::ValueTree getModes() const;

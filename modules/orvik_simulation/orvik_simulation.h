@@ -26,6 +26,7 @@
 #include <orvik_core/orvik_core.h>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "midi/orvik_VirtualMidiService.h"

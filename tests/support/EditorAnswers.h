@@ -18,12 +18,20 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
         return true;
     }
 
-    int answerDialog (juce::Component&, const juce::String&) override         { return 0; }
+    int answerDialog (juce::Component&, const juce::String& title) override
+    {
+        if (onDialog != nullptr)
+            onDialog (title);
+
+        return 0;
+    }
+
     juce::File answerFile (const juce::String&, const juce::String&) override       { return fileFor (false); }
     juce::File answerSaveFile (const juce::String&, const juce::String&) override   { return fileFor (true); }
 
     std::function<void (const juce::String& title, const juce::String& text)> onMessage;
     std::function<juce::File (bool forSaving)> onFile;
+    std::function<void (const juce::String& title)> onDialog;
 
 private:
     juce::File fileFor (bool forSaving)     { return onFile != nullptr ? onFile (forSaving) : juce::File(); }

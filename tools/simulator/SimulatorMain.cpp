@@ -47,6 +47,60 @@ private:
     int lastResets = 0, lastBlocks = 0, lastRequests = 0;
 };
 
+/** The simulated keyboard's hot keys in the editor's window: F5 touches the control after the
+    one selected in the picture (in the order of their identifiers, skipping those the picture
+    greys out), F6 touches the selected one again. The editor follows as it would a real
+    keyboard. */
+class KeyboardPlayer : public juce::KeyListener
+{
+public:
+    KeyboardPlayer (SimulatedKeyboard& k, juce::DocumentWindow& w) : keyboard (k), window (w)   { window.addKeyListener (this); }
+    ~KeyboardPlayer() override                                                                 { window.removeKeyListener (this); }
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        auto* editor = dynamic_cast<ContentComponent*> (window.getContentComponent());
+
+        if (editor == nullptr || (key != juce::KeyPress::F5Key && key != juce::KeyPress::F6Key))
+            return false;
+
+        auto* selected = editor->findSelectedControl();
+        auto id = selected != nullptr ? selected->getCid() : 0;
+
+        if (key == juce::KeyPress::F5Key)
+            id = nextControl (*editor, id);
+
+        if (id > 0 && keyboard.play (id).has_value())
+            std::printf ("played control %d\n", id);
+
+        std::fflush (stdout);
+        return true;
+    }
+
+private:
+    static int nextControl (ContentComponent& editor, int after)
+    {
+        static const int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23,
+                                     31, 32, 33, 34, 35 };
+        const auto count = (int) std::size (order);
+        const auto start = (int) (std::find (std::begin (order), std::end (order), after) - std::begin (order));
+
+        for (int step = 1; step <= count; ++step)
+        {
+            const auto id = order[(start + step) % count];
+
+            if (auto* control = editor.getPanel().findControl (id))
+                if (control->isEnabled())
+                    return id;
+        }
+
+        return 0;
+    }
+
+    SimulatedKeyboard& keyboard;
+    juce::DocumentWindow& window;
+};
+
 class SimulatorApp : public MainApp
 {
 public:
@@ -96,10 +150,14 @@ public:
             reporter = std::make_unique<UpgradeReporter> (*keyboard, juce::File (args[report + 1]));
 
         MainApp::initialise (commandLine);
+
+        if (auto* window = getMainWindow())
+            player = std::make_unique<KeyboardPlayer> (*keyboard, *window);
     }
 
     void shutdown() override
     {
+        player = nullptr;
         MainApp::shutdown();
         reporter = nullptr;
         serverAddress = nullptr;
@@ -112,6 +170,7 @@ private:
     std::unique_ptr<orvik::VirtualMidiService> service;
     std::unique_ptr<SimulatedKeyboard> keyboard;
     std::unique_ptr<UpgradeReporter> reporter;
+    std::unique_ptr<KeyboardPlayer> player;
     std::unique_ptr<orvik::MidiPorts::ScopedService> usingService;
     std::unique_ptr<orvik::FirmwareServer::ScopedAddress> serverAddress;
 };

@@ -163,6 +163,17 @@ void MidiInputHandler::report (std::function<void()> call)
         call();
 }
 
+namespace
+{
+    std::atomic<bool> stopRequested { false };
+    static_assert (std::atomic<bool>::is_always_lock_free, "a stop request is set from a signal handler");
+}
+
+void MidiInputHandler::requestStop() noexcept
+{
+    stopRequested.store (true);
+}
+
 juce::Result MidiInputHandler::transfer()
 {
     if (midiInput == nullptr)
@@ -250,6 +261,13 @@ juce::Result MidiInputHandler::transfer()
         }
 
         report ([this, done = (int) position, total] { owner.setPartialProgress2 (4, done, total); });
+
+        if (stopRequested.load() && position < firmwareSize)
+        {
+            resetStatusBits();
+            return juce::Result::fail ("The write was stopped after block " + juce::String ((int) (position / blockDataSize))
+                                       + "; the unit stays in firmware upgrade mode: write the firmware again");
+        }
     }
 
     sleep_ms (0);

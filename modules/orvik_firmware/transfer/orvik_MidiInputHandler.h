@@ -45,6 +45,12 @@ public:
     /** The whole transfer: connect, erase, the blocks, reset. */
     juce::Result sendProgram();
 
+    /** Asks a running write to stop at its next safe point: after the block under way has
+        been answered, never inside it. The write then fails as a lost reply does, and the
+        unit stays in upgrade mode for the next attempt. The request stays for every later
+        write of the process. Safe to call from a signal handler. */
+    static void requestStop() noexcept;
+
     /** Closes the ports (an output opened without an input stays open until the next start). */
     void stop();
 

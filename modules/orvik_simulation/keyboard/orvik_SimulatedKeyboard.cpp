@@ -100,7 +100,12 @@ void SimulatedKeyboard::presentNormalPorts()
         handles.push_back (service.presentOutput (portName (n), [this] (const juce::MidiMessage& m, double t) { receiveNormal (m, t); }));
 
     for (int n = 1; n <= count; ++n)
+    {
         handles.push_back (service.presentInput (portName (n)));
+
+        if (n == 1)
+            normalInput = handles.back();
+    }
 }
 
 void SimulatedKeyboard::presentUpgradePorts()
@@ -119,7 +124,7 @@ void SimulatedKeyboard::withdrawAll()
         service.withdraw (h);
 
     handles.clear();
-    upgradeInput = -1;
+    upgradeInput = normalInput = -1;
     state = State::gone;
 }
 
@@ -467,4 +472,114 @@ std::vector<juce::uint8> SimulatedKeyboard::getImage() const
 {
     std::lock_guard<std::recursive_mutex> guard (life->lock);
     return image;
+}
+
+//==============================================================================
+// Playing. The unit keeps the last mapping it took; before any it has its factory mapping.
+// In User Defined mode the buttons, jog wheel and fader send their rows of that mapping; in
+// the other MCP modes they send the unit's own notes for the mode (Cubase's rows, Reason
+// with five notes of its own); in Pro Tools mode controller (control - 1) on channel 1, and
+// controller 0 for the jog wheel, the fader and the master button. The keys, pedals and
+// wheels always follow the mapping.
+namespace
+{
+    // The factory mapping as the transfer carries it: keys record, pedal rows, then the first
+    // five bytes of control rows 0 to 22.
+    const juce::uint8 factoryMapping[142] = {
+        0x90, 0x08, 0x08, 0x00, 0xF0,
+        0x0B, 0xB0, 0x40, 0x00, 0x7F, 0xF0,  0x0B, 0xB0, 0x0B, 0x00, 0x7F, 0xF0,
+        0x0E, 0xE0, 0x01, 0x00, 0x00,  0x0B, 0xB0, 0x01, 0x00, 0x00,
+        0x19, 0x90, 0x32, 0x7F, 0x00,  0x19, 0x90, 0x4A, 0x7F, 0x00,  0x19, 0x90, 0x4B, 0x7F, 0x00,
+        0x19, 0x90, 0x5B, 0x7F, 0x00,  0x19, 0x90, 0x5C, 0x7F, 0x00,  0x19, 0x90, 0x56, 0x7F, 0x00,
+        0x19, 0x90, 0x5D, 0x7F, 0x00,  0x19, 0x90, 0x5E, 0x7F, 0x00,  0x19, 0x90, 0x5F, 0x7F, 0x00,
+        0x19, 0x90, 0x17, 0x7F, 0x00,  0x19, 0x90, 0x00, 0x7F, 0x00,  0x19, 0x90, 0x17, 0x7F, 0x00,
+        0x19, 0x90, 0x08, 0x7F, 0x00,  0x19, 0x90, 0x2E, 0x7F, 0x00,  0x19, 0x90, 0x10, 0x7F, 0x00,
+        0x19, 0x90, 0x2F, 0x7F, 0x00,  0x19, 0x90, 0x20, 0x7F, 0x00,  0x1B, 0xB0, 0x10, 0x00, 0x40,
+        0x0C, 0xC0, 0x00, 0x00, 0x00,  0x1B, 0xB0, 0x3C, 0x00, 0x40,  0x1E, 0xE0, 0x1C, 0x00, 0x00,
+        0x0E, 0xE0, 0x01, 0x00, 0x00,  0x0B, 0xB0, 0x01, 0x00, 0x00
+    };
+
+    constexpr int userDefinedIndex = 7, proToolsIndex = 6, reasonIndex = 10;
+
+    /** Offset of a control's status byte in the mapping, or -1. */
+    int statusOffset (int controlId)
+    {
+        if (controlId >= 32 && controlId <= 35)
+        {
+            const int offsets[] = { 6, 12, 18, 23 };
+            return offsets[controlId - 32];
+        }
+
+        const int row = controlId >= 1 && controlId <= 21 ? controlId - 1 : (controlId == 23 ? 22 : -1);
+        return row >= 0 ? 27 + row * 5 + 1 : -1;
+    }
+}
+
+std::optional<juce::MidiMessage> SimulatedKeyboard::messageOf (int status, int number, int amount)
+{
+    const int channel = (status & 0x0F) + 1;
+    amount = juce::jlimit (0, 127, amount);
+
+    switch (status & 0xF0)
+    {
+        case 0x90:  return juce::MidiMessage::noteOn (channel, number & 0x7F, (juce::uint8) juce::jmax (1, amount));
+        case 0xB0:  return juce::MidiMessage::controllerEvent (channel, number & 0x7F, amount);
+        case 0xC0:  return juce::MidiMessage::programChange (channel, number & 0x7F);
+        case 0xE0:  return juce::MidiMessage::pitchWheel (channel, juce::jlimit (0, 16383, amount * 129));
+        default:    return std::nullopt;
+    }
+}
+
+std::optional<juce::MidiMessage> SimulatedKeyboard::messageFor (int controlId, int amount) const
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    const auto stored = mappings.empty() ? std::vector<juce::uint8> (std::begin (factoryMapping), std::end (factoryMapping))
+                                         : mappings.back().bytes;
+    const auto mode = mappings.empty() ? 2 : mappings.back().mode;
+
+    if (controlId == 31)
+    {
+        // Middle C, moved by the octave and transposition settings (index 8 is "0").
+        const int note = 60 + (stored[1] - 8) * 12 + (stored[2] - 8);
+        return messageOf (0x90 | (stored[0] & 0x0F), juce::jlimit (0, 127, note), amount);
+    }
+
+    const auto offset = statusOffset (controlId);
+
+    if (offset < 0)
+        return std::nullopt;
+
+    if (controlId >= 32 || mode == userDefinedIndex)
+        return messageOf (stored[(size_t) offset], stored[(size_t) offset + 1], amount);
+
+    if (mode == proToolsIndex)
+        return messageOf (0xB0, controlId == 18 || controlId == 21 || controlId == 23 ? 0 : controlId - 1, amount);
+
+    auto number = (int) factoryMapping[offset + 1];
+
+    if (mode == reasonIndex)
+    {
+        const std::pair<int, int> reasonNotes[] = { { 6, 0x59 }, { 10, 0x60 }, { 12, 0x61 }, { 14, 0x30 }, { 16, 0x31 } };
+
+        for (const auto& [id, note] : reasonNotes)
+            if (id == controlId)
+                number = note;
+    }
+
+    return messageOf (factoryMapping[offset], number, amount);
+}
+
+std::optional<juce::MidiMessage> SimulatedKeyboard::play (int controlId, int amount)
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+
+    if (state != State::normal || normalInput < 0)
+        return std::nullopt;
+
+    auto message = messageFor (controlId, amount);
+
+    if (message.has_value())
+        service.sendFromPeer (normalInput, *message);
+
+    return message;
 }

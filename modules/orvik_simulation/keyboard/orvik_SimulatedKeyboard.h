@@ -79,6 +79,17 @@ public:
     /** The unit is switched on in firmware-upgrade mode: only its upgrade ports are there. */
     void startInUpgradeMode();
 
+    /** The user touches a control (by the editor's identifiers: 1 to 21 and 23 the buttons,
+        jog wheel and fader, 31 the keys, 32 to 35 the pedals and wheels). In normal operation
+        the unit sends, on its first input port, what that control sends under the mapping it
+        was last sent (its factory mapping before any) and that mapping's mode; amount is the
+        velocity, controller value or bend. Returns the message, or nothing when the unit is
+        not in normal operation or the control sends nothing in that mode. */
+    std::optional<juce::MidiMessage> play (int controlId, int amount = 100);
+
+    /** The message play() would send, without sending it. */
+    std::optional<juce::MidiMessage> messageFor (int controlId, int amount = 100) const;
+
     //==============================================================================
     State getState() const;
     std::vector<Mapping> getMappings() const;
@@ -99,6 +110,7 @@ private:
     void withdrawAll();
 
     void receiveNormal (const juce::MidiMessage& m, double time);
+    static std::optional<juce::MidiMessage> messageOf (int status, int number, int amount);
     void receiveUpgrade (const juce::MidiMessage& m, double time);
     void handleUpgradeRequest (int upgradePid);
     void handleFrame();
@@ -126,7 +138,7 @@ private:
     double upgradeDelayMs = 200.0;
     State state = State::normal;
     std::vector<int> handles;
-    int upgradeInput = -1;
+    int upgradeInput = -1, normalInput = -1;
 
     // what was received
     std::vector<Arrival> arrivals;

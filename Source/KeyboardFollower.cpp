@@ -1,0 +1,233 @@
+#include "KeyboardFollower.h"
+
+namespace
+{
+    /** How a message is told apart from others: its kind and channel (the status byte) and
+        its number; pitch bend has no number. Note-off counts as the note it ends. */
+    struct Key
+    {
+        int status = 0, number = -1;
+
+        bool operator== (const Key& other) const    { return status == other.status && number == other.number; }
+    };
+
+    Key keyOf (const juce::MidiMessage& m)
+    {
+        if (m.getRawDataSize() < 2 || m.isSysEx())
+            return {};
+
+        const auto* data = m.getRawData();
+        auto status = (int) data[0];
+
+        if ((status & 0xF0) == 0x80)
+            status = 0x90 | (status & 0x0F);
+
+        switch (status & 0xF0)
+        {
+            case 0x90: case 0xB0: case 0xC0:  return { status, (int) data[1] };
+            case 0xE0:                        return { status, -1 };
+            default:                          return {};
+        }
+    }
+
+    /** What a 6-byte row sends: its status byte and number (none for an empty row). */
+    Key keyOfRow (const juce::uint8* row)
+    {
+        const int status = row[1];
+
+        if ((status & 0xF0) == 0xE0)
+            return { status, -1 };
+
+        if ((status & 0xF0) == 0x90 || (status & 0xF0) == 0xB0 || (status & 0xF0) == 0xC0)
+            return { status, (int) row[2] };
+
+        return {};
+    }
+
+    Key keyOfNode (const juce::ValueTree& node)
+    {
+        if (! node.isValid())
+            return {};
+
+        const auto code = Defa::getMstyForSel (CtType (node[Tags::type].toString()).getType());
+        const auto status = (code << 4) | ((juce::jlimit (1, 16, (int) node[Tags::chan]) - 1) & 0x0F);
+        return { status, code == 14 ? -1 : (int) node[Tags::value] };
+    }
+
+    // The panel's buttons, jog wheel and fader, and its pedals and wheels.
+    constexpr int rowControls[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23 };
+    constexpr int pedalControls[] = { 32, 33, 34, 35 };
+    constexpr int keysControl = 31;
+
+    // A queue longer than this holds messages from a keyboard sending everything at once;
+    // the oldest go first.
+    constexpr size_t maxPending = 64;
+}
+
+KeyboardFollower::KeyboardFollower (Zelmo& w) : workspace (w)
+{
+}
+
+KeyboardFollower::~KeyboardFollower()
+{
+    stopTimer();
+    input = nullptr;        // no callback runs after this
+    cancelPendingUpdate();
+}
+
+juce::Array<int> KeyboardFollower::controlsSending (const juce::MidiMessage& message, const Zelmo& workspace)
+{
+    juce::Array<int> matching;
+    const auto key = keyOf (message);
+
+    if (key.status == 0)
+        return matching;
+
+    const auto mode = (int) workspace.getCurrentCtMode();
+
+    for (auto id : rowControls)
+    {
+        const auto sent = mode == CtMode::proTools ? keyOfNode (workspace.getCurrentMap().getControlById (id))
+                                                   : keyOfRow (arrForMoid (mode) + mappCid2Ind (id) * rowSize);
+        if (sent.status != 0 && sent == key)
+            matching.add (id);
+    }
+
+    for (auto id : pedalControls)
+    {
+        const auto sent = keyOfRow (suExPiMo + mappCid2Ind (id) * rowSize);
+
+        if (sent.status != 0 && sent == key)
+            matching.add (id);
+    }
+
+    if (matching.isEmpty() && key.status == (0x90 | (piano[0] & 0x0F)))
+        matching.add (keysControl);
+
+    return matching;
+}
+
+int KeyboardFollower::choose (const juce::Array<int>& matching, int selected)
+{
+    if (matching.isEmpty())
+        return 0;
+
+    if (matching.contains (selected))
+        return selected;
+
+    const auto isPedalOrWheel = [] (int id) { return id >= 32 && id <= 35; };
+    int best = matching.getFirst();
+
+    for (auto id : matching)
+        if (isPedalOrWheel (id) != isPedalOrWheel (best) ? isPedalOrWheel (id) : id < best)
+            best = id;
+
+    return best;
+}
+
+//==============================================================================
+void KeyboardFollower::follow (const juce::String& name)
+{
+    if (name == portName && (input != nullptr || paused))
+        return;
+
+    portName = name;
+    input = nullptr;
+    open();
+}
+
+void KeyboardFollower::pause()
+{
+    paused = true;
+    stopTimer();
+    input = nullptr;
+}
+
+void KeyboardFollower::resume()
+{
+    paused = false;
+    open();
+}
+
+void KeyboardFollower::open()
+{
+    if (paused || portName.isEmpty())
+    {
+        stopTimer();
+        return;
+    }
+
+    // Opening for reading leaves the port to others as well: the editor's sending and other
+    // programs go on using it.
+    input = orvik::MidiPorts::openInputNamed (portName, this);
+
+    if (input != nullptr)
+    {
+        input->start();
+        stopTimer();
+    }
+    else
+    {
+        startTimer (2000);
+    }
+}
+
+void KeyboardFollower::timerCallback()
+{
+    if (input == nullptr)
+        open();
+}
+
+//==============================================================================
+void KeyboardFollower::receive (const juce::MidiMessage& message)
+{
+    const auto key = keyOf (message);
+
+    if (key.status == 0)
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto same = std::find_if (pending.begin(), pending.end(), [&key] (const juce::MidiMessage& m) { return keyOf (m) == key; });
+
+        if (same != pending.end())
+            pending.erase (same);
+        else if (pending.size() >= maxPending)
+            pending.erase (pending.begin());
+
+        pending.push_back (message);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void KeyboardFollower::handleAsyncUpdate()
+{
+    std::vector<juce::MidiMessage> arrived;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        arrived.swap (pending);
+    }
+
+    juce::Array<int> reported;
+    int toSelect = 0;
+    auto selected = selectedControl != nullptr ? selectedControl() : 0;
+
+    for (const auto& m : arrived)
+    {
+        const auto matching = controlsSending (m, workspace);
+
+        if (matching.isEmpty())
+            continue;
+
+        for (auto id : matching)
+            reported.addIfNotAlreadyThere (id);
+
+        toSelect = choose (matching, selected);
+        selected = toSelect;
+    }
+
+    if (! reported.isEmpty() && onControls != nullptr)
+        onControls (reported, toSelect);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tonsel.h"
+#include "DeviceSelectComponent.h"
+
+#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_simulation/orvik_simulation.h>
+
+#include <iostream>
+#include <optional>
+
+namespace cli
+{
+
+/** Exit statuses: the task was done, the task failed, the command line was wrong. */
+enum Status { done = 0, failed = 1, usage = 2 };
+
+/** A command line split into its words, with the options taken out as they are read. */
+struct Arguments
+{
+    juce::StringArray words;
+
+    /** Takes "--name" out; true when it was there. */
+    bool flag (const juce::String& name);
+
+    /** Takes "--name VALUE" out; nothing when it is absent. Sets missing when the value is. */
+    std::optional<juce::String> option (const juce::String& name, bool& missing);
+
+    /** The first word that is not an option, taken out; empty when there is none. */
+    juce::String next();
+
+    /** An option left over (an unknown one), or empty. */
+    juce::String unknownOption() const;
+};
+
+/** Where the tool writes; tests read both. */
+struct Output
+{
+    std::ostream& out;
+    std::ostream& err;
+
+    void line (const juce::String& text) const         { out << text << std::endl; }
+    void error (const juce::String& text) const        { err << "tonsel-cli: " << text << std::endl; }
+};
+
+/** The five models by their short names: "3S" is 133 ... "8S" is 137; 0 for any other text. */
+int pidOfModel (const juce::String& model);
+
+/** The keyboards in normal operation among the outputs, in list order. */
+juce::StringArray keyboardPorts();
+
+/** The simulated keyboard and its MIDI service, in place while this lives (--simulate). */
+struct Simulation
+{
+    explicit Simulation (int pid);
+
+    orvik::VirtualMidiService service;
+    orvik::MidiPorts::ScopedService usingService { service };
+    SimulatedKeyboard keyboard;
+};
+
+/** The tool's workspace: the factory maps, never saved to the editor's settings. */
+Zelmo& toolWorkspace();
+
+Status ports (Arguments&, const Output&);
+Status send (Arguments&, const Output&, Simulation*);
+Status exportMap (Arguments&, const Output&);
+Status show (Arguments&, const Output&);
+Status firmware (Arguments&, const Output&, Simulation*);
+
+} // namespace cli

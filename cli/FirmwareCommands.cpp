@@ -1,0 +1,321 @@
+// firmware check and firmware write: the upgrader's catalogue and its steps, run by the same
+// session the wizard runs, with the console in the place of its window and its boxes.
+
+#include "CliCommon.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace cli
+{
+
+namespace
+{
+    using namespace orvik;
+
+    volatile std::sig_atomic_t interrupts = 0;
+
+    extern "C" void onInterrupt (int)
+    {
+        // Only what is safe in a signal handler: a flag, the stop request and a plain write.
+        interrupts = interrupts + 1;
+        MidiInputHandler::requestStop();
+        const char text[] = "\ntonsel-cli: the write stops at the next safe point (after the block under way); "
+                            "the keyboard is left ready for another attempt.\n";
+        [[maybe_unused]] const auto written = ::write (STDERR_FILENO, text, sizeof (text) - 1);
+    }
+
+    /** The console in the place of the wizard's window: headings and a progress bar (plain
+        lines when the output is not a terminal). */
+    class ConsoleView : public UpgradeView
+    {
+    public:
+        explicit ConsoleView (const Output& o) : io (o), terminal (::isatty (STDOUT_FILENO) != 0) {}
+
+        void showSessionState() override {}
+        void setWindowName (const juce::String&) override {}
+        void bringToFront() override {}
+        juce::Component* dialogParent() override            { return nullptr; }
+
+        void setHeadingText (const juce::String& text) override
+        {
+            if (text == lastHeading || text == "Firmware Upgrade")
+                return;
+
+            lastHeading = text;
+            endBar();
+            io.line (text);
+        }
+
+        void showProgress (int done, int total)
+        {
+            const auto percent = total > 0 ? juce::jlimit (0, 100, done * 100 / total) : 0;
+            const auto blocks = (total + 511) / 512, written = juce::jmin (blocks, done / 512);
+
+            if (terminal)
+            {
+                const int width = 30, filled = percent * width / 100;
+                io.out << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
+                       << percent << "%  block " << written << " of " << blocks << std::flush;
+                barShown = true;
+            }
+            else if (percent / 10 != lastTenth)
+            {
+                lastTenth = percent / 10;
+                io.line (juce::String (percent) + "% (block " + juce::String (written) + " of " + juce::String (blocks) + ")");
+            }
+        }
+
+        void endBar()
+        {
+            if (std::exchange (barShown, false))
+                io.out << std::endl;
+        }
+
+    private:
+        const Output& io;
+        const bool terminal;
+        bool barShown = false;
+        int lastTenth = -1;
+        juce::String lastHeading;
+    };
+
+    /** The session of the wizard, reporting its write's progress to the console. */
+    class ConsoleSession : public UpgradeSession
+    {
+    public:
+        ConsoleSession (int pid, ConsoleView& v) : UpgradeSession (pid, false, v), view (v) {}
+
+        void setPartialProgress2 (int step, int done, int total) override
+        {
+            UpgradeSession::setPartialProgress2 (step, done, total);
+
+            // After the three phase marks (connect, erase, install) done counts the bytes written.
+            if (done >= 3)
+                view.showProgress (done, total - 3);
+        }
+
+    private:
+        ConsoleView& view;
+    };
+
+    /** The console in the place of the user: the device chooser takes the named port, the
+        file chooser the image, boxes are printed (warnings to standard error). */
+    class ConsoleUser : public Dialogs::Answerer
+    {
+    public:
+        ConsoleUser (const Output& o, ConsoleView& v, juce::String p, juce::File i)
+            : io (o), view (v), port (std::move (p)), image (std::move (i)) {}
+
+        bool answerMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
+        {
+            view.endBar();
+
+            if (kind == Dialogs::Kind::warning)
+            {
+                failures.add (text);
+                io.error (title + ": " + text);
+            }
+            else
+            {
+                io.line (title + ": " + text);
+            }
+
+            return true;
+        }
+
+        int answerDialog (juce::Component& content, const juce::String&) override
+        {
+            if (auto* devices = dynamic_cast<orvik::DeviceSelectComponent*> (&content))
+            {
+                auto& list = devices->getList();
+
+                for (int i = 0; i < list.getNumItems(); ++i)
+                    if (port.isNotEmpty() && list.getItemText (i) == port)
+                        list.setSelectedItemIndex (i, juce::sendNotificationSync);
+
+                return devices->confirm() ? 1 : 0;
+            }
+
+            return 0;
+        }
+
+        juce::File answerFile (const juce::String&, const juce::String&) override  { return image; }
+
+        juce::StringArray failures;
+
+    private:
+        const Output& io;
+        ConsoleView& view;
+        juce::String port;
+        juce::File image;
+    };
+
+    int modelFor (const std::optional<juce::String>& model, const juce::String& port)
+    {
+        if (model.has_value())
+            return pidOfModel (*model);
+
+        if (port.isNotEmpty())
+            return (int) Product::pidFromDeviceName (port);
+
+        const auto found = keyboardPorts();
+        return found.size() == 1 ? (int) Product::pidFromDeviceName (found[0]) : 0;
+    }
+
+    Status check (Arguments& args, const Output& io)
+    {
+        bool missing = false;
+        const auto model = args.option ("--model", missing);
+
+        if (missing || args.next().isNotEmpty() || args.unknownOption().isNotEmpty() || (model.has_value() && pidOfModel (*model) == 0))
+            return io.error ("usage: tonsel-cli firmware check [--model 3S|4S|5S|6S|8S]"), usage;
+
+        const auto pid = modelFor (model, {});
+
+        if (! isPidInRange (pid))
+            return io.error ("Which model? Connect one keyboard or give --model."), usage;
+
+        juce::ValueTree catalogue ("firmwares");
+        const auto fetched = whileMessageLoopRuns ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
+
+        if (catalogue.getNumChildren() == 0)
+            return io.error (fetched.failed() ? fetched.getErrorMessage() : juce::String ("The catalogue has no firmware for this model.")), failed;
+
+        const auto newest = getFirstMaxVerFwNameFromVtree (catalogue);
+
+        for (const auto& entry : catalogue)
+        {
+            if (entry["fw"].toString() == newest)
+            {
+                io.line (Product::getName ((Product::PID) pid) + ": newest firmware " + entry["version"].toString() + ", file "
+                         + juce::File::createFileWithoutCheckingPath ("/" + newest).getFileName());
+                return done;
+            }
+        }
+
+        io.line (Product::getName ((Product::PID) pid) + ": newest firmware file " + newest);
+        return done;
+    }
+
+    Status write (Arguments& args, const Output& io)
+    {
+        bool missing = false;
+        const auto port = args.option ("--port", missing);
+        const auto model = args.option ("--model", missing);
+        const auto yes = args.flag ("--yes");
+        const auto imageName = args.next();
+
+        if (missing || imageName.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty()
+            || (model.has_value() && pidOfModel (*model) == 0))
+            return io.error ("usage: tonsel-cli firmware write IMAGE [--port NAME] [--model 3S|4S|5S|6S|8S] [--yes]"), usage;
+
+        const auto image = juce::File::getCurrentWorkingDirectory().getChildFile (imageName);
+
+        if (! image.existsAsFile())
+            return io.error ("There is no firmware file " + image.getFullPathName().quoted() + "."), failed;
+
+        auto target = port.value_or (juce::String());
+
+        if (target.isEmpty())
+        {
+            const auto found = keyboardPorts();
+
+            if (found.isEmpty())
+                return io.error ("No Tonvela S (Harmek III) keyboard is connected."), failed;
+
+            if (found.size() > 1)
+                return io.error ("Several keyboards are connected; choose one with --port: " + found.joinIntoString (", ")), usage;
+
+            target = found[0];
+        }
+
+        const auto pid = modelFor (model, target);
+
+        if (! isPidInRange (pid))
+            return io.error ("Which model is " + target.quoted() + "? Give it with --model."), usage;
+
+        if (! isValidFmwName (image.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) pid))
+            return io.error ("Not the matching firmware!"), failed;
+
+        if (! yes)
+        {
+            io.out << "Write " << image.getFileName() << " to " << target << "? Do not unplug the keyboard while it is written. [y/N] " << std::flush;
+            std::string answer;
+
+            if (! std::getline (std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes"))
+                return io.line ("Nothing was written."), failed;
+        }
+
+        std::signal (SIGINT, onInterrupt);
+
+        ConsoleView view (io);
+        ConsoleUser user (io, view, target, image);
+        const Dialogs::ScopedAnswerer answering (user);
+        bool wrote = false;
+
+        {
+            ConsoleSession session (pid, view);
+            ::bAuto = true;
+            ::bSerial = false;
+            session.doStep1();
+            view.endBar();
+            wrote = session.getState() == UpgradeSession::State::finished;
+
+            // A unit left in upgrade mode by a failed run is let go, as closing the wizard does.
+            session.closeDown();
+        }
+
+        std::signal (SIGINT, SIG_DFL);
+
+        if (wrote && user.failures.isEmpty())
+        {
+            io.line ("The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again.");
+            return done;
+        }
+
+        if (user.failures.isEmpty())
+            io.error (interrupts > 0 ? "The write was stopped." : "The firmware was not written.");
+
+        return failed;
+    }
+}
+
+Status firmware (Arguments& args, const Output& io, Simulation* simulation)
+{
+    const auto what = args.next();
+    bool missing = false;
+    const auto url = args.option ("--firmware-url", missing);
+
+    if (missing || (what != "check" && what != "write"))
+        return io.error ("usage: tonsel-cli firmware check|write ... (see tonsel-cli firmware --help)"), usage;
+
+    // Only a simulated run asks another server, and only one on this machine.
+    std::unique_ptr<FirmwareServer::ScopedAddress> address;
+
+    if (url.has_value())
+    {
+        if (simulation == nullptr || ! url->startsWith ("http://127.0.0.1:"))
+            return io.error ("--firmware-url is for --simulate, with a server on http://127.0.0.1:PORT/"), usage;
+
+        address = std::make_unique<FirmwareServer::ScopedAddress> (url->endsWithChar ('/') ? *url : *url + "/");
+    }
+
+    if (simulation != nullptr)
+        simulation->keyboard.setUpgradeDelayMs (300);
+
+    const auto status = what == "check" ? check (args, io) : write (args, io);
+
+    if (simulation != nullptr && what == "write")
+    {
+        const auto& k = simulation->keyboard;
+        const auto deviations = k.getDeviations();
+        io.line ("The simulated keyboard took " + juce::String (k.getBlocksWritten()) + " blocks and "
+                 + (k.getResets() > 0 ? juce::String ("was reset") : juce::String ("was not reset")) + "; deviations: "
+                 + (deviations.isEmpty() ? juce::String ("none") : deviations.joinIntoString ("; ")));
+    }
+
+    return status;
+}
+
+} // namespace cli

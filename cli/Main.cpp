@@ -1,0 +1,127 @@
+// tonsel-cli: the editor's mappings and the firmware upgrade from a command line, with or
+// without a display.
+
+#include "CliCommon.h"
+
+namespace
+{
+    const char* const help =
+        "Usage: tonsel-cli [--simulate [MODEL]] COMMAND ...\n"
+        "\n"
+        "Commands:\n"
+        "  ports [--json]                                   list the MIDI outputs and inputs\n"
+        "  send FILE [--port NAME] [--model MODEL]          send a mapping file to a keyboard\n"
+        "  export MODE FILE                                 write a mode's factory map as a mapping file\n"
+        "  show FILE                                        print a mapping file as the editor shows it\n"
+        "  firmware check [--model MODEL]                   the newest firmware for a model\n"
+        "  firmware write IMAGE [--port NAME] [--model MODEL] [--yes]\n"
+        "                                                   write a firmware image to a keyboard\n"
+        "\n"
+        "MODEL is 3S, 4S, 5S, 6S or 8S. MODE is 0 to 10 or a mode's name, such as \"User Defined\".\n"
+        "--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
+        "--firmware-url URL then names the firmware server (on this machine) to ask, and\n"
+        "--simulate-fault no-block-reply makes the keyboard leave its second block unanswered.\n"
+        "--help after a command explains it; --version prints the version.\n"
+        "Exit status: 0 done, 1 the task failed, 2 the command line was wrong.\n";
+
+    const char* helpOf (const juce::String& command)
+    {
+        if (command == "ports")     return "tonsel-cli ports [--json]\n  The MIDI outputs and inputs, each with the model its name gives, marking keyboards\n  in normal operation and units in firmware-upgrade mode. --json prints one JSON object.\n";
+        if (command == "send")      return "tonsel-cli send FILE [--port NAME] [--model MODEL]\n  Loads the mapping file as the editor's Load File does and sends it to the keyboard:\n  the named port, or the one keyboard connected. The model comes from --model, else\n  from the port's name. The editor's settings are not touched.\n";
+        if (command == "export")    return "tonsel-cli export MODE FILE\n  Writes the factory map of a mode (0 to 10 or its name) as a mapping file.\n";
+        if (command == "show")      return "tonsel-cli show FILE\n  Prints the map of a mapping file: every control with what the editor's boxes show.\n";
+        if (command == "firmware")  return "tonsel-cli firmware check [--model MODEL]\n  Asks the firmware catalogue for the newest version for the model.\n"
+                                           "tonsel-cli firmware write IMAGE [--port NAME] [--model MODEL] [--yes]\n  Writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks first\n  unless --yes. Ctrl+C stops at the next safe point, never in the middle of a block.\n";
+        return nullptr;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    cli::Arguments args;
+
+    for (int i = 1; i < argc; ++i)
+        args.words.add (juce::String::fromUTF8 (argv[i]));
+
+    const cli::Output io { std::cout, std::cerr };
+
+    if (args.flag ("--version"))
+    {
+        io.line ("tonsel-cli " + juce::String (VASK_VERSION));
+        return cli::done;
+    }
+
+    const auto wantsHelp = args.flag ("--help") || args.flag ("-h");
+
+    // --simulate takes an optional model right after it.
+    int simulated = 0;
+    const auto simulateAt = args.words.indexOf ("--simulate");
+
+    if (simulateAt >= 0)
+    {
+        simulated = cli::pidOfModel (args.words[simulateAt + 1]);
+        args.words.removeRange (simulateAt, simulated != 0 ? 2 : 1);
+
+        if (simulated == 0)
+            simulated = 135;
+    }
+
+    // What the simulated keyboard does wrong, to try the failures (with --simulate).
+    bool missingFault = false;
+    const auto fault = args.option ("--simulate-fault", missingFault);
+
+    if (missingFault || (fault.has_value() && (simulated == 0 || *fault != "no-block-reply")))
+    {
+        io.error ("--simulate-fault takes no-block-reply, with --simulate");
+        return cli::usage;
+    }
+
+    const auto command = args.next();
+
+    if (wantsHelp)
+    {
+        if (auto* text = helpOf (command))
+            io.out << text;
+        else
+            io.out << help;
+
+        return command.isEmpty() || helpOf (command) != nullptr ? cli::done : cli::usage;
+    }
+
+    if (command.isEmpty())
+    {
+        io.err << help;
+        return cli::usage;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    initValueNameTables();
+
+    std::unique_ptr<cli::Simulation> simulation;
+
+    if (simulated != 0)
+    {
+        simulation = std::make_unique<cli::Simulation> (simulated);
+
+        if (fault.has_value())
+        {
+            SimulatedKeyboard::Faults faults;
+            faults.noReplyToBlock = 1;
+            simulation->keyboard.setFaults (faults);
+        }
+    }
+
+    cli::Status status = cli::usage;
+
+    if (command == "ports")             status = cli::ports (args, io);
+    else if (command == "send")         status = cli::send (args, io, simulation.get());
+    else if (command == "export")       status = cli::exportMap (args, io);
+    else if (command == "show")         status = cli::show (args, io);
+    else if (command == "firmware")     status = cli::firmware (args, io, simulation.get());
+    else                                io.error ("unknown command " + command.quoted() + "; see tonsel-cli --help");
+
+    if (Zelmo::getInstanceWithoutCreating() != nullptr)
+        Zelmo::deleteInstance();
+
+    return status;
+}

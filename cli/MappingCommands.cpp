@@ -1,0 +1,352 @@
+// ports, send, export and show: the editor's model, files and transfer from a command line.
+
+#include "CliCommon.h"
+#include "ContentComponent.h"
+
+namespace cli
+{
+
+//==============================================================================
+bool Arguments::flag (const juce::String& name)
+{
+    const auto index = words.indexOf (name);
+
+    if (index < 0)
+        return false;
+
+    words.remove (index);
+    return true;
+}
+
+std::optional<juce::String> Arguments::option (const juce::String& name, bool& missing)
+{
+    const auto index = words.indexOf (name);
+
+    if (index < 0)
+        return std::nullopt;
+
+    if (index + 1 >= words.size() || words[index + 1].startsWith ("--"))
+    {
+        missing = true;
+        words.remove (index);
+        return std::nullopt;
+    }
+
+    const auto value = words[index + 1];
+    words.removeRange (index, 2);
+    return value;
+}
+
+juce::String Arguments::next()
+{
+    for (int i = 0; i < words.size(); ++i)
+    {
+        if (! words[i].startsWith ("--"))
+        {
+            const auto word = words[i];
+            words.remove (i);
+            return word;
+        }
+    }
+
+    return {};
+}
+
+juce::String Arguments::unknownOption() const
+{
+    for (const auto& w : words)
+        if (w.startsWith ("-"))
+            return w;
+
+    return {};
+}
+
+int pidOfModel (const juce::String& model)
+{
+    const juce::StringArray models { "3S", "4S", "5S", "6S", "8S" };
+    const auto index = models.indexOf (model.trim(), true);
+    return index >= 0 ? 133 + index : 0;
+}
+
+juce::StringArray keyboardPorts()
+{
+    juce::StringArray found;
+
+    for (const auto& name : orvik::MidiPorts::getOutputNames())
+        if (isPidInRange ((int) orvik::Product::pidFromDeviceName (name)))
+            found.add (name);
+
+    return found;
+}
+
+Simulation::Simulation (int pid) : keyboard (service, pid)
+{
+}
+
+Zelmo& toolWorkspace()
+{
+    auto* workspace = Zelmo::getInstance();
+    jassert (workspace != nullptr);
+    workspace->neverSaveSettings();
+    workspace->setFollowsKeyboard (false);
+    return *workspace;
+}
+
+namespace
+{
+    juce::String modelOfPort (const juce::String& name)
+    {
+        const auto product = orvik::Product::pidFromDeviceName (name);
+        return product.isValid() ? orvik::Product::getName ((orvik::Product::PID) (int) product) : juce::String();
+    }
+
+    juce::String stateOfPort (const juce::String& name)
+    {
+        if (name.contains (orvik::upgradePortName))
+            return "firmware-upgrade";
+
+        return isPidInRange ((int) orvik::Product::pidFromDeviceName (name)) ? "keyboard" : juce::String();
+    }
+
+    juce::var describe (const juce::StringArray& names)
+    {
+        juce::Array<juce::var> list;
+
+        for (const auto& name : names)
+        {
+            auto* port = new juce::DynamicObject();
+            port->setProperty ("name", name);
+            const auto model = modelOfPort (name), state = stateOfPort (name);
+            port->setProperty ("model", model.isEmpty() ? juce::var() : juce::var (model));
+            port->setProperty ("state", state.isEmpty() ? juce::var() : juce::var (state));
+            list.add (juce::var (port));
+        }
+
+        return list;
+    }
+
+    /** A mode by its number (0 to 10), its name ("User Defined") or its name in the editor's
+        list ("User Defined (MCP)"), letter case aside; -1 for none. */
+    int modeOf (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty())
+        {
+            const auto number = trimmed.getIntValue();
+            return juce::isPositiveAndBelow (number, 11) ? number : -1;
+        }
+
+        for (int m = 0; m < 11; ++m)
+            if (trimmed.equalsIgnoreCase (CtMode::slugForType (m)) || trimmed.equalsIgnoreCase (CtMode::nameForType (m)))
+                return m;
+
+        return -1;
+    }
+
+    juce::String hexOf (const std::vector<juce::uint8>& bytes)
+    {
+        return juce::String::toHexString (bytes.data(), (int) bytes.size());
+    }
+}
+
+//==============================================================================
+Status ports (Arguments& args, const Output& io)
+{
+    const auto json = args.flag ("--json");
+
+    if (args.unknownOption().isNotEmpty() || args.next().isNotEmpty())
+        return io.error ("usage: tonsel-cli ports [--json]"), usage;
+
+    const auto outputs = orvik::MidiPorts::getOutputNames();
+    const auto inputs = orvik::MidiPorts::getInputNames();
+
+    if (json)
+    {
+        auto* all = new juce::DynamicObject();
+        all->setProperty ("outputs", describe (outputs));
+        all->setProperty ("inputs", describe (inputs));
+        io.line (juce::JSON::toString (juce::var (all), false));
+        return done;
+    }
+
+    for (const auto& [title, names] : { std::pair { "Outputs", outputs }, std::pair { "Inputs", inputs } })
+    {
+        io.line (juce::String (title) + ":");
+
+        if (names.isEmpty())
+            io.line ("  (none)");
+
+        for (const auto& name : names)
+        {
+            const auto model = modelOfPort (name), state = stateOfPort (name);
+            auto text = "  " + name;
+
+            if (state == "keyboard")
+                text << "  [keyboard: " << model << "]";
+            else if (state == "firmware-upgrade")
+                text << "  [in firmware-upgrade mode]";
+            else if (model.isNotEmpty())
+                text << "  [" << model << "]";
+
+            io.line (text);
+        }
+    }
+
+    return done;
+}
+
+//==============================================================================
+Status send (Arguments& args, const Output& io, Simulation* simulation)
+{
+    bool missing = false;
+    const auto port = args.option ("--port", missing);
+    const auto model = args.option ("--model", missing);
+    const auto file = args.next();
+
+    if (missing || file.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty()
+        || (model.has_value() && pidOfModel (*model) == 0))
+        return io.error ("usage: tonsel-cli send FILE [--port NAME] [--model 3S|4S|5S|6S|8S]"), usage;
+
+    auto target = port.value_or (juce::String());
+
+    if (target.isEmpty())
+    {
+        const auto found = keyboardPorts();
+
+        if (found.isEmpty())
+            return io.error ("No Tonvela S (Harmek III) keyboard is connected."), failed;
+
+        if (found.size() > 1)
+        {
+            io.error ("Several keyboards are connected; choose one with --port:");
+
+            for (const auto& name : found)
+                io.err << "  " << name << std::endl;
+
+            return usage;
+        }
+
+        target = found[0];
+    }
+
+    const auto pid = model.has_value() ? pidOfModel (*model) : (int) orvik::Product::pidFromDeviceName (target);
+
+    if (! isPidInRange (pid))
+        return io.error ("Which model is " + target.quoted() + "? Give it with --model."), usage;
+
+    auto& workspace = toolWorkspace();
+    const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (file));
+
+    if (loaded.failed())
+        return io.error (loaded.getErrorMessage()), failed;
+
+    workspace.setPID ((orvik::PID_S) pid);
+    workspace.setCurrentOutputDevice (target);
+    const auto sent = workspace.sendCurrentMapping();
+
+    if (sent.failed())
+        return io.error (sent.getErrorMessage()), failed;
+
+    io.line ("Sent " + workspace.getCurrentCtMode().getName() + " to " + target + ".");
+
+    if (simulation != nullptr)
+    {
+        const auto mappings = simulation->keyboard.getMappings();
+
+        if (! mappings.empty())
+            io.line ("The simulated keyboard took mode " + juce::String (mappings.back().mode) + ": "
+                     + hexOf (mappings.back().bytes));
+    }
+
+    return done;
+}
+
+//==============================================================================
+Status exportMap (Arguments& args, const Output& io)
+{
+    const auto modeText = args.next();
+    const auto file = args.next();
+
+    if (modeText.isEmpty() || file.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty())
+        return io.error ("usage: tonsel-cli export MODE FILE (MODE: 0 to 10 or a name such as \"User Defined\")"), usage;
+
+    const auto mode = modeOf (modeText);
+
+    if (mode < 0)
+        return io.error ("There is no mode " + modeText.quoted() + "; the modes are 0 to 10 or their names, such as \"Cubase\"."), usage;
+
+    auto& workspace = toolWorkspace();
+    workspace.setCtMode (CtMode (mode));
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (file);
+    const auto saved = workspace.saveCurrentMapping (target);
+
+    if (saved.failed())
+        return io.error (saved.getErrorMessage()), failed;
+
+    io.line ("Wrote the factory map of " + CtMode (mode).getName() + " to " + target.getFullPathName() + ".");
+    return done;
+}
+
+//==============================================================================
+Status show (Arguments& args, const Output& io)
+{
+    const auto file = args.next();
+
+    if (file.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty())
+        return io.error ("usage: tonsel-cli show FILE"), usage;
+
+    auto& workspace = toolWorkspace();
+    const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (file));
+
+    if (loaded.failed())
+        return io.error (loaded.getErrorMessage()), failed;
+
+    // The editor itself fills its boxes for each control, so the table says what it shows.
+    g_lastSelectedDevice = "-";
+    ContentComponent editor (workspace);
+    editor.stabilizeControls();
+    io.line ("Mode: " + workspace.getCurrentCtMode().getName());
+
+    const std::pair<int, const char*> unnamed[] = { { 17, "Mon" }, { 18, "Jog wheel" }, { 21, "Fader" }, { 31, "Keys" } };
+    const int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 31, 32, 33, 34, 35 };
+
+    // Caption positions in the editor: mode, value, channel, type, option.
+    auto field = [&editor] (int caption, juce::ComboBox& box)
+    {
+        return editor.getCaption (caption).getText() + ": " + (box.getText().isNotEmpty() ? box.getText() : juce::String ("-"));
+    };
+
+    for (const auto id : order)
+    {
+        auto* control = editor.getPanel().findControl (id);
+
+        if (control == nullptr)
+            continue;
+
+        editor.selectControl (*control);
+        auto name = editor.getPanel().getLabelText (id);
+
+        for (const auto& [unnamedId, text] : unnamed)
+            if (unnamedId == id)
+                name = text;
+
+        auto line = juce::String (id).paddedLeft (' ', 2) + "  " + name.paddedRight (' ', 9) + " "
+                    + CtKind (Defa::kindForCid (id)).getSlug().paddedRight (' ', 16)
+                    + field (3, editor.getTypeBox()).paddedRight (' ', 28)
+                    + field (2, editor.getChannelBox()).paddedRight (' ', 13)
+                    + field (1, editor.getValueBox()).paddedRight (' ', 36);
+
+        if (editor.getOptionBox().getSelectedItemIndex() >= 0)
+            line << field (4, editor.getOptionBox());
+
+        if (! control->isEnabled())
+            line << "  (not editable)";
+
+        io.line (line.trimEnd());
+    }
+
+    return done;
+}
+
+} // namespace cli
