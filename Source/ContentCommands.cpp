@@ -83,9 +83,12 @@ void ContentComponent::loadFile()
 {
     const auto file = chooseMappingFile (false);
 
-    if (file == juce::File())
-        return;
+    if (file != juce::File())
+        openMapping (file);
+}
 
+void ContentComponent::openMapping (const juce::File& file)
+{
     const auto result = workspace.openFile (file);
 
     modeBox.setSelectedItemIndex ((int) workspace.getCurrentMap().getCtMode(), juce::dontSendNotification);

@@ -46,6 +46,10 @@ public:
     void doFirmwareUpgrade();
     void showAboutDlg() const;
 
+    /** Loads a mapping file as "Load File" does once the file is chosen: the same checks,
+        the same "Load Mapping" box when it fails (and then nothing changes). */
+    void openMapping (const juce::File& file);
+
     /** The choice of output device behind the "Connect" command. */
     void chooseOutputDevice();
 

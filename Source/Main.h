@@ -15,11 +15,53 @@ public:
 
     bool initialiseApp() override
     {
-        // A second start hands its command line to the running program and goes.
-        if (! moreThanOneInstanceAllowed() && InstanceHandOver::handToRunningInstance (getCommandLineParameters()))
+        // A second start hands the file it was given (as a full path, or an empty text) to the
+        // running program, which opens it and comes to the front; this one goes at once.
+        const auto file = fileToOpen (getCommandLineParameterArray());
+
+        if (! moreThanOneInstanceAllowed()
+            && InstanceHandOver::handToRunningInstance (file == juce::File() ? juce::String() : file.getFullPathName()))
             return false;
 
         return juce::JUCEApplicationBase::initialiseApp();
+    }
+
+    /** The mapping file a start names (a desktop's "open with"): the first argument that is
+        neither an option nor an option's value, taken as given, absolute or relative to this
+        process's folder, never expanded; none when there is no such argument. */
+    juce::File fileToOpen (const juce::StringArray& args) const
+    {
+        const auto takesValue = optionsWithValues();
+
+        for (int i = 0; i < args.size(); ++i)
+        {
+            if (args[i].startsWith ("-"))
+            {
+                if (takesValue.contains (args[i]))
+                    ++i;
+
+                continue;
+            }
+
+            if (args[i].isEmpty())
+                continue;
+
+            return args[i].startsWithChar ('/') ? juce::File (args[i])
+                                                : juce::File::getCurrentWorkingDirectory().getChildFile (args[i]);
+        }
+
+        return {};
+    }
+
+    /** The options of the program that take the next argument as their value. */
+    virtual juce::StringArray optionsWithValues() const     { return {}; }
+
+    /** Loads a mapping file in the editor as Load File does. */
+    void openMappingFile (const juce::File& file)
+    {
+        if (mainWindow != nullptr)
+            if (auto* editor = dynamic_cast<ContentComponent*> (mainWindow->getContentComponent()))
+                editor->openMapping (file);
     }
 
     /** The window title: the application's name and version. */
@@ -33,6 +75,12 @@ public:
         initValueNameTables();
         initializeApplication();
         mainWindow = std::make_unique<MainWindow> (windowTitle());
+
+        // A file given at the start loads once the window is up.
+        const auto file = fileToOpen (getCommandLineParameterArray());
+
+        if (file != juce::File())
+            juce::MessageManager::callAsync ([this, file] { openMappingFile (file); });
     }
 
     void initializeApplication()
@@ -54,10 +102,14 @@ public:
             Zelmo::deleteInstance();
     }
 
-    void anotherInstanceStarted (const juce::String&) override
+    void anotherInstanceStarted (const juce::String& handedOver) override
     {
         if (mainWindow != nullptr)
             mainWindow->toFront (true);
+
+        // Only a full path is taken: the second start has already resolved what it was given.
+        if (handedOver.startsWithChar ('/'))
+            openMappingFile (juce::File (handedOver));
     }
 
     void systemRequestedQuit() override                     { quit(); }

@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "support/FirmwareServerStandIn.h"
+#include "tonsel.h"
 #include "support/TestTiming.h"
 
 #ifndef VASK_APP_PATH
@@ -416,6 +417,110 @@ TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
 
     juce::Thread::sleep (500);
     checkEditsSurviveARestart (display);
+}
+
+/** What a program saved in its settings file under a home folder: the current mode and the
+    channel of a control in a mode's map. */
+struct SavedWorkspace
+{
+    explicit SavedWorkspace (const juce::File& home)
+    {
+        auto options = Settings::makeOptions();
+        options.doNotSave = true;
+        juce::PropertiesFile file (home.getChildFile (".config/Orvik/Tonsel/Tonsel.conf"), options);
+
+        if (auto xml = juce::parseXML (file.getValue ("modes")))
+            modes = juce::ValueTree::fromXml (*xml);
+    }
+
+    juce::String current() const    { return modes["current"].toString(); }
+
+    int channelOf (const juce::String& mode, int id) const
+    {
+        for (const auto& map : modes)
+            if (map["mode"].toString() == mode)
+                return (int) CtMap (map).getControlById (id)["chan"];
+
+        return 0;
+    }
+
+    juce::ValueTree modes;
+};
+
+// A desktop's "open with": the editor loads the file it is started with; a second start with
+// a file (a relative path, from its own folder) hands it to the running editor and exits; a
+// file that is not a mapping shows the "Load Mapping" box and changes nothing.
+TEST (RealProgram, OpensTheFileItIsGivenAndTheOneASecondStartHandsOver)
+{
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/import", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick and openbox";
+
+    VirtualDisplay display;
+    ASSERT_TRUE (display.running);
+    const auto env = "DISPLAY=:" + juce::String (display.number);
+    WindowManager windowManager (env);
+    ASSERT_TRUE (windowManager.ready) << "openbox did not start";
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-open", {}, false);
+    const auto home = root.getChildFile ("home"), runtime = root.getChildFile ("runtime"), files = root.getChildFile ("files");
+
+    for (const auto& f : { home, runtime, files })
+        f.createDirectory();
+
+    // A Reason map with control 5 on channel 9, a Bitwig map with control 7 on channel 12.
+    {
+        Zelmo maker;
+        maker.neverSaveSettings();
+
+        for (const auto& [mode, id, channel, name] : { std::tuple { 9, 5, 9, "good.vask" }, std::tuple { 10, 7, 12, "other.vask" } })
+        {
+            maker.setCtMode (CtMode (mode));
+            maker.getCurrentMap().getControlById (id).setProperty ("chan", channel, nullptr);
+            ASSERT_TRUE (maker.saveCurrentMapping (files.getChildFile (name)).wasOk());
+        }
+    }
+
+    files.getChildFile ("crafted.vask").replaceWithText (juce::String::repeatedString ("\x01<", 50));
+
+    const auto start = [&] (Program& program, const juce::String& file)
+    {
+        auto command = programWithEnvironment (home, runtime, display.number);
+        command.insert (1, "--chdir=" + files.getFullPathName());
+        command.add (file);
+        return program.start (command, 0);
+    };
+
+    Program first;
+    ASSERT_TRUE (start (first, files.getChildFile ("good.vask").getFullPathName()));
+    const auto window = findWindow (env, "Tonvela S \\(Harmek III\\) Vask V");
+    ASSERT_TRUE (window.isNotEmpty()) << "the editor's window never appeared; " << describeScreen (env, "open-first");
+    juce::Thread::sleep (500);
+
+    for (const auto* file : { "other.vask", "crafted.vask" })
+    {
+        Program second;
+        ASSERT_TRUE (start (second, file));
+        EXPECT_TRUE (second.waitForProcessToFinish ((int) testing_time::generousWaitMs)) << file;
+        EXPECT_EQ (second.getExitCode(), 0u) << file;
+    }
+
+    const auto box = findWindow (env, "^Load Mapping$");
+    ASSERT_TRUE (box.isNotEmpty()) << "the crafted file showed no box; " << describeScreen (env, "open-crafted");
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", box });
+    pressKey (env, "Return");
+    juce::Thread::sleep (300);
+
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+    pressKey (env, "Escape");
+    ASSERT_TRUE (first.waitForProcessToFinish ((int) testing_time::generousWaitMs)) << "Escape did not quit the editor";
+
+    // Both files loaded, the second after the first; the crafted one changed nothing.
+    const SavedWorkspace saved (home);
+    EXPECT_EQ (saved.current(), "Bitwig");
+    EXPECT_EQ (saved.channelOf ("Reason", 5), 9);
+    EXPECT_EQ (saved.channelOf ("Bitwig", 7), 12);
+    root.deleteRecursively();
 }
 
 // The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven

@@ -1,8 +1,9 @@
 // Draws the editor's embedded pictures: the five keyboard models, the jog wheel, the button
-// art and the two word marks. Run it once after changing it; its output is committed under
-// resources/art and embedded by the build.
+// art and the two word marks; and the program's icon for the desktop at the usual sizes. Run
+// it once after changing it; its output is committed under resources/art (embedded by the
+// build) and resources/icons (installed).
 //
-//     build/tools/vask_artgen resources/art
+//     build/vask_artgen resources/art resources/icons
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
@@ -144,6 +145,42 @@ namespace
     }
 }
 
+/** The program's icon: a small keyboard with a knob and a lit pad, readable at 16 pixels. */
+static juce::Image appIcon (int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    const auto s = (float) size;
+
+    const juce::Rectangle<float> body (s * 0.03f, s * 0.14f, s * 0.94f, s * 0.72f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff3a3d42), 0, body.getY(), juce::Colour (0xff1f2124), 0, body.getBottom(), false));
+    g.fillRoundedRectangle (body, s * 0.1f);
+
+    // the control strip: a knob and a lit pad
+    g.setColour (juce::Colour (0xffd8dde3));
+    g.fillEllipse (body.getX() + s * 0.08f, body.getY() + s * 0.06f, s * 0.17f, s * 0.17f);
+    g.setColour (juce::Colour (0xffff9f1c));
+    g.fillRoundedRectangle (body.getRight() - s * 0.27f, body.getY() + s * 0.08f, s * 0.17f, s * 0.13f, s * 0.03f);
+
+    // seven white keys and five black ones
+    const juce::Rectangle<float> keys (body.getX() + s * 0.07f, body.getY() + s * 0.3f, body.getWidth() - s * 0.14f, body.getHeight() - s * 0.36f);
+    const auto white = keys.getWidth() / 7.0f, gap = juce::jmax (1.0f, s / 64.0f);
+
+    for (int i = 0; i < 7; ++i)
+    {
+        g.setColour (juce::Colour (0xfff5f5f0));
+        g.fillRect (keys.getX() + (float) i * white + gap * 0.5f, keys.getY(), white - gap, keys.getHeight());
+    }
+
+    for (const int i : { 1, 2, 4, 5, 6 })
+    {
+        g.setColour (juce::Colour (0xff111214));
+        g.fillRect (keys.getX() + (float) i * white - white * 0.3f, keys.getY(), white * 0.6f, keys.getHeight() * 0.6f);
+    }
+
+    return image;
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI init;
@@ -172,5 +209,26 @@ int main (int argc, char** argv)
     }
 
     std::printf ("pictures written to %s\n", folder.getFullPathName().toRawUTF8());
+
+    if (argc > 2)
+    {
+        const auto icons = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+
+        for (const int size : { 16, 32, 48, 64, 128, 256 })
+        {
+            const auto dimensions = juce::String (size) + "x" + juce::String (size);
+            const auto file = icons.getChildFile ("hicolor/" + dimensions + "/apps/com.orvik.Tonsel.png");
+            file.getParentDirectory().createDirectory();
+
+            if (! save (appIcon (size), file))
+            {
+                std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+                return 1;
+            }
+        }
+
+        std::printf ("icons written to %s\n", icons.getFullPathName().toRawUTF8());
+    }
+
     return 0;
 }

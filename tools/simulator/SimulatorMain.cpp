@@ -114,6 +114,7 @@ public:
     }
 
     const juce::String getApplicationName() override   { return MainApp::getApplicationName() + " Simulator"; }
+    juce::StringArray optionsWithValues() const override { return { "--firmware-url", "--reply-delay", "--report" }; }
     juce::String windowTitle() override                 { return MainApp::getApplicationName() + " " + getApplicationVersion() + " - Simulator"; }
 
     void initialise (const juce::String& commandLine) override

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user gets it: its contents and dependencies, then installs
+# it with apt-get (which proves the dependencies resolve), starts the installed editor under
+# Xvfb (screenshot in shots/installed.png), runs the installed tool, and removes the package.
+#
+#     tests/install/check-package.sh PACKAGE.deb
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+deb="$(realpath "$1")"
+sudo=""
+[ "$(id -u)" = "0" ] || sudo="sudo"
+
+[ "$(dpkg-deb -f "$deb" Package)" = "tonsel" ] || { echo "not the tonsel package" >&2; exit 1; }
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+for library in libc6 libcurl libpng libfreetype; do
+    [[ "$depends" == *"$library"* ]] || { echo "no dependency on $library" >&2; exit 1; }
+done
+
+contents="$(dpkg-deb -c "$deb")"
+for f in ./usr/bin/Tonsel ./usr/bin/tonsel-cli ./usr/share/applications/com.orvik.Tonsel.desktop \
+         ./usr/share/metainfo/com.orvik.Tonsel.metainfo.xml ./usr/share/mime/packages/com.orvik.Tonsel.xml \
+         ./usr/share/icons/hicolor/256x256/apps/com.orvik.Tonsel.png; do
+    grep -q " $f\$" <<< "$contents" || { echo "not in the package: $f" >&2; exit 1; }
+done
+
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get install -y -q "$deb" > /dev/null
+work="$(mktemp -d /tmp/vask-package.XXXXXX)"
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2> /dev/null || true
+    pkill -f "^/usr/bin/Tonsel" 2> /dev/null || true
+    $sudo apt-get remove -y -q tonsel > /dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ "$(command -v Tonsel)" = "/usr/bin/Tonsel" ] || { echo "Tonsel is not on the path" >&2; exit 1; }
+/usr/bin/tonsel-cli --version
+
+# A display of its own, the editor started as the desktop would start it.
+display=""
+for _ in $(seq 20); do
+    n=$(( 700 + RANDOM % 200 ))
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+mkdir -p "$work/home" "$work/runtime"
+env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
+    /usr/bin/Tonsel > "$work/tonsel.log" 2>&1 &
+window=""
+for _ in $(seq 150); do
+    window="$(DISPLAY="$display" xdotool search --onlyvisible --name 'Vask' 2> /dev/null | head -n 1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "the installed editor showed no window" >&2; cat "$work/tonsel.log" >&2; exit 1; }
+sleep 1
+mkdir -p "$root/shots"
+DISPLAY="$display" import -window "$window" "$root/shots/installed.png"
+echo "the installed editor runs; screenshot in shots/installed.png"
