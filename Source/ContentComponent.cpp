@@ -95,13 +95,23 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
         return selected != nullptr ? selected->getCid() : 0;
     };
     follower.onControls = [this] (const juce::Array<int>& reported, int toSelect) { showReported (reported, toSelect); };
+
+    // What Send Data sends to, kept current as keyboards come and go.
+    connectionStatus.setJustificationType (juce::Justification::centredRight);
+    connectionStatus.setColour (juce::Label::textColourId, juce::Colour (0xff333333));
+    connectionStatus.setFont (juce::Font (14.0f));
+    addAndMakeVisible (connectionStatus);
+    orvik::MidiPorts::addListener (this);
     followChosenDevice();
 
     setWantsKeyboardFocus (true);
     setSize (979, 473);
 }
 
-ContentComponent::~ContentComponent() = default;
+ContentComponent::~ContentComponent()
+{
+    orvik::MidiPorts::removeListener (this);
+}
 
 CommandButton& ContentComponent::getCommand (const juce::String& text)
 {
@@ -225,6 +235,45 @@ void ContentComponent::selectControl (MappableButton& control)
 void ContentComponent::followChosenDevice()
 {
     follower.follow (workspace.followsKeyboard() ? g_lastSelectedDevice : juce::String());
+    showConnectionStatus();
+}
+
+// A keyboard came or went. The chosen port is kept while it exists; when it does not and
+// exactly one keyboard is there, that one is chosen with its model, as at the start; with
+// none, or several (no guess between them), the choice stays, shown as disconnected, until
+// the user connects.
+void ContentComponent::midiPortsChanged()
+{
+    const auto outputs = orvik::MidiPorts::getOutputNames();
+
+    if (! outputs.contains (g_lastSelectedDevice))
+    {
+        juce::StringArray connected;
+
+        for (const auto& name : outputs)
+            if (isPidInRange ((int) orvik::Product::pidFromDeviceName (name)))
+                connected.add (name);
+
+        if (connected.size() == 1)
+        {
+            g_lastSelectedDevice = connected[0];
+            showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
+        }
+    }
+
+    followChosenDevice();
+}
+
+void ContentComponent::showConnectionStatus()
+{
+    juce::String text ("No keyboard connected");
+
+    if (g_lastSelectedDevice.isNotEmpty())
+        text = orvik::MidiPorts::getOutputNames().contains (g_lastSelectedDevice)
+                   ? g_lastSelectedDevice
+                   : g_lastSelectedDevice + juce::String::fromUTF8 (" \u2014 disconnected");
+
+    connectionStatus.setText (text, juce::dontSendNotification);
 }
 
 void ContentComponent::showReported (const juce::Array<int>& reported, int toSelect)

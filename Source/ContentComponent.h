@@ -7,7 +7,8 @@
 /** The main editor: logos, model selector, device panel, mode box, attribute boxes and commands. */
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
-                         public juce::ComboBox::Listener
+                         public juce::ComboBox::Listener,
+                         private orvik::MidiPortsListener
 {
 public:
     /** The editor of the given workspace, which outlives it. */
@@ -64,6 +65,7 @@ public:
     juce::Label& getCaption (int i)             { return *captions[(size_t) i]; }
     CommandButton& getCommand (const juce::String& text);
     juce::ToggleButton& getFollowToggle()       { return followToggle; }
+    juce::Label& getConnectionStatus()          { return connectionStatus; }
     KeyboardFollower& getFollower()             { return follower; }
 
 
@@ -72,6 +74,8 @@ private:
 
     void pickDeviceAutomatically();
     void followChosenDevice();
+    void midiPortsChanged() override;
+    void showConnectionStatus();
     void showReported (const juce::Array<int>& reported, int toSelect);
     void showModelOf (int pid);
     juce::File chooseMappingFile (bool forSaving);
@@ -94,6 +98,7 @@ private:
     }
     std::unique_ptr<MixerSection> panel;
     juce::ToggleButton followToggle { "Follow keyboard" };
+    juce::Label connectionStatus;
     KeyboardFollower follower { workspace };
     juce::TooltipWindow tooltips { this, 500 };
     bool logoHover = false;

@@ -14,6 +14,7 @@ void ContentComponent::updLayoutOfComboBoxes()
     const auto w = getWidth(), h = getHeight();
 
     modelSelector.setBounds ((int) ((double) w - 210.6 - 26.0), 16, 210, 22);
+    connectionStatus.setBounds (w - 26 - 360, 340, 360, 20);
 
     modeBox.setBounds (45, h - 65, 200, 22);
     typeBox.setBounds (modeBox.getWidth() + 75, h - 65, 110, 22);

@@ -40,20 +40,37 @@ DeviceSelectComponent::DeviceSelectComponent()
     : orvik::ChooserComponent ("Connect")
 {
     setName ("DeviceSelectComponent");
+    lastSelectedDevice = g_lastSelectedDevice;
+    fillList (g_lastSelectedDevice);
 
+    // An empty list would leave the user guessing: say what was looked for and what to check.
+    list.setTextWhenNothingSelected (noKeyboardText);
+    list.setTextWhenNoChoicesAvailable (noKeyboardText);
+    orvik::MidiPorts::addListener (this);
+}
+
+DeviceSelectComponent::~DeviceSelectComponent()
+{
+    orvik::MidiPorts::removeListener (this);
+}
+
+void DeviceSelectComponent::fillList (const juce::String& toSelect)
+{
+    list.clear (juce::dontSendNotification);
     const auto names = DeviceSelectHelper::getDeviceNames();
 
     for (int i = 0; i < names.size(); ++i)
         list.addItem (names[i], i + 1);
 
-    lastSelectedDevice = g_lastSelectedDevice;
+    auto name = toSelect;
 
     if (list.getNumItems() > 0)
-        list.setSelectedItemIndex (getIndexByDeviceName (g_lastSelectedDevice), juce::dontSendNotification);
+        list.setSelectedItemIndex (getIndexByDeviceName (name), juce::dontSendNotification);
+}
 
-    // An empty list would leave the user guessing: say what was looked for and what to check.
-    list.setTextWhenNothingSelected (noKeyboardText);
-    list.setTextWhenNoChoicesAvailable (noKeyboardText);
+void DeviceSelectComponent::midiPortsChanged()
+{
+    fillList (list.getText());
 }
 
 int DeviceSelectComponent::getIndexByDeviceName (juce::String& name)

@@ -44,10 +44,12 @@ extern const char* const arrSerie[5];
 
 //==============================================================================
 /** The content of the "Select your device" dialog. */
-class DeviceSelectComponent : public orvik::ChooserComponent
+class DeviceSelectComponent : public orvik::ChooserComponent,
+                              private orvik::MidiPortsListener
 {
 public:
     DeviceSelectComponent();
+    ~DeviceSelectComponent() override;
 
     /** What the list says when no keyboard is connected. */
     static constexpr const char* noKeyboardText = "No keyboard found: check its USB cable and power";
@@ -60,6 +62,11 @@ public:
 private:
     /** Connect takes the chosen port (and remembers it) when it is one the editor offers. */
     bool acceptChoice() override;
+
+    /** The list follows keyboards coming and going while it is open; the entry chosen stays
+        chosen while it is there. */
+    void midiPortsChanged() override;
+    void fillList (const juce::String& toSelect);
 
     juce::String lastSelectedDevice;
 

@@ -66,10 +66,12 @@ namespace
 
 KeyboardFollower::KeyboardFollower (Zelmo& w) : workspace (w)
 {
+    orvik::MidiPorts::addListener (this);
 }
 
 KeyboardFollower::~KeyboardFollower()
 {
+    orvik::MidiPorts::removeListener (this);
     stopTimer();
     input = nullptr;        // no callback runs after this
     cancelPendingUpdate();
@@ -174,6 +176,17 @@ void KeyboardFollower::open()
 
 void KeyboardFollower::timerCallback()
 {
+    if (input == nullptr)
+        open();
+}
+
+// A keyboard unplugged takes its input with it: the port held is let go, and opened again
+// when a port of that name comes back.
+void KeyboardFollower::midiPortsChanged()
+{
+    if (input != nullptr && ! orvik::MidiPorts::getInputNames().contains (portName, true))
+        input = nullptr;
+
     if (input == nullptr)
         open();
 }

@@ -15,7 +15,8 @@
 */
 class KeyboardFollower : private juce::MidiInputCallback,
                          private juce::AsyncUpdater,
-                         private juce::Timer
+                         private juce::Timer,
+                         private orvik::MidiPortsListener
 {
 public:
     explicit KeyboardFollower (Zelmo& workspace);
@@ -62,6 +63,7 @@ private:
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override   { receive (message); }
     void handleAsyncUpdate() override;
     void timerCallback() override;
+    void midiPortsChanged() override;
     void open();
 
     Zelmo& workspace;

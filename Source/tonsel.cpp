@@ -309,7 +309,7 @@ public:
         auto output = orvik::MidiPorts::service().openOutput (index);
 
         if (output == nullptr)
-            return juce::Result::fail (deviceName + ": could not open device");
+            return juce::Result::fail (deviceName + ": could not open device: it is in use by another program or cannot be opened");
 
         output->sendMessageNow (orvik::startMarker());
         output->sendMessageNow (Messages::makeStart (Zelmo::transferProductNumber (pid), m));

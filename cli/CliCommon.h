@@ -49,6 +49,18 @@ int pidOfModel (const juce::String& model);
 /** The keyboards in normal operation among the outputs, in list order. */
 juce::StringArray keyboardPorts();
 
+/** The keyboard a command works with: its port and its product number. */
+struct Target
+{
+    juce::String port;
+    int pid = 0;
+};
+
+/** The named port, or the one keyboard connected; the product from --model, else from the
+    port's name. When there is none to take, says why and sets the status. */
+std::optional<Target> chooseTarget (const std::optional<juce::String>& port, const std::optional<juce::String>& model,
+                                    const Output& io, Status& status);
+
 /** The simulated keyboard and its MIDI service, in place while this lives (--simulate). */
 struct Simulation
 {

@@ -151,18 +151,6 @@ namespace
         juce::File image;
     };
 
-    int modelFor (const std::optional<juce::String>& model, const juce::String& port)
-    {
-        if (model.has_value())
-            return pidOfModel (*model);
-
-        if (port.isNotEmpty())
-            return (int) Product::pidFromDeviceName (port);
-
-        const auto found = keyboardPorts();
-        return found.size() == 1 ? (int) Product::pidFromDeviceName (found[0]) : 0;
-    }
-
     Status check (Arguments& args, const Output& io)
     {
         bool missing = false;
@@ -171,7 +159,10 @@ namespace
         if (missing || args.next().isNotEmpty() || args.unknownOption().isNotEmpty() || (model.has_value() && pidOfModel (*model) == 0))
             return io.error ("usage: tonsel-cli firmware check [--model 3S|4S|5S|6S|8S]"), usage;
 
-        const auto pid = modelFor (model, {});
+        // The model given, else the one keyboard connected's.
+        const auto found = keyboardPorts();
+        const auto pid = model.has_value() ? pidOfModel (*model)
+                                           : (found.size() == 1 ? (int) Product::pidFromDeviceName (found[0]) : 0);
 
         if (! isPidInRange (pid))
             return io.error ("Which model? Connect one keyboard or give --model."), usage;
@@ -215,25 +206,14 @@ namespace
         if (! image.existsAsFile())
             return io.error ("There is no firmware file " + image.getFullPathName().quoted() + "."), failed;
 
-        auto target = port.value_or (juce::String());
+        auto status = failed;
+        const auto chosen = chooseTarget (port, model, io, status);
 
-        if (target.isEmpty())
-        {
-            const auto found = keyboardPorts();
+        if (! chosen.has_value())
+            return status;
 
-            if (found.isEmpty())
-                return io.error ("No Tonvela S (Harmek III) keyboard is connected."), failed;
-
-            if (found.size() > 1)
-                return io.error ("Several keyboards are connected; choose one with --port: " + found.joinIntoString (", ")), usage;
-
-            target = found[0];
-        }
-
-        const auto pid = modelFor (model, target);
-
-        if (! isPidInRange (pid))
-            return io.error ("Which model is " + target.quoted() + "? Give it with --model."), usage;
+        const auto target = chosen->port;
+        const auto pid = chosen->pid;
 
         if (! isValidFmwName (image.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) pid))
             return io.error ("Not the matching firmware!"), failed;

@@ -79,6 +79,42 @@ juce::StringArray keyboardPorts()
     return found;
 }
 
+std::optional<Target> chooseTarget (const std::optional<juce::String>& port, const std::optional<juce::String>& model,
+                                    const Output& io, Status& status)
+{
+    Target target { port.value_or (juce::String()) };
+
+    if (target.port.isEmpty())
+    {
+        const auto found = keyboardPorts();
+
+        if (found.size() != 1)
+        {
+            status = found.isEmpty() ? failed : usage;
+            io.error (found.isEmpty() ? "No Tonvela S (Harmek III) keyboard is connected."
+                                      : "Several keyboards are connected; choose one with --port:");
+
+            for (const auto& name : found)
+                io.err << "  " << name << std::endl;
+
+            return std::nullopt;
+        }
+
+        target.port = found[0];
+    }
+
+    target.pid = model.has_value() ? pidOfModel (*model) : (int) orvik::Product::pidFromDeviceName (target.port);
+
+    if (! isPidInRange (target.pid))
+    {
+        status = usage;
+        io.error ("Which model is " + target.port.quoted() + "? Give it with --model.");
+        return std::nullopt;
+    }
+
+    return target;
+}
+
 Simulation::Simulation (int pid) : keyboard (service, pid)
 {
 }
@@ -208,32 +244,11 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
         || (model.has_value() && pidOfModel (*model) == 0))
         return io.error ("usage: tonsel-cli send FILE [--port NAME] [--model 3S|4S|5S|6S|8S]"), usage;
 
-    auto target = port.value_or (juce::String());
+    auto status = failed;
+    const auto chosen = chooseTarget (port, model, io, status);
 
-    if (target.isEmpty())
-    {
-        const auto found = keyboardPorts();
-
-        if (found.isEmpty())
-            return io.error ("No Tonvela S (Harmek III) keyboard is connected."), failed;
-
-        if (found.size() > 1)
-        {
-            io.error ("Several keyboards are connected; choose one with --port:");
-
-            for (const auto& name : found)
-                io.err << "  " << name << std::endl;
-
-            return usage;
-        }
-
-        target = found[0];
-    }
-
-    const auto pid = model.has_value() ? pidOfModel (*model) : (int) orvik::Product::pidFromDeviceName (target);
-
-    if (! isPidInRange (pid))
-        return io.error ("Which model is " + target.quoted() + "? Give it with --model."), usage;
+    if (! chosen.has_value())
+        return status;
 
     auto& workspace = toolWorkspace();
     const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (file));
@@ -241,14 +256,14 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;
 
-    workspace.setPID ((orvik::PID_S) pid);
-    workspace.setCurrentOutputDevice (target);
+    workspace.setPID ((orvik::PID_S) chosen->pid);
+    workspace.setCurrentOutputDevice (chosen->port);
     const auto sent = workspace.sendCurrentMapping();
 
     if (sent.failed())
         return io.error (sent.getErrorMessage()), failed;
 
-    io.line ("Sent " + workspace.getCurrentCtMode().getName() + " to " + target + ".");
+    io.line ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
 
     if (simulation != nullptr)
     {

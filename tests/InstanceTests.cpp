@@ -219,19 +219,45 @@ void checkSnapshotOfTheRunningProgram (VirtualDisplay& display)
 
 /** A window manager on the display, ready when this returns: with it windows get title
     bars, focus, key presses and closes. */
+/** Two simulators (or window managers) started at the same moment by checks running side by
+    side do not both come up; the checks that start one take turns through this lock. */
+struct OneSimulatorAtATime
+{
+    OneSimulatorAtATime() : fd (open ("/tmp/vask-simulator-checks.lock", O_CREAT | O_RDWR, 0666))
+    {
+        if (fd >= 0)
+            flock (fd, LOCK_EX);
+    }
+
+    ~OneSimulatorAtATime()
+    {
+        if (fd >= 0)
+            close (fd);
+    }
+
+    int fd;
+};
+
 struct WindowManager : public juce::ChildProcess
 {
     explicit WindowManager (const juce::String& env)
     {
-        if (! start ({ "env", env, "openbox" }, 0))
-            return;
-
-        for (int i = 0; i < testing_time::generousWaitMs / 100 && ! ready; ++i)
+        // A start that has not come up in time (a loaded machine) is ended and tried again.
+        for (int attempt = 0; attempt < 3 && ! ready; ++attempt)
         {
-            ready = runTool ({ "env", env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id");
+            if (! start ({ "env", env, "openbox" }, 0))
+                return;
+
+            for (int i = 0; i < testing_time::generousWaitMs / 100 && ! ready && isRunning(); ++i)
+            {
+                ready = runTool ({ "env", env, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id");
+
+                if (! ready)
+                    juce::Thread::sleep (100);
+            }
 
             if (! ready)
-                juce::Thread::sleep (100);
+                kill();
         }
     }
 
@@ -297,6 +323,7 @@ void checkEditsSurviveARestart (VirtualDisplay& display)
     const auto title = juce::String ("Tonvela S \\(Harmek III\\) Vask V1.19");
 
     // Key presses reach the program's lists only where a window manager gives it the focus.
+    OneSimulatorAtATime turn;
     WindowManager windowManager (env);
     ASSERT_TRUE (windowManager.ready) << "openbox did not start";
 
@@ -456,6 +483,7 @@ TEST (RealProgram, OpensTheFileItIsGivenAndTheOneASecondStartHandsOver)
         if (! juce::File (tool).existsAsFile())
             GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick and openbox";
 
+    OneSimulatorAtATime turn;
     VirtualDisplay display;
     ASSERT_TRUE (display.running);
     const auto env = "DISPLAY=:" + juce::String (display.number);
@@ -525,24 +553,6 @@ TEST (RealProgram, OpensTheFileItIsGivenAndTheOneASecondStartHandsOver)
 
 // The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven
 // with real mouse and key events; the wizard is captured on the way.
-/** Two simulators started at the same moment by checks running side by side do not both
-    show their windows; the checks that start one take turns through this lock. */
-struct OneSimulatorAtATime
-{
-    OneSimulatorAtATime() : fd (open ("/tmp/vask-simulator-checks.lock", O_CREAT | O_RDWR, 0666))
-    {
-        if (fd >= 0)
-            flock (fd, LOCK_EX);
-    }
-
-    ~OneSimulatorAtATime()
-    {
-        if (fd >= 0)
-            close (fd);
-    }
-
-    int fd;
-};
 
 TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
 {

@@ -221,7 +221,7 @@ TEST_F (Transfer, FailuresSendNothing)
     SimulatedKeyboard other (held, 134);
     usingService.emplace (held);
     z.setCurrentOutputDevice (other.portName());
-    EXPECT_EQ (z.sendCurrentMapping().getErrorMessage(), "Tonvela 4S (HK III): could not open device");
+    EXPECT_EQ (z.sendCurrentMapping().getErrorMessage(), "Tonvela 4S (HK III): could not open device: it is in use by another program or cannot be opened");
     EXPECT_TRUE (other.getArrivals().empty());
     usingService.emplace (service);
 

@@ -49,8 +49,8 @@ private:
 
 /** The simulated keyboard's hot keys in the editor's window: F5 touches the control after the
     one selected in the picture (in the order of their identifiers, skipping those the picture
-    greys out), F6 touches the selected one again. The editor follows as it would a real
-    keyboard. */
+    greys out), F6 touches the selected one again, F7 pulls its USB cable or plugs it in again.
+    The editor follows as it would a real keyboard. */
 class KeyboardPlayer : public juce::KeyListener
 {
 public:
@@ -61,8 +61,22 @@ public:
     {
         auto* editor = dynamic_cast<ContentComponent*> (window.getContentComponent());
 
-        if (editor == nullptr || (key != juce::KeyPress::F5Key && key != juce::KeyPress::F6Key))
+        if (editor == nullptr || (key != juce::KeyPress::F5Key && key != juce::KeyPress::F6Key && key != juce::KeyPress::F7Key))
             return false;
+
+        if (key == juce::KeyPress::F7Key)
+        {
+            const auto plugged = keyboard.getState() != SimulatedKeyboard::State::gone;
+
+            if (plugged)
+                keyboard.unplug();
+            else
+                keyboard.plugIn();
+
+            std::printf ("%s the simulated keyboard\n", plugged ? "unplugged" : "plugged in");
+            std::fflush (stdout);
+            return true;
+        }
 
         auto* selected = editor->findSelectedControl();
         auto id = selected != nullptr ? selected->getCid() : 0;

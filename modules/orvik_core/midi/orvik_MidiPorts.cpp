@@ -56,11 +56,89 @@ MidiPortService& MidiPorts::service()
 MidiPorts::ScopedService::ScopedService (MidiPortService& replacement)
     : previous (installedService.exchange (&replacement))
 {
+    portsMayHaveChanged();
 }
 
 MidiPorts::ScopedService::~ScopedService()
 {
     installedService.store (previous);
+    portsMayHaveChanged();
+}
+
+//==============================================================================
+namespace
+{
+    /** Compares the port lists every second, and at once when asked, and tells the listeners
+        when they differ. Lives while anyone listens. */
+    class PortWatcher : private juce::Timer,
+                        private juce::AsyncUpdater
+    {
+    public:
+        PortWatcher()                   { last = currentLists(); startTimer (1000); }
+        ~PortWatcher() override         { stopTimer(); cancelPendingUpdate(); }
+
+        void check()
+        {
+            const auto now = currentLists();
+
+            if (now == last)
+                return;
+
+            last = now;
+            listeners.call ([] (MidiPortsListener& l) { l.midiPortsChanged(); });
+        }
+
+        void changed()                  { triggerAsyncUpdate(); }
+
+        juce::ListenerList<MidiPortsListener> listeners;
+
+    private:
+        static juce::String currentLists()
+        {
+            return MidiPorts::getOutputNames().joinIntoString ("\n") + "\n\n" + MidiPorts::getInputNames().joinIntoString ("\n");
+        }
+
+        void timerCallback() override       { check(); }
+        void handleAsyncUpdate() override   { check(); }
+
+        juce::String last;
+    };
+
+    std::mutex watcherLock;
+    std::unique_ptr<PortWatcher> watcher;
+}
+
+void MidiPorts::addListener (MidiPortsListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::lock_guard<std::mutex> guard (watcherLock);
+
+    if (watcher == nullptr)
+        watcher = std::make_unique<PortWatcher>();
+
+    watcher->listeners.add (listener);
+}
+
+void MidiPorts::removeListener (MidiPortsListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const std::lock_guard<std::mutex> guard (watcherLock);
+
+    if (watcher == nullptr)
+        return;
+
+    watcher->listeners.remove (listener);
+
+    if (watcher->listeners.isEmpty())
+        watcher = nullptr;
+}
+
+void MidiPorts::portsMayHaveChanged()
+{
+    const std::lock_guard<std::mutex> guard (watcherLock);
+
+    if (watcher != nullptr)
+        watcher->changed();
 }
 
 std::unique_ptr<MidiOutputPort> MidiPorts::openOutputNamed (const juce::String& name, bool ignoreCase)

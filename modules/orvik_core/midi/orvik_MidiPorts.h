@@ -47,6 +47,14 @@ public:
 };
 
 //==============================================================================
+/** Told on the message thread that the lists of ports have changed: a keyboard came or went. */
+struct MidiPortsListener
+{
+    virtual ~MidiPortsListener() = default;
+    virtual void midiPortsChanged() = 0;
+};
+
+//==============================================================================
 /** Every part of the program lists, opens, sends and receives MIDI through here. */
 struct MidiPorts
 {
@@ -67,6 +75,15 @@ struct MidiPorts
         MidiPortService* const previous;
         JUCE_DECLARE_NON_COPYABLE (ScopedService)
     };
+
+    /** Listeners hear of ports coming and going, on the message thread: while any listens,
+        the port lists are compared every second (listing only, never opening), and at once
+        when a service reports a change. Add and remove on the message thread. */
+    static void addListener (MidiPortsListener* listener);
+    static void removeListener (MidiPortsListener* listener);
+
+    /** A service's news (from any thread) that its ports changed: the lists are compared at once. */
+    static void portsMayHaveChanged();
 
     static juce::StringArray getOutputNames()     { return service().getOutputNames(); }
     static juce::StringArray getInputNames()      { return service().getInputNames(); }

@@ -232,6 +232,10 @@ void UpgradeSession::step2()
         else
         {
             success = numberForDevice (upgradeMarker, true) > 0;
+
+            // Listed but not opened: another program holds it, or it may not be opened here.
+            if (! success && MidiPorts::getOutputNames().contains (portName))
+                error = portName + " is in use by another program or cannot be opened.";
         }
     }
 
@@ -317,7 +321,8 @@ void UpgradeSession::step3()
         }
         else
         {
-            showInfo ("Midi Device", "Could not open the selected MIDI input device: " + upgradeDevice);
+            showInfo ("Midi Device", "Could not open the selected MIDI input device: " + upgradeDevice
+                                       + ". It is in use by another program or cannot be opened.");
             updateProgress (1);
             enableStart (true);
         }

@@ -82,6 +82,17 @@ void SimulatedKeyboard::powerCycle()
     presentNormalPorts();
 }
 
+void SimulatedKeyboard::unplug()
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
+    withdrawAll();
+}
+
+void SimulatedKeyboard::plugIn()
+{
+    powerCycle();
+}
+
 void SimulatedKeyboard::startInUpgradeMode()
 {
     std::lock_guard<std::recursive_mutex> guard (life->lock);

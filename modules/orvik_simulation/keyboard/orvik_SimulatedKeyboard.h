@@ -76,6 +76,12 @@ public:
     /** The user switches the unit off and on: it comes back in normal mode. */
     void powerCycle();
 
+    /** The USB cable is pulled: every port of the unit goes. */
+    void unplug();
+
+    /** Plugged in again (or switched on): its normal-mode ports come back. */
+    void plugIn();
+
     /** The unit is switched on in firmware-upgrade mode: only its upgrade ports are there. */
     void startInUpgradeMode();
 

@@ -110,42 +110,57 @@ VirtualMidiService::~VirtualMidiService()
     deliveryThread.join();
 }
 
+// Every change of the port lists is reported to the port layer at once (outside the lock), as
+// a system service's would be noticed by its next comparison.
 int VirtualMidiService::presentOutput (const juce::String& name, Receiver receiver)
 {
-    std::lock_guard<std::mutex> guard (lock);
-    auto port = std::make_shared<Port>();
-    port->handle = nextHandle++;
-    port->name = name;
-    port->isOutput = true;
-    port->receiver = std::make_shared<Receiver> (std::move (receiver));
-    ports.push_back (port);
-    return port->handle;
+    int handle = 0;
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        auto port = std::make_shared<Port>();
+        handle = port->handle = nextHandle++;
+        port->name = name;
+        port->isOutput = true;
+        port->receiver = std::make_shared<Receiver> (std::move (receiver));
+        ports.push_back (port);
+    }
+
+    MidiPorts::portsMayHaveChanged();
+    return handle;
 }
 
 int VirtualMidiService::presentInput (const juce::String& name)
 {
-    std::lock_guard<std::mutex> guard (lock);
-    auto port = std::make_shared<Port>();
-    port->handle = nextHandle++;
-    port->name = name;
-    port->isOutput = false;
-    ports.push_back (port);
-    return port->handle;
+    int handle = 0;
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        auto port = std::make_shared<Port>();
+        handle = port->handle = nextHandle++;
+        port->name = name;
+        port->isOutput = false;
+        ports.push_back (port);
+    }
+
+    MidiPorts::portsMayHaveChanged();
+    return handle;
 }
 
 void VirtualMidiService::withdraw (int handle)
 {
-    std::lock_guard<std::mutex> guard (lock);
-
-    for (auto it = ports.begin(); it != ports.end(); ++it)
     {
-        if ((*it)->handle == handle)
-        {
-            (*it)->present = false;
-            ports.erase (it);
+        std::lock_guard<std::mutex> guard (lock);
+        const auto found = std::find_if (ports.begin(), ports.end(), [handle] (const auto& p) { return p->handle == handle; });
+
+        if (found == ports.end())
             return;
-        }
+
+        (*found)->present = false;
+        ports.erase (found);
     }
+
+    MidiPorts::portsMayHaveChanged();
 }
 
 void VirtualMidiService::sendFromPeer (int inputHandle, const juce::MidiMessage& message, double delayMs)

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "ContentComponent.h"
+#include "support/EditorAnswers.h"
+
+#include <orvik_simulation/orvik_simulation.h>
+
+namespace
+{
+    /** A service whose outputs are listed but never open: another program holds them. */
+    struct HeldService : public orvik::VirtualMidiService
+    {
+        std::unique_ptr<orvik::MidiOutputPort> openOutput (int) override    { return nullptr; }
+    };
+
+    const juce::String disconnected = juce::String::fromUTF8 (" \u2014 disconnected");
+
+    class HotPlug : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            usingService.emplace (service);
+            g_lastSelectedDevice = {};
+            workspace = Zelmo::getInstance();
+            ASSERT_NE (workspace, nullptr);
+            answers.onMessage = [this] (const juce::String& title, const juce::String& text) { boxes.add (title + ": " + text); };
+        }
+
+        void TearDown() override
+        {
+            editor = nullptr;
+            keyboards.clear();
+            usingService.reset();
+            writeFactoryTables();
+        }
+
+        void makeEditor()
+        {
+            editor = std::make_unique<ContentComponent>();
+            pump (20);
+        }
+
+        static void pump (int ms)       { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+        juce::String status()           { return editor->getConnectionStatus().getText(); }
+
+        /** Pumps the message loop until the status shows the text; at most two seconds, the
+            time within which a change must show. */
+        bool statusBecomes (const juce::String& text)
+        {
+            for (int waited = 0; waited < 2000 * VASK_TEST_SLOWDOWN && status() != text; waited += 10)
+                pump (10);
+
+            return status() == text;
+        }
+
+        SimulatedKeyboard& plug (int pid)
+        {
+            keyboards.push_back (std::make_unique<SimulatedKeyboard> (service, pid));
+            return *keyboards.back();
+        }
+
+        juce::StringArray sendData()
+        {
+            boxes.clear();
+            editor->getCommand ("Send Data").triggerClick();
+            pump (50);
+            return boxes;
+        }
+
+        EditorAnswers answers;
+        juce::StringArray boxes;
+        orvik::VirtualMidiService service;
+        std::optional<orvik::MidiPorts::ScopedService> usingService;
+        std::vector<std::unique_ptr<SimulatedKeyboard>> keyboards;
+        Zelmo* workspace = nullptr;
+        std::unique_ptr<ContentComponent> editor;
+    };
+}
+
+TEST_F (HotPlug, AKeyboardPluggedInAfterTheStartIsChosenAndAnUnpluggedOneSaysSo)
+{
+    makeEditor();
+    EXPECT_EQ (status(), "No keyboard connected");
+
+    auto& keyboard = plug (136);
+    ASSERT_TRUE (statusBecomes ("Tonvela 6S (HK III)")) << status();
+    EXPECT_EQ (g_lastSelectedDevice, "Tonvela 6S (HK III)");
+    EXPECT_EQ ((int) workspace->getPID(), 136);
+    EXPECT_EQ (editor->getModelSelector().getText(), "Tonvela 6S (Harmek III)");
+    EXPECT_EQ (sendData(), juce::StringArray ({ "Send Mapping: Done!" }));
+    EXPECT_EQ (keyboard.getMappings().size(), 1u);
+
+    keyboard.unplug();
+    ASSERT_TRUE (statusBecomes ("Tonvela 6S (HK III)" + disconnected)) << status();
+    EXPECT_EQ (sendData(), juce::StringArray ({ "Send Mapping: Tonvela 6S (HK III): device does not exist" }));
+
+    // Back again: the editor listens and sends to it as before.
+    keyboard.plugIn();
+    ASSERT_TRUE (statusBecomes ("Tonvela 6S (HK III)")) << status();
+    EXPECT_TRUE (editor->getFollower().isListening());
+    EXPECT_EQ (sendData(), juce::StringArray ({ "Send Mapping: Done!" }));
+}
+
+TEST_F (HotPlug, WithSeveralKeyboardsTheChoiceIsKeptWhileItsPortExists)
+{
+    plug (135);
+    makeEditor();
+    ASSERT_EQ (status(), "Tonvela 5S (HK III)");
+
+    plug (133);
+    pump (200);
+    EXPECT_EQ (status(), "Tonvela 5S (HK III)");
+    EXPECT_EQ ((int) workspace->getPID(), 135);
+
+    // The chosen one goes while two others are there: no guess between them.
+    plug (137);
+    keyboards.front()->unplug();
+    ASSERT_TRUE (statusBecomes ("Tonvela 5S (HK III)" + disconnected)) << status();
+    EXPECT_EQ (g_lastSelectedDevice, "Tonvela 5S (HK III)");
+
+    // One keyboard left: it is the one, as at the start.
+    keyboards.back()->unplug();
+    ASSERT_TRUE (statusBecomes ("Tonvela 3S (HK III)")) << status();
+    EXPECT_EQ ((int) workspace->getPID(), 133);
+}
+
+TEST_F (HotPlug, TheConnectChooserFollowsKeyboardsWhileItIsOpen)
+{
+    plug (135);
+    makeEditor();
+    DeviceSelectComponent chooser;
+    ASSERT_EQ (chooser.getList().getNumItems(), 1);
+
+    plug (137);
+    pump (100);
+    ASSERT_EQ (chooser.getList().getNumItems(), 2);
+    EXPECT_EQ (chooser.getList().getText(), "Tonvela 5S (HK III)") << "the chosen entry stays chosen";
+
+    keyboards.front()->unplug();
+    pump (100);
+    EXPECT_EQ (chooser.getList().getNumItems(), 1);
+    EXPECT_EQ (chooser.getList().getItemText (0), "Tonvela 8S (HK III)");
+}
+
+TEST (HotPlugPorts, APortThatDoesNotOpenIsSaidToBeInUse)
+{
+    EditorAnswers answers;
+    juce::StringArray boxes;
+    answers.onMessage = [&boxes] (const juce::String& title, const juce::String& text) { boxes.add (title + ": " + text); };
+
+    HeldService held;
+    const orvik::MidiPorts::ScopedService usingHeld { held };
+    SimulatedKeyboard keyboard (held, 134);
+    g_lastSelectedDevice = {};
+    ContentComponent editor;
+    ASSERT_EQ (editor.getConnectionStatus().getText(), "Tonvela 4S (HK III)");
+
+    editor.getCommand ("Send Data").triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (boxes, juce::StringArray ({ "Send Mapping: Tonvela 4S (HK III): could not open device: it is in use by another program or cannot be opened" }));
+    EXPECT_TRUE (keyboard.getArrivals().empty());
+    writeFactoryTables();
+}
