@@ -244,15 +244,9 @@ void ContentComponent::followChosenDevice()
 // the user connects.
 void ContentComponent::midiPortsChanged()
 {
-    const auto outputs = orvik::MidiPorts::getOutputNames();
-
-    if (! outputs.contains (g_lastSelectedDevice))
+    if (! orvik::MidiPorts::getOutputNames().contains (g_lastSelectedDevice))
     {
-        juce::StringArray connected;
-
-        for (const auto& name : outputs)
-            if (isPidInRange ((int) orvik::Product::pidFromDeviceName (name)))
-                connected.add (name);
+        const auto connected = DeviceSelectHelper::getKeyboardNames();
 
         if (connected.size() == 1)
         {

@@ -26,6 +26,17 @@ juce::StringArray DeviceSelectHelper::getDeviceNames()
     return names;
 }
 
+juce::StringArray DeviceSelectHelper::getKeyboardNames()
+{
+    juce::StringArray names;
+
+    for (const auto& n : getDeviceNames())
+        if (IsPidInRange() ((int) orvik::Product::pidFromDeviceName (n)))
+            names.add (n);
+
+    return names;
+}
+
 juce::String GetFirstDevnamByPidRange::operator() (const IsPidInRange& test) const
 {
     for (const auto& n : DeviceSelectHelper::getDeviceNames())

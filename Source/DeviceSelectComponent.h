@@ -15,6 +15,9 @@ struct DeviceSelectHelper
 
     /** The offered output names, once each, in the service's order. */
     static juce::StringArray getDeviceNames();
+
+    /** The offered outputs of the five models this editor configures, in the service's order. */
+    static juce::StringArray getKeyboardNames();
 };
 
 /** True for the five models this editor configures. */

@@ -11,37 +11,32 @@ namespace
         bool operator== (const Key& other) const    { return status == other.status && number == other.number; }
     };
 
-    Key keyOf (const juce::MidiMessage& m)
+    /** The key of a status byte and the number after it; none for a kind that matches nothing. */
+    Key keyFrom (int status, int number)
     {
-        if (m.getRawDataSize() < 2 || m.isSysEx())
-            return {};
-
-        const auto* data = m.getRawData();
-        auto status = (int) data[0];
-
         if ((status & 0xF0) == 0x80)
             status = 0x90 | (status & 0x0F);
 
         switch (status & 0xF0)
         {
-            case 0x90: case 0xB0: case 0xC0:  return { status, (int) data[1] };
+            case 0x90: case 0xB0: case 0xC0:  return { status, number };
             case 0xE0:                        return { status, -1 };
             default:                          return {};
         }
     }
 
+    Key keyOf (const juce::MidiMessage& m)
+    {
+        if (m.getRawDataSize() < 2 || m.isSysEx())
+            return {};
+
+        return keyFrom (m.getRawData()[0], m.getRawData()[1]);
+    }
+
     /** What a 6-byte row sends: its status byte and number (none for an empty row). */
     Key keyOfRow (const juce::uint8* row)
     {
-        const int status = row[1];
-
-        if ((status & 0xF0) == 0xE0)
-            return { status, -1 };
-
-        if ((status & 0xF0) == 0x90 || (status & 0xF0) == 0xB0 || (status & 0xF0) == 0xC0)
-            return { status, (int) row[2] };
-
-        return {};
+        return keyFrom (row[1], row[2]);
     }
 
     Key keyOfNode (const juce::ValueTree& node)
@@ -50,8 +45,7 @@ namespace
             return {};
 
         const auto code = Defa::getMstyForSel (CtType (node[Tags::type].toString()).getType());
-        const auto status = (code << 4) | ((juce::jlimit (1, 16, (int) node[Tags::chan]) - 1) & 0x0F);
-        return { status, code == 14 ? -1 : (int) node[Tags::value] };
+        return keyFrom ((code << 4) | ((juce::jlimit (1, 16, (int) node[Tags::chan]) - 1) & 0x0F), (int) node[Tags::value]);
     }
 
     // The panel's buttons, jog wheel and fader, and its pedals and wheels.
@@ -86,10 +80,11 @@ juce::Array<int> KeyboardFollower::controlsSending (const juce::MidiMessage& mes
         return matching;
 
     const auto mode = (int) workspace.getCurrentCtMode();
+    const auto map = workspace.getCurrentMap();
 
     for (auto id : rowControls)
     {
-        const auto sent = mode == CtMode::proTools ? keyOfNode (workspace.getCurrentMap().getControlById (id))
+        const auto sent = mode == CtMode::proTools ? keyOfNode (map.getControlById (id))
                                                    : keyOfRow (arrForMoid (mode) + mappCid2Ind (id) * rowSize);
         if (sent.status != 0 && sent == key)
             matching.add (id);
@@ -117,12 +112,15 @@ int KeyboardFollower::choose (const juce::Array<int>& matching, int selected)
     if (matching.contains (selected))
         return selected;
 
-    const auto isPedalOrWheel = [] (int id) { return id >= 32 && id <= 35; };
     int best = matching.getFirst();
 
     for (auto id : matching)
-        if (isPedalOrWheel (id) != isPedalOrWheel (best) ? isPedalOrWheel (id) : id < best)
+    {
+        const auto pedal = Defa::controlIsPedalOrWheel (id), bestIsPedal = Defa::controlIsPedalOrWheel (best);
+
+        if (pedal != bestIsPedal ? pedal : id < best)
             best = id;
+    }
 
     return best;
 }

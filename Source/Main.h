@@ -17,10 +17,10 @@ public:
     {
         // A second start hands the file it was given (as a full path, or an empty text) to the
         // running program, which opens it and comes to the front; this one goes at once.
-        const auto file = fileToOpen (getCommandLineParameterArray());
+        fileGiven = fileToOpen (getCommandLineParameterArray());
 
         if (! moreThanOneInstanceAllowed()
-            && InstanceHandOver::handToRunningInstance (file == juce::File() ? juce::String() : file.getFullPathName()))
+            && InstanceHandOver::handToRunningInstance (fileGiven == juce::File() ? juce::String() : fileGiven.getFullPathName()))
             return false;
 
         return juce::JUCEApplicationBase::initialiseApp();
@@ -77,10 +77,8 @@ public:
         mainWindow = std::make_unique<MainWindow> (windowTitle());
 
         // A file given at the start loads once the window is up.
-        const auto file = fileToOpen (getCommandLineParameterArray());
-
-        if (file != juce::File())
-            juce::MessageManager::callAsync ([this, file] { openMappingFile (file); });
+        if (fileGiven != juce::File())
+            juce::MessageManager::callAsync ([this] { openMappingFile (fileGiven); });
     }
 
     void initializeApplication()
@@ -154,5 +152,6 @@ protected:
 
 private:
     std::unique_ptr<InstanceHandOver> handOver;
+    juce::File fileGiven;
     std::unique_ptr<MainWindow> mainWindow;
 };

@@ -46,9 +46,6 @@ struct Output
 /** The five models by their short names: "3S" is 133 ... "8S" is 137; 0 for any other text. */
 int pidOfModel (const juce::String& model);
 
-/** The keyboards in normal operation among the outputs, in list order. */
-juce::StringArray keyboardPorts();
-
 /** The keyboard a command works with: its port and its product number. */
 struct Target
 {

@@ -160,7 +160,7 @@ namespace
             return io.error ("usage: tonsel-cli firmware check [--model 3S|4S|5S|6S|8S]"), usage;
 
         // The model given, else the one keyboard connected's.
-        const auto found = keyboardPorts();
+        const auto found = DeviceSelectHelper::getKeyboardNames();
         const auto pid = model.has_value() ? pidOfModel (*model)
                                            : (found.size() == 1 ? (int) Product::pidFromDeviceName (found[0]) : 0);
 

@@ -68,17 +68,6 @@ int pidOfModel (const juce::String& model)
     return index >= 0 ? 133 + index : 0;
 }
 
-juce::StringArray keyboardPorts()
-{
-    juce::StringArray found;
-
-    for (const auto& name : orvik::MidiPorts::getOutputNames())
-        if (isPidInRange ((int) orvik::Product::pidFromDeviceName (name)))
-            found.add (name);
-
-    return found;
-}
-
 std::optional<Target> chooseTarget (const std::optional<juce::String>& port, const std::optional<juce::String>& model,
                                     const Output& io, Status& status)
 {
@@ -86,7 +75,7 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
 
     if (target.port.isEmpty())
     {
-        const auto found = keyboardPorts();
+        const auto found = DeviceSelectHelper::getKeyboardNames();
 
         if (found.size() != 1)
         {

@@ -114,23 +114,15 @@ VirtualMidiService::~VirtualMidiService()
 // a system service's would be noticed by its next comparison.
 int VirtualMidiService::presentOutput (const juce::String& name, Receiver receiver)
 {
-    int handle = 0;
-
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        auto port = std::make_shared<Port>();
-        handle = port->handle = nextHandle++;
-        port->name = name;
-        port->isOutput = true;
-        port->receiver = std::make_shared<Receiver> (std::move (receiver));
-        ports.push_back (port);
-    }
-
-    MidiPorts::portsMayHaveChanged();
-    return handle;
+    return present (name, true, std::make_shared<Receiver> (std::move (receiver)));
 }
 
 int VirtualMidiService::presentInput (const juce::String& name)
+{
+    return present (name, false, nullptr);
+}
+
+int VirtualMidiService::present (const juce::String& name, bool isOutput, std::shared_ptr<Receiver> receiver)
 {
     int handle = 0;
 
@@ -139,7 +131,8 @@ int VirtualMidiService::presentInput (const juce::String& name)
         auto port = std::make_shared<Port>();
         handle = port->handle = nextHandle++;
         port->name = name;
-        port->isOutput = false;
+        port->isOutput = isOutput;
+        port->receiver = std::move (receiver);
         ports.push_back (port);
     }
 

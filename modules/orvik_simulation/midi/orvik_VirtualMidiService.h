@@ -57,6 +57,7 @@ private:
     class OutputPort;
     class InputPort;
 
+    int present (const juce::String& name, bool isOutput, std::shared_ptr<Receiver> receiver);
     juce::StringArray namesOf (bool outputs);
     std::shared_ptr<Port> portAt (bool outputs, int index);
     void deliveryLoop();
