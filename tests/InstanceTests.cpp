@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,8 +36,14 @@ namespace
                     || juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
                     continue;
 
+                // Starting a process can fail for a moment on a loaded machine (the fork of a
+                // large sanitized test process); that is worth another try, not a failed check.
                 if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (number), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, 0))
-                    return;
+                {
+                    problem = "Xvfb could not be started: " + juce::String (std::strerror (errno));
+                    juce::Thread::sleep (500);
+                    continue;
+                }
 
                 for (int i = 0; i < 50 && ! running; ++i)
                 {
@@ -44,7 +52,10 @@ namespace
                 }
 
                 if (! running)
+                {
+                    problem = "Xvfb :" + juce::String (number) + " did not come up";
                     server.kill();
+                }
             }
         }
 
@@ -53,6 +64,7 @@ namespace
         juce::ChildProcess server;
         int number = 0;
         bool running = false;
+        juce::String problem;
     };
 
     /** A started program that does not outlive the check that started it. */
@@ -65,6 +77,7 @@ namespace
     {
         return { "env", "DISPLAY=:" + juce::String (display), "HOME=" + home.getFullPathName(),
                  "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                 "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
                  "XDG_RUNTIME_DIR=" + runtime.getFullPathName(), VASK_APP_PATH };
     }
 }
@@ -401,7 +414,7 @@ TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
         GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
 
     VirtualDisplay display;
-    ASSERT_TRUE (display.running);
+    ASSERT_TRUE (display.running) << display.problem;
 
     checkSnapshotOfTheRunningProgram (display);
 
@@ -485,7 +498,7 @@ TEST (RealProgram, OpensTheFileItIsGivenAndTheOneASecondStartHandsOver)
 
     OneSimulatorAtATime turn;
     VirtualDisplay display;
-    ASSERT_TRUE (display.running);
+    ASSERT_TRUE (display.running) << display.problem;
     const auto env = "DISPLAY=:" + juce::String (display.number);
     WindowManager windowManager (env);
     ASSERT_TRUE (windowManager.ready) << "openbox did not start";
@@ -563,7 +576,7 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
         GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick";
 
     VirtualDisplay display;
-    ASSERT_TRUE (display.running);
+    ASSERT_TRUE (display.running) << display.problem;
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-simulator", {}, false);
     const auto files = root.getChildFile ("files");
@@ -578,6 +591,8 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
     runtime.createDirectory();
     const juce::StringArray simulatorCommand { "env", env, "HOME=" + root.getFullPathName(),
                                                "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
+                                    "XDG_CACHE_HOME=" + root.getChildFile (".cache").getFullPathName(),
+                                               "XDG_CACHE_HOME=" + root.getChildFile (".cache").getFullPathName(),
                                                "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
                                                VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(),
                                                "--report", report.getFullPathName(), "--automatic" };
@@ -672,7 +687,7 @@ TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
             GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick and openbox";
 
     VirtualDisplay display;
-    ASSERT_TRUE (display.running);
+    ASSERT_TRUE (display.running) << display.problem;
     const auto env = "DISPLAY=:" + juce::String (display.number);
     WindowManager windowManager (env);
     ASSERT_TRUE (windowManager.ready) << "openbox did not start";
@@ -691,6 +706,7 @@ TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
     Program simulator;
     ASSERT_TRUE (simulator.start ({ "env", env, "HOME=" + root.getFullPathName(),
                                     "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
+                                    "XDG_CACHE_HOME=" + root.getChildFile (".cache").getFullPathName(),
                                     "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
                                     VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(),
                                     "--report", report.getFullPathName(), "--automatic", "--reply-delay", "120" }, 0));
