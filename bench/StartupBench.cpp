@@ -35,6 +35,7 @@ namespace
 
         if (! p.start (juce::StringArray { "env", env, "HOME=" + home.getFullPathName(),
                                            "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                                           "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
                                            "XDG_RUNTIME_DIR=" + home.getFullPathName(), program }, 0))
             return -1;
 

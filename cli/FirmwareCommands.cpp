@@ -84,7 +84,7 @@ namespace
     class ConsoleSession : public UpgradeSession
     {
     public:
-        ConsoleSession (int pid, ConsoleView& v) : UpgradeSession (pid, false, v), view (v) {}
+        ConsoleSession (int pid, bool online, ConsoleView& v) : UpgradeSession (pid, online, v), view (v) {}
 
         void setPartialProgress2 (int step, int done, int total) override
         {
@@ -137,10 +137,47 @@ namespace
                 return devices->confirm() ? 1 : 0;
             }
 
+            // The catalogue's versions: the newest.
+            if (auto* versions = dynamic_cast<orvik::FirmwareSelectComponent*> (&content))
+            {
+                auto& list = versions->getList();
+                int newest = -1;
+                juce::String newestVersion;
+
+                for (int i = 0; i < list.getNumItems(); ++i)
+                {
+                    list.setSelectedItemIndex (i, juce::sendNotificationSync);
+                    const auto version = versions->getSelectedEntry()["version"].toString();
+
+                    if (newest < 0 || FirmwareCache::compareVersions (version, newestVersion) > 0)
+                        newest = i, newestVersion = version;
+                }
+
+                if (newest < 0)
+                    return 0;
+
+                list.setSelectedItemIndex (newest, juce::sendNotificationSync);
+                view.endBar();
+                io.line ("Downloading firmware " + newestVersion + " (" + versions->getDownloadUrl().getFileName()
+                         + "); it is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
+                return 1;
+            }
+
             return 0;
         }
 
-        juce::File answerFile (const juce::String&, const juce::String&) override  { return image; }
+        juce::File answerFile (const juce::String&, const juce::String&) override
+        {
+            if (image == juce::File())
+            {
+                view.endBar();
+                failures.add ("no image");
+                io.error ("No firmware to write: the firmware server cannot be reached and no image has been kept "
+                          "from an earlier download. Give an IMAGE file.");
+            }
+
+            return image;
+        }
 
         juce::StringArray failures;
 
@@ -170,8 +207,22 @@ namespace
         juce::ValueTree catalogue ("firmwares");
         const auto fetched = whileMessageLoopRuns ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
 
+        if (catalogue.getNumChildren() == 0 && Product::serverWasUnreachable (fetched))
+        {
+            // Without the server, the catalogue kept from the last fetch answers, and says when it was fetched.
+            juce::Time fetchedOn;
+
+            if (Product::readKeptCatalogue (pid, catalogue, fetchedOn).failed() || catalogue.getNumChildren() == 0)
+                return io.error (fetched.getErrorMessage() + " No catalogue has been kept from an earlier connection."), failed;
+
+            io.line (fetched.getErrorMessage() + " From the catalogue kept on " + fetchedOn.formatted ("%Y-%m-%d %H:%M") + ":");
+        }
+
         if (catalogue.getNumChildren() == 0)
             return io.error (fetched.failed() ? fetched.getErrorMessage() : juce::String ("The catalogue has no firmware for this model.")), failed;
+
+        for (const auto& kept : FirmwareCache::findImages (pid))
+            io.line ("Kept for use without a connection: " + kept.describe() + " (" + kept.fileName + ")");
 
         const auto newest = getFirstMaxVerFwNameFromVtree (catalogue);
 
@@ -197,13 +248,15 @@ namespace
         const auto yes = args.flag ("--yes");
         const auto imageName = args.next();
 
-        if (missing || imageName.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty()
+        if (missing || args.next().isNotEmpty() || args.unknownOption().isNotEmpty()
             || (model.has_value() && pidOfModel (*model) == 0))
-            return io.error ("usage: tonsel-cli firmware write IMAGE [--port NAME] [--model 3S|4S|5S|6S|8S] [--yes]"), usage;
+            return io.error ("usage: tonsel-cli firmware write [IMAGE] [--port NAME] [--model 3S|4S|5S|6S|8S] [--yes]"), usage;
 
-        const auto image = juce::File::getCurrentWorkingDirectory().getChildFile (imageName);
+        // Without an image the newest comes from the server, or from what was kept of it.
+        const auto fromServer = imageName.isEmpty();
+        const auto image = fromServer ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (imageName);
 
-        if (! image.existsAsFile())
+        if (! fromServer && ! image.existsAsFile())
             return io.error ("There is no firmware file " + image.getFullPathName().quoted() + "."), failed;
 
         auto status = failed;
@@ -215,12 +268,13 @@ namespace
         const auto target = chosen->port;
         const auto pid = chosen->pid;
 
-        if (! isValidFmwName (image.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) pid))
+        if (! fromServer && ! isValidFmwName (image.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) pid))
             return io.error ("Not the matching firmware!"), failed;
 
         if (! yes)
         {
-            io.out << "Write " << image.getFileName() << " to " << target << "? Do not unplug the keyboard while it is written. [y/N] " << std::flush;
+            io.out << "Write " << (fromServer ? juce::String ("the newest firmware") : image.getFileName()) << " to " << target
+                   << "? Do not unplug the keyboard while it is written. [y/N] " << std::flush;
             std::string answer;
 
             if (! std::getline (std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes"))
@@ -235,7 +289,7 @@ namespace
         bool wrote = false;
 
         {
-            ConsoleSession session (pid, view);
+            ConsoleSession session (pid, fromServer, view);
             ::bAuto = true;
             ::bSerial = false;
             session.doStep1();

@@ -14,8 +14,8 @@ namespace
         "  export MODE FILE                                 write a mode's factory map as a mapping file\n"
         "  show FILE                                        print a mapping file as the editor shows it\n"
         "  firmware check [--model MODEL]                   the newest firmware for a model\n"
-        "  firmware write IMAGE [--port NAME] [--model MODEL] [--yes]\n"
-        "                                                   write a firmware image to a keyboard\n"
+        "  firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n"
+        "                                                   write a firmware image (or the newest) to a keyboard\n"
         "\n"
         "MODEL is 3S, 4S, 5S, 6S or 8S. MODE is 0 to 10 or a mode's name, such as \"User Defined\".\n"
         "--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
@@ -30,8 +30,9 @@ namespace
         if (command == "send")      return "tonsel-cli send FILE [--port NAME] [--model MODEL]\n  Loads the mapping file as the editor's Load File does and sends it to the keyboard:\n  the named port, or the one keyboard connected. The model comes from --model, else\n  from the port's name. The editor's settings are not touched.\n";
         if (command == "export")    return "tonsel-cli export MODE FILE\n  Writes the factory map of a mode (0 to 10 or its name) as a mapping file.\n";
         if (command == "show")      return "tonsel-cli show FILE\n  Prints the map of a mapping file: every control with what the editor's boxes show.\n";
-        if (command == "firmware")  return "tonsel-cli firmware check [--model MODEL]\n  Asks the firmware catalogue for the newest version for the model.\n"
-                                           "tonsel-cli firmware write IMAGE [--port NAME] [--model MODEL] [--yes]\n  Writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks first\n  unless --yes. Ctrl+C stops at the next safe point, never in the middle of a block.\n";
+        if (command == "firmware")  return "tonsel-cli firmware check [--model MODEL]\n  Asks the firmware catalogue for the newest version for the model. When the server\n  cannot be reached, answers from the catalogue kept from the last fetch, and says so.\n"
+                                           "tonsel-cli firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n  Writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks first\n  unless --yes. Without IMAGE it downloads the newest version from the server, or, when\n  the server cannot be reached, writes the newest image kept from an earlier download\n  (its bytes checked first), and says so. Ctrl+C stops at the next safe point, never in\n  the middle of a block.\n"
+                                           "Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware (~/.cache/...), two per model.\n";
         return nullptr;
     }
 }

@@ -30,6 +30,7 @@ namespace
 
             ::bAuto = false;
             ::bSerial = false;
+            FirmwareCache::getFolder().deleteRecursively();
         }
 
         void TearDown() override
@@ -37,6 +38,7 @@ namespace
             answering.reset();
             usingService.reset();
             folder.deleteRecursively();
+            FirmwareCache::getFolder().deleteRecursively();
             ::bAuto = false;
             ::bSerial = false;
             bForAnyOrvik = false;
@@ -310,6 +312,94 @@ TEST_F (Wizard, AFailedDownloadWritesNothing)
     EXPECT_EQ (keyboard.getBlocksWritten(), 0);
     EXPECT_EQ (keyboard.getConnects(), 0);
     EXPECT_EQ (wizard.getCurrentStep(), 2);
+}
+
+TEST_F (Wizard, WhatWasDownloadedIsWrittenWhenTheServerIsGone)
+{
+    serveFirmware();
+    juce::String address;
+    {
+        FirmwareServerStandIn server (folder);
+        ASSERT_TRUE (server.isRunning());
+        address = server.getBaseUrl();
+        SimulatedKeyboard keyboard (service, 135);
+        keyboard.setUpgradeDelayMs (200);
+
+        ::bAuto = true;
+        FirmwareUpgradeComponent wizard (135, true);
+        wizard.doStep1();
+        ASSERT_EQ (keyboard.getImage(), imageBytes());
+    }
+
+    // Fetching online kept the catalogue and the image with its hash.
+    EXPECT_TRUE (FirmwareCache::findCatalogue ("firmware.xml").has_value());
+    const auto kept = FirmwareCache::findImages (135);
+    ASSERT_EQ (kept.size(), 1u);
+    EXPECT_EQ (kept[0].fileName, "tonvela5s_harmek_iii_v1.05.bin");
+    EXPECT_EQ (kept[0].version, "1.05");
+    EXPECT_EQ (kept[0].sha256, FirmwareCache::sha256Of (image));
+
+    // The stand-in is gone; its address now refuses every connection.
+    const FirmwareServer::ScopedAddress gone (address);
+    user.dialogs.clear();
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (200);
+
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+    EXPECT_EQ (keyboard.getResets(), 1);
+    EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose Your Orvik Device", "Choose Your Orvik Device" }));
+}
+
+TEST_F (Wizard, AKeptImageIsOfferedAndADamagedOneRefusedBeforeAnyByteIsSent)
+{
+    const FirmwareServer::ScopedAddress unreachable ("http://127.0.0.1:9/");
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+    ASSERT_TRUE (FirmwareCache::keepImage (135, "tonvela5s_harmek_iii_v1.05.bin", "1.05", image).wasOk());
+
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+    wizard.doStep2();
+    wizard.doStep3();
+    ASSERT_EQ (wizard.getCurrentStep(), 2);
+
+    // Declined: the file chooser comes instead (and nothing is chosen).
+    user.answerYes = false;
+    wizard.doStep4();
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_TRUE (user.boxes[0].text.startsWith ("The firmware server cannot be reached.")) << user.boxes[0].text;
+    EXPECT_TRUE (user.boxes[0].text.contains ("firmware 1.05, downloaded on " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d")));
+    EXPECT_EQ (user.dialogs[user.dialogs.size() - 1], "Choose The Firmware File");
+    EXPECT_EQ (wizard.getCurrentStep(), 2);
+
+    // Damaged since it was kept: refused, deleted and said so before the keyboard hears anything.
+    const auto kept = FirmwareCache::newestImage (135);
+    ASSERT_TRUE (kept.has_value());
+    auto damaged = image;
+    damaged[100] = (char) (damaged[100] ^ 0x40);
+    kept->file.replaceWithData (damaged.getData(), damaged.getSize());
+    user.answerYes = true;
+    user.boxes.clear();
+    wizard.doStep4();
+
+    ASSERT_EQ (user.boxes.size(), 2u) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (user.boxes[1].kind, Dialogs::Kind::warning);
+    EXPECT_TRUE (user.boxes[1].text.startsWith ("The kept firmware file \"tonvela5s_harmek_iii_v1.05.bin\" was damaged and has been deleted."));
+    EXPECT_FALSE (kept->file.exists());
+    EXPECT_EQ (keyboard.getConnects(), 0);
+    EXPECT_EQ (keyboard.getBlocksWritten(), 0);
+    EXPECT_EQ (wizard.getCurrentStep(), 2);
+
+    // A sound one, accepted, is what the keyboard receives.
+    ASSERT_TRUE (FirmwareCache::keepImage (135, "tonvela5s_harmek_iii_v1.05.bin", "1.05", image).wasOk());
+    wizard.doStep4();
+    ASSERT_EQ (wizard.getCurrentStep(), 3);
+    wizard.doStep5();
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
 }
 
 TEST_F (Wizard, SerialModeStopsAfterTwentySuccesses)

@@ -15,3 +15,4 @@
 #include "midi/orvik_MidiPorts.cpp"
 #include "network/orvik_FirmwareServer.cpp"
 #include "network/orvik_Network.cpp"
+#include "network/orvik_FirmwareCache.cpp"

@@ -13,7 +13,7 @@
     license:            GPL-3.0-or-later
     minimumCppStandard: 17
 
-    dependencies:       juce_core juce_data_structures juce_events juce_audio_basics juce_audio_devices
+    dependencies:       juce_core juce_cryptography juce_data_structures juce_events juce_audio_basics juce_audio_devices
 
    END_JUCE_MODULE_DECLARATION
 
@@ -24,6 +24,7 @@
 #define ORVIK_CORE_H_INCLUDED
 
 #include <juce_core/juce_core.h>
+#include <juce_cryptography/juce_cryptography.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -36,6 +37,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,3 +51,4 @@
 #include "midi/orvik_MidiPorts.h"
 #include "network/orvik_FirmwareServer.h"
 #include "network/orvik_Network.h"
+#include "network/orvik_FirmwareCache.h"

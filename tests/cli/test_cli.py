@@ -29,14 +29,16 @@ class Cli(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory(prefix="vask-cli-")
         cls.dir = cls.folder.name
-        cls.env = dict(os.environ, HOME=cls.dir, XDG_CONFIG_HOME=os.path.join(cls.dir, "config"))
+        cls.env = dict(os.environ, HOME=cls.dir, XDG_CONFIG_HOME=os.path.join(cls.dir, "config"),
+                       XDG_CACHE_HOME=os.path.join(cls.dir, "cache"))
 
     @classmethod
     def tearDownClass(cls):
         cls.folder.cleanup()
 
-    def run_cli(self, *args, stdin=None, timeout=120):
-        done = subprocess.run([CLI, *args], cwd=self.dir, env=self.env, input=stdin, capture_output=True,
+    def run_cli(self, *args, stdin=None, timeout=120, cache=None):
+        env = self.env if cache is None else dict(self.env, XDG_CACHE_HOME=self.path(cache))
+        done = subprocess.run([CLI, *args], cwd=self.dir, env=env, input=stdin, capture_output=True,
                               text=True, timeout=timeout * SLOWDOWN)
         return done.returncode, done.stdout, done.stderr
 
@@ -118,18 +120,51 @@ class Cli(unittest.TestCase):
 
     def test_firmware_check_found_missing_and_offline(self):
         url = self.start_server()
+        gone = "http://127.0.0.1:9/"
 
-        code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", url)
+        # Offline with nothing kept: a clear failure.
+        code, _, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", gone, cache="check-cache")
+        self.assertEqual(code, 1)
+        self.assertIn("unavailable", err)
+        self.assertIn("No catalogue has been kept", err)
+
+        code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", url, cache="check-cache")
         self.assertEqual(code, 0, err)
         self.assertIn("newest firmware 1.07, file tonvela_5s_harmek_iii_v1.07.bin", out)
 
-        code, _, err = self.run_cli("--simulate", "firmware", "check", "--model", "3S", "--firmware-url", url)
+        code, _, err = self.run_cli("--simulate", "firmware", "check", "--model", "3S", "--firmware-url", url, cache="check-cache")
         self.assertEqual(code, 1)
         self.assertTrue(err.strip())
 
-        code, _, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", "http://127.0.0.1:9/")
-        self.assertEqual(code, 1)
-        self.assertIn("unavailable", err)
+        # Offline once a catalogue has been fetched: it answers, and says where from.
+        code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", gone, cache="check-cache")
+        self.assertEqual(code, 0, err)
+        self.assertIn("From the catalogue kept on ", out)
+        self.assertIn("newest firmware 1.07", out)
+
+    def test_firmware_write_the_newest_then_what_was_kept_and_never_a_damaged_one(self):
+        url = self.start_server()
+        gone = "http://127.0.0.1:9/"
+
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="write-cache")
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("Downloading firmware 1.07 (tonvela_5s_harmek_iii_v1.07.bin)", out)
+        self.assertIn("The simulated keyboard took 4 blocks and was reset; deviations: none", out)
+
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", gone, cache="write-cache")
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("The firmware server cannot be reached; using Tonvela 5S (Harmek III) firmware 1.07, downloaded on ", out)
+        self.assertIn("The simulated keyboard took 4 blocks and was reset; deviations: none", out)
+
+        kept = self.path("write-cache/Orvik/Tonsel/firmware/images/135/tonvela_5s_harmek_iii_v1.07.bin")
+        with open(kept, "r+b") as f:
+            f.write(b"\x01")
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", gone, cache="write-cache")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("was damaged and has been deleted", err)
+        self.assertIn("no image has been kept", err)
+        self.assertIn("took 0 blocks", out)
+        self.assertFalse(os.path.exists(kept))
 
     def write_image(self, size):
         name = "tonvela_5s_harmek_iii_v1.08.bin"

@@ -50,7 +50,7 @@ xvfb=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 mkdir -p "$work/home" "$work/runtime"
-env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
+env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" \
     /usr/bin/Tonsel > "$work/tonsel.log" 2>&1 &
 window=""
 for _ in $(seq 150); do

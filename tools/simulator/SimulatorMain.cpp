@@ -159,6 +159,10 @@ public:
         if (args.contains ("--automatic"))
             ::bAuto = true;
 
+        // The keyboard's cable out from the start (F7 plugs it in).
+        if (args.contains ("--unplugged"))
+            keyboard->unplug();
+
         const auto report = args.indexOf ("--report");
 
         if (report >= 0 && juce::File::isAbsolutePath (args[report + 1]))

@@ -4,6 +4,9 @@ namespace orvik
 namespace
 {
     const int specialCataloguePids[] = { 163, 164 };
+
+    constexpr const char* unknownProductText = "Cannot fetch firmware details for Unknown product";
+    constexpr const char* noMatchesText = "No firmware matches in the server, please try again manually!";
 }
 
 bool Network::canConnectToWebsite (const juce::URL& url)
@@ -114,7 +117,7 @@ juce::URL Network::catalogueUrl (int pid)
 juce::Result Product::fetchAvailableFirmwares (int pid, juce::ValueTree& tree)
 {
     if (pid < 0 || pid == PID_UNKNOWN)
-        return juce::Result::fail ("Cannot fetch firmware details for Unknown product");
+        return juce::Result::fail (unknownProductText);
 
     const auto url = Network::catalogueUrl (pid);
 
@@ -126,7 +129,34 @@ juce::Result Product::fetchAvailableFirmwares (int pid, juce::ValueTree& tree)
     if (Network::fetch (url, body, Network::catalogueTimeoutMs).failed())
         return juce::Result::fail ("Error connecting to server");
 
-    return readCatalogue (body, pid, tree);
+    const auto result = readCatalogue (body, pid, tree);
+
+    // Only a document that reads is kept for the times the server cannot be reached; one
+    // with nothing for this product may still serve another.
+    if (result.wasOk() || result.getErrorMessage() == noMatchesText)
+        FirmwareCache::keepCatalogue (url.getFileName(), body);
+
+    return result;
+}
+
+bool Product::serverWasUnreachable (const juce::Result& fetched)
+{
+    return fetched.failed() && fetched.getErrorMessage() != noMatchesText
+           && fetched.getErrorMessage() != unknownProductText;
+}
+
+juce::Result Product::readKeptCatalogue (int pid, juce::ValueTree& tree, juce::Time& fetched)
+{
+    if (pid < 0 || pid == PID_UNKNOWN)
+        return juce::Result::fail (unknownProductText);
+
+    const auto kept = FirmwareCache::findCatalogue (Network::catalogueUrl (pid).getFileName());
+
+    if (! kept.has_value())
+        return juce::Result::fail ("No catalogue has been kept from an earlier connection.");
+
+    fetched = kept->fetched;
+    return readCatalogue (kept->body, pid, tree);
 }
 
 juce::Result Product::readCatalogue (const juce::MemoryBlock& body, int pid, juce::ValueTree& tree)
@@ -161,7 +191,7 @@ juce::Result Product::readCatalogue (const juce::MemoryBlock& body, int pid, juc
         tree.removeChild (child, nullptr);
 
     if (tree.getNumChildren() == 0)
-        return juce::Result::fail ("No firmware matches in the server, please try again manually!");
+        return juce::Result::fail (noMatchesText);
 
     return juce::Result::ok();
 }

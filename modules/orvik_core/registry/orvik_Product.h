@@ -44,6 +44,14 @@ public:
         sent it and keeps the entries for pid. tree is only changed when the document is read. */
     static juce::Result readCatalogue (const juce::MemoryBlock& body, int pid, juce::ValueTree& tree);
 
+    /** The catalogue kept from the last time it was fetched (see FirmwareCache), read as
+        fetchAvailableFirmwares reads the server's; fetched is set to when it was fetched. */
+    /** Whether a failed fetchAvailableFirmwares means the server could not be reached or
+        gave no readable answer (rather than having nothing for the product). */
+    static bool serverWasUnreachable (const juce::Result& fetched);
+
+    static juce::Result readKeptCatalogue (int pid, juce::ValueTree& tree, juce::Time& fetched);
+
 private:
     PID pid = unknown;
 };

@@ -21,4 +21,10 @@ juce::URL FirmwareSelectComponent::getDownloadUrl() const
     return firmwareDownloadUrl (catalogue, list.getSelectedItemIndex());
 }
 
+juce::ValueTree FirmwareSelectComponent::getSelectedEntry() const
+{
+    const auto index = list.getSelectedItemIndex();
+    return juce::isPositiveAndBelow (index, catalogue.getNumChildren()) ? catalogue.getChild (index) : juce::ValueTree();
+}
+
 } // namespace orvik

@@ -12,6 +12,9 @@ public:
     /** The address of the chosen image; empty when nothing is chosen. */
     juce::URL getDownloadUrl() const;
 
+    /** The chosen catalogue entry (pid, name, version, fw); invalid when nothing is chosen. */
+    juce::ValueTree getSelectedEntry() const;
+
 private:
     juce::ValueTree catalogue;
 

@@ -77,13 +77,26 @@ void MidiInputHandler::openProgram (const juce::File& file)
 
     juce::MemoryBlock content;
 
-    if (! file.loadFileAsData (content))
-        return;
+    if (file.loadFileAsData (content))
+        openProgram (content, file);
+}
 
-    firmwareData.calloc (content.getSize() + 1);
-    std::memcpy (firmwareData.get(), content.getData(), content.getSize());
-    firmwareData[content.getSize()] = 0;
-    firmwareSize = content.getSize();
+void MidiInputHandler::openProgram (const juce::MemoryBlock& image, const juce::File& origin)
+{
+    firmwareSize = 0;
+    firmwareData.free();
+    firmwareFile = origin;
+
+    if (image.getSize() >= maxFirmwareSize)
+    {
+        firmwareSize = (juce::uint64) image.getSize();
+        return;
+    }
+
+    firmwareData.calloc (image.getSize() + 1);
+    std::memcpy (firmwareData.get(), image.getData(), image.getSize());
+    firmwareData[image.getSize()] = 0;
+    firmwareSize = image.getSize();
 }
 
 //==============================================================================

@@ -42,6 +42,10 @@ public:
     /** Loads the image from a file, replacing any loaded before. */
     void openProgram (const juce::File& file);
 
+    /** Loads the image from bytes already read (and checked) elsewhere; origin names where
+        they came from. Exactly these bytes are written. */
+    void openProgram (const juce::MemoryBlock& image, const juce::File& origin);
+
     /** The whole transfer: connect, erase, the blocks, reset. */
     juce::Result sendProgram();
 

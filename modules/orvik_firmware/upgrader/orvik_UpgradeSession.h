@@ -163,6 +163,12 @@ private:
     void step5();
 
     void ensureHandler();
+
+    /** When the server cannot be reached: offers the newest image kept from an earlier
+        download (automatic mode takes it without asking), checks its bytes against the hash
+        kept with it and loads exactly those bytes for the write (or for the tool). False
+        when there is none, the user declines, or it is damaged (then deleted, and said so). */
+    bool useKeptImage (bool forTool);
     void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }
     void showWarning (const juce::String& title, const juce::String& text)  { Dialogs::showMessage (Dialogs::Kind::warning, title, text); }
 

@@ -377,6 +377,7 @@ void UpgradeSession::step4()
                                      : temp.getFile();
         fwFile = target;
         const auto url = chooser.getDownloadUrl();
+        const auto version = chooser.getSelectedEntry()["version"].toString();
         protectUI (true);
 
         auto result = juce::Result::fail ("no attempt");
@@ -395,15 +396,23 @@ void UpgradeSession::step4()
         protectUI (false);
         updateProgress (2);
 
+        juce::MemoryBlock downloaded;
+
+        if (result.wasOk() && ! target.loadFileAsData (downloaded))
+            result = juce::Result::fail ("Could not read " + target.getFullPathName());
+
         if (result.wasOk())
         {
+            // Kept for the times the server cannot be reached; not keeping it never stops the upgrade.
+            FirmwareCache::keepImage (pid, url.getFileName(), version, downloaded);
+
             if (keepFile)
             {
                 g_filepath_of_fw = target.getFullPathName();
                 downloadedForTool = target;
             }
             else
-                midiHandler->openProgram (target);
+                midiHandler->openProgram (downloaded, target);
 
             updateProgress (3);
             enableStartAndEnter (false);
@@ -430,7 +439,10 @@ void UpgradeSession::step4()
 
             if (catalogue.getNumChildren() == 0)
             {
-                error = true;
+                if (Product::serverWasUnreachable (fetched) && useKeptImage (false))
+                    obtained = true;
+                else
+                    error = true;
             }
             else if (fetched.failed())
             {
@@ -438,7 +450,7 @@ void UpgradeSession::step4()
                 return;
             }
 
-            if (! error)
+            if (! error && ! obtained)
             {
                 if (! chooseAndDownload (false))
                     return;
@@ -467,7 +479,10 @@ void UpgradeSession::step4()
 
         if (fetched.getErrorMessage().containsIgnoreCase ("unavailable"))
         {
-            needFile = true;
+            if (useKeptImage (true))
+                obtained = true;
+            else
+                needFile = true;
         }
         else if (catalogue.getNumChildren() > 0)
         {
@@ -545,6 +560,56 @@ void UpgradeSession::step4()
 
     if (! error && ! stop && ! bEsc && ::bAuto)
         chainTo (5);
+}
+
+bool UpgradeSession::useKeptImage (bool forTool)
+{
+    const auto kept = FirmwareCache::newestImage (pid);
+
+    if (! kept.has_value())
+        return false;
+
+    if (! ::bAuto
+        && ! Dialogs::askOkCancel (Dialogs::Kind::information, "Firmware Upgrade",
+                                   "The firmware server cannot be reached.\n\nWrite the firmware kept from an earlier download?\n"
+                                       + kept->describe(),
+                                   "Write It", "Choose a File", view.dialogParent()))
+        return false;
+
+    // The bytes checked here are the bytes written: nothing is read again in between.
+    juce::MemoryBlock bytes;
+    const auto read = FirmwareCache::readImage (*kept, bytes);
+
+    if (read.failed())
+    {
+        showWarning ("Firmware Upgrade", read.getErrorMessage() + "\nChoose a firmware file instead.");
+        return false;
+    }
+
+    if (forTool)
+    {
+        const auto copy = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin");
+
+        if (! SafeFile::replaceWithData (copy, bytes.getData(), bytes.getSize()))
+        {
+            showWarning ("Firmware Upgrade", "Could not write " + copy.getFullPathName());
+            return false;
+        }
+
+        g_filepath_of_fw = copy.getFullPathName();
+        downloadedForTool = copy;
+        fwFile = copy;
+    }
+    else
+    {
+        fwFile = kept->file;
+        midiHandler->openProgram (bytes, kept->file);
+    }
+
+    setHeading ("The firmware server cannot be reached; using " + kept->describe());
+    updateProgress (3);
+    enableStartAndEnter (false);
+    return true;
 }
 
 void UpgradeSession::step5()

@@ -1,0 +1,246 @@
+namespace orvik
+{
+
+namespace
+{
+    // Beside every kept file: what it is and what its bytes hash to.
+    constexpr const char* descriptionSuffix = ".meta.xml";
+
+    juce::File descriptionOf (const juce::File& kept)
+    {
+        return kept.getSiblingFile (kept.getFileName() + descriptionSuffix);
+    }
+
+    void removeEntry (const juce::File& kept)
+    {
+        kept.deleteFile();
+        descriptionOf (kept).deleteFile();
+    }
+
+    bool writeDescription (const juce::File& kept, const juce::XmlElement& description)
+    {
+        const auto text = description.toString();
+        return SafeFile::replaceWithData (descriptionOf (kept), text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+
+    std::unique_ptr<juce::XmlElement> readDescription (const juce::File& kept, const juce::String& tag)
+    {
+        juce::String text;
+
+        if (! SafeXml::readTextFile (descriptionOf (kept), text, 64 * 1024))
+            return {};
+
+        auto xml = SafeXml::parse (text);
+        return xml != nullptr && xml->hasTagName (tag) ? std::move (xml) : nullptr;
+    }
+
+    bool isHexHash (const juce::String& s)
+    {
+        return s.length() == 64 && s.containsOnly ("0123456789abcdef");
+    }
+
+    /** A name the server gave, usable as a file name here: its last part, a plain ".bin"
+        name with nothing that could lead outside the folder. Empty when it is not one. */
+    juce::String plainImageName (const juce::String& name)
+    {
+        const auto last = name.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+
+        if (last.isEmpty() || last.startsWithChar ('.') || ! last.endsWithIgnoreCase (".bin") || last.length() > 200
+            || last != juce::File::createLegalFileName (last) || last.containsAnyOf ("/\\:"))
+            return {};
+
+        return last;
+    }
+
+    juce::File catalogueFolder()        { return FirmwareCache::getFolder().getChildFile ("catalogues"); }
+    juce::File imageFolder (int pid)    { return FirmwareCache::getFolder().getChildFile ("images").getChildFile (juce::String (pid)); }
+}
+
+juce::File FirmwareCache::getFolder()
+{
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg) : juce::File ("~").getChildFile (".cache");
+
+    // The editor and its command-line tool share what either of them fetched.
+    return base.getChildFile ("Orvik/Tonsel/firmware");
+}
+
+juce::String FirmwareCache::sha256Of (const juce::MemoryBlock& bytes)
+{
+    return juce::SHA256 (bytes).toHexString().toLowerCase();
+}
+
+int FirmwareCache::compareVersions (const juce::String& a, const juce::String& b)
+{
+    const auto x = a.trim().trimCharactersAtStart ("vV").getDoubleValue();
+    const auto y = b.trim().trimCharactersAtStart ("vV").getDoubleValue();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+juce::String FirmwareCache::Image::describe() const
+{
+    return Product::getName ((Product::PID) pid) + " firmware " + version + ", downloaded on " + fetched.formatted ("%Y-%m-%d");
+}
+
+//==============================================================================
+void FirmwareCache::keepCatalogue (const juce::String& name, const juce::MemoryBlock& body)
+{
+    const auto plain = juce::File::createLegalFileName (name);
+
+    if (plain.isEmpty() || plain != name || body.isEmpty())
+        return;
+
+    const auto kept = catalogueFolder().getChildFile (plain);
+
+    // The description goes first: a catalogue whose bytes do not match it is dropped, so a
+    // write cut short between the two leaves nothing that is trusted.
+    juce::XmlElement description ("keptCatalogue");
+    description.setAttribute ("fetched", juce::String (juce::Time::getCurrentTime().toMilliseconds()));
+    description.setAttribute ("size", juce::String ((juce::int64) body.getSize()));
+    description.setAttribute ("sha256", sha256Of (body));
+
+    if (! writeDescription (kept, description) || ! SafeFile::replaceWithData (kept, body.getData(), body.getSize()))
+        removeEntry (kept);
+}
+
+std::optional<FirmwareCache::Catalogue> FirmwareCache::findCatalogue (const juce::String& name)
+{
+    const auto plain = juce::File::createLegalFileName (name);
+
+    if (plain.isEmpty() || plain != name)
+        return {};
+
+    const auto kept = catalogueFolder().getChildFile (plain);
+
+    if (! kept.existsAsFile() && ! descriptionOf (kept).existsAsFile())
+        return {};
+
+    Catalogue found;
+    const auto description = readDescription (kept, "keptCatalogue");
+
+    if (description != nullptr && kept.getSize() == description->getStringAttribute ("size").getLargeIntValue()
+        && kept.getSize() <= SafeXml::maxBytes && kept.loadFileAsData (found.body)
+        && sha256Of (found.body) == description->getStringAttribute ("sha256"))
+    {
+        found.fetched = juce::Time (description->getStringAttribute ("fetched").getLargeIntValue());
+        return found;
+    }
+
+    removeEntry (kept);
+    return {};
+}
+
+//==============================================================================
+juce::Result FirmwareCache::keepImage (int pid, const juce::String& fileName, const juce::String& version,
+                                       const juce::MemoryBlock& bytes, juce::Time fetched)
+{
+    const auto name = plainImageName (fileName);
+
+    if (name.isEmpty() || bytes.isEmpty() || pid <= 0)
+        return juce::Result::fail ("Not a firmware image that can be kept: " + fileName.quoted());
+
+    const auto kept = imageFolder (pid).getChildFile (name);
+
+    juce::XmlElement description ("keptImage");
+    description.setAttribute ("pid", pid);
+    description.setAttribute ("name", name);
+    description.setAttribute ("version", version);
+    description.setAttribute ("fetched", juce::String (fetched.toMilliseconds()));
+    description.setAttribute ("size", juce::String ((juce::int64) bytes.getSize()));
+    description.setAttribute ("sha256", sha256Of (bytes));
+
+    if (! writeDescription (kept, description) || ! SafeFile::replaceWithData (kept, bytes.getData(), bytes.getSize()))
+    {
+        removeEntry (kept);
+        return juce::Result::fail ("Could not keep the firmware in " + imageFolder (pid).getFullPathName());
+    }
+
+    // The most recently fetched stay.
+    auto images = findImages (pid);
+    std::stable_sort (images.begin(), images.end(), [] (const Image& a, const Image& b) { return a.fetched > b.fetched; });
+
+    for (size_t i = (size_t) imagesKeptPerProduct; i < images.size(); ++i)
+        removeEntry (images[i].file);
+
+    return juce::Result::ok();
+}
+
+std::vector<FirmwareCache::Image> FirmwareCache::findImages (int pid)
+{
+    std::vector<Image> images;
+    const auto folder = imageFolder (pid);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+
+        if (file.getFileName().endsWith (descriptionSuffix))
+        {
+            // A description whose image is gone describes nothing.
+            const auto image = file.getSiblingFile (file.getFileName().dropLastCharacters ((int) std::strlen (descriptionSuffix)));
+
+            if (! image.existsAsFile())
+                file.deleteFile();
+
+            continue;
+        }
+
+        const auto description = readDescription (file, "keptImage");
+        Image image;
+
+        if (description != nullptr)
+        {
+            image.pid      = description->getIntAttribute ("pid");
+            image.fileName = description->getStringAttribute ("name");
+            image.version  = description->getStringAttribute ("version");
+            image.fetched  = juce::Time (description->getStringAttribute ("fetched").getLargeIntValue());
+            image.sha256   = description->getStringAttribute ("sha256");
+            image.size     = description->getStringAttribute ("size").getLargeIntValue();
+            image.file     = file;
+        }
+
+        if (description == nullptr || image.pid != pid || image.fileName != file.getFileName()
+            || plainImageName (image.fileName).isEmpty() || image.version.isEmpty()
+            || image.fetched.toMilliseconds() <= 0 || ! isHexHash (image.sha256)
+            || image.size <= 0 || file.getSize() != image.size)
+        {
+            removeEntry (file);
+            continue;
+        }
+
+        images.push_back (image);
+    }
+
+    std::sort (images.begin(), images.end(), [] (const Image& a, const Image& b)
+    {
+        const auto order = compareVersions (a.version, b.version);
+        return order != 0 ? order > 0 : a.fetched > b.fetched;
+    });
+
+    return images;
+}
+
+std::optional<FirmwareCache::Image> FirmwareCache::newestImage (int pid)
+{
+    const auto images = findImages (pid);
+
+    if (images.empty())
+        return {};
+
+    return images.front();
+}
+
+juce::Result FirmwareCache::readImage (const Image& image, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+
+    if (image.size > 0 && image.file.getSize() == image.size && image.file.loadFileAsData (bytes)
+        && sha256Of (bytes) == image.sha256)
+        return juce::Result::ok();
+
+    bytes.reset();
+    removeEntry (image.file);
+    return juce::Result::fail ("The kept firmware file " + image.fileName.quoted() + " was damaged and has been deleted.");
+}
+
+} // namespace orvik
