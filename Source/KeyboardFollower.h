@@ -59,6 +59,10 @@ public:
     /** Hands a message to the follower as the input callback does (any thread). */
     void receive (const juce::MidiMessage& message);
 
+    /** On the message thread: handles what has been received now rather than at the next
+        turn of the message loop. */
+    void deliverPending()                               { handleUpdateNowIfNeeded(); }
+
 private:
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override   { receive (message); }
     void handleAsyncUpdate() override;

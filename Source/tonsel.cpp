@@ -14,40 +14,31 @@ namespace
         return file.getSiblingFile (file.getFileName() + ".unreadable");
     }
 
-    /** The properties file falls back to the framework's file-based XML reader for anything
-        that is not in its binary form; such a file is only read here if it is harmless, and
-        otherwise kept aside under another name so that nothing of it is lost. */
-    void setAsideUnsafeSettingsFile (const juce::File& file)
+    // The settings file's own binary forms, as the framework's properties file writes them.
+    const int plainMagic      = (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
+    const int compressedMagic = (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
+
+    /** No settings file of ours comes near this, even with eleven maps of the largest size
+        that loads; what is larger, packed or unpacked, is not read. */
+    constexpr size_t maxSettingsBytes = 64 * 1024 * 1024;
+
+    juce::MemoryBlock settingsFileBytes (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return;
+        juce::MemoryBlock bytes;
+        juce::FileInputStream in (file);
 
-        {
-            juce::FileInputStream in (file);
+        if (file.existsAsFile() && in.openedOk())
+            in.readIntoMemoryBlock (bytes, (ssize_t) maxSettingsBytes + 1);
 
-            if (! in.openedOk())
-                return;
+        return bytes;
+    }
 
-            const auto magic = in.readInt();
-
-            if (magic == (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P')
-                 || magic == (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'))
-                return;
-        }
-
-        juce::String text;
-
-        if (orvik::SafeXml::readTextFile (file, text) && orvik::SafeXml::isSafeText (text))
-        {
-            // The framework writes each value it reads back to text, which crashes on an
-            // element that follows a text node; such a file is refused before that.
-            const auto xml = orvik::SafeXml::parse (text);
-
-            if (xml == nullptr || ! orvik::SafeXml::hasTextBeforeElements (*xml))
-                return;
-        }
-
-        file.moveFileTo (unreadableCopyOf (file));
+    /** A settings file that cannot be read is moved aside under another name before anything
+        is written over it, so that nothing of it is lost. */
+    void setAsideUnreadableSettingsFile (const juce::File& file)
+    {
+        if (file.existsAsFile() && ! Settings::readProperties (settingsFileBytes (file)).has_value())
+            file.moveFileTo (unreadableCopyOf (file));
     }
 
     juce::uint8 lowByte (int v) noexcept     { return (juce::uint8) (v & 0xFF); }
@@ -91,7 +82,96 @@ Settings::Settings()
 {
     const auto options = makeOptions();
     setStorageParameters (options);
-    setAsideUnsafeSettingsFile (options.getDefaultFile());
+    setAsideUnreadableSettingsFile (options.getDefaultFile());
+}
+
+std::optional<juce::StringPairArray> Settings::readProperties (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() < 4 || bytes.getSize() > maxSettingsBytes)
+        return {};
+
+    juce::StringPairArray properties (false);
+    juce::MemoryInputStream whole (bytes, false);
+    const auto magic = whole.readInt();
+
+    if (magic == plainMagic || magic == compressedMagic)
+    {
+        juce::MemoryBlock plain;
+
+        if (magic == compressedMagic)
+        {
+            juce::MemoryInputStream packed (static_cast<const char*> (bytes.getData()) + 4, bytes.getSize() - 4, false);
+            juce::GZIPDecompressorInputStream unpacked (packed);
+            unpacked.readIntoMemoryBlock (plain, (ssize_t) maxSettingsBytes + 1);
+
+            if (plain.getSize() > maxSettingsBytes || ! unpacked.isExhausted())
+                return {};
+        }
+        else
+        {
+            plain.append (static_cast<const char*> (bytes.getData()) + 4, bytes.getSize() - 4);
+        }
+
+        // A count, then each key and value as zero-ended UTF-8; an empty key is skipped.
+        juce::MemoryInputStream in (plain, false);
+        auto count = in.readInt();
+
+        while (--count >= 0 && ! in.isExhausted())
+        {
+            const auto key = in.readString();
+            const auto value = in.readString();
+
+            if (key.isNotEmpty())
+                properties.set (key, value);
+        }
+
+        return properties;
+    }
+
+    // The properties file's XML form, read only when it is harmless: no outside entities or
+    // documents, and no value with an element after text (which cannot be written back).
+    juce::String text;
+
+    if (! orvik::SafeXml::readText (bytes, text) || ! orvik::SafeXml::isSafeText (text))
+        return {};
+
+    const auto xml = orvik::SafeXml::parse (text);
+
+    if (xml == nullptr || ! xml->hasTagName ("PROPERTIES") || orvik::SafeXml::hasTextBeforeElements (*xml))
+        return {};
+
+    for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+    {
+        const auto name = e->getStringAttribute ("name");
+
+        if (name.isNotEmpty())
+            properties.set (name, e->getFirstChildElement() != nullptr
+                                      ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                      : e->getStringAttribute ("val"));
+    }
+
+    return properties;
+}
+
+juce::MemoryBlock Settings::writeProperties (const juce::StringPairArray& properties)
+{
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    out.writeInt (compressedMagic);
+
+    {
+        juce::GZIPCompressorOutputStream packed (out, 9);
+        packed.writeInt (properties.size());
+
+        for (int i = 0; i < properties.size(); ++i)
+        {
+            packed.writeString (properties.getAllKeys()[i]);
+            packed.writeString (properties.getAllValues()[i]);
+        }
+    }
+
+    out.flush();
+    return bytes;
 }
 
 //==============================================================================
@@ -150,82 +230,94 @@ public:
             applyUserDefinedRows (CtMap (userDefined));
     }
 
-    juce::PropertiesFile* settingsFile()
+    juce::File settingsFile() const
     {
-        return settings.getCommonSettings (true);
+        return Settings::makeOptions().getDefaultFile();
     }
 
-    void restoreSettings()
+    /** What became of settings bytes handed to restore. */
+    enum class Restored { maps, noMaps, unreadableMaps, unreadable };
+
+    Restored restoreSettingsFrom (const juce::MemoryBlock& bytes)
     {
-        auto* file = settingsFile();
+        auto read = Settings::readProperties (bytes);
 
-        if (file == nullptr)
-            return;
+        if (! read.has_value())
+            return Restored::unreadable;
 
-        followsKeyboard = file->getBoolValue (followKeyboardKey, true);
-        const auto saved = file->getValue (modesKey);
+        // Every property is kept, so that what another version stored survives a save.
+        properties = *read;
+        followsKeyboard = ! properties.containsKey (followKeyboardKey) || properties[followKeyboardKey].getIntValue() != 0;
+        const auto saved = properties[modesKey];
         auto xml = orvik::SafeXml::parse (saved);
 
         if (xml == nullptr)
-        {
-            // Saved maps that cannot be read are kept aside, never overwritten by the factory
-            // maps at the next save.
-            if (saved.isNotEmpty())
-                file->getFile().copyFileTo (unreadableCopyOf (file->getFile()));
-
-            return;
-        }
+            return saved.isNotEmpty() ? Restored::unreadableMaps : Restored::noMaps;
 
         modes = juce::ValueTree::fromXml (*xml);
         setCurrentMode (CtMode (modes[Tags::current].toString()));
         setPID ((orvik::PID_S) (int) modes[Tags::pid]);
+        return Restored::maps;
+    }
+
+    void restoreSettings()
+    {
+        const auto file = settingsFile();
+
+        if (! file.existsAsFile())
+            return;
+
+        const auto restored = restoreSettingsFrom (settingsFileBytes (file));
+
+        // A file, or saved maps, that cannot be read are kept aside, never overwritten by the
+        // factory maps at the next save.
+        if (restored == Restored::unreadable)
+            file.moveFileTo (unreadableCopyOf (file));
+        else if (restored == Restored::unreadableMaps)
+            file.copyFileTo (unreadableCopyOf (file));
+    }
+
+    /** The properties as the next save stores them: the maps and the keyboard-following switch
+        brought in, everything else as it was read. */
+    std::optional<juce::StringPairArray> propertiesToSave() const
+    {
+        auto xml = modes.createXml();
+
+        if (xml == nullptr)
+            return {};
+
+        auto toSave = properties;
+        toSave.set (modesKey, xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+
+        if (! followsKeyboard)
+            toSave.set (followKeyboardKey, "0");
+        else
+            toSave.remove (juce::StringRef (followKeyboardKey));
+
+        return toSave;
+    }
+
+    juce::MemoryBlock settingsBytes() const
+    {
+        const auto toSave = propertiesToSave();
+        return toSave.has_value() ? Settings::writeProperties (*toSave) : juce::MemoryBlock();
     }
 
     void saveSettings()
     {
-        auto xml = modes.createXml();
-        auto* file = settingsFile();
+        const auto toSave = propertiesToSave();
 
-        if (xml == nullptr || file == nullptr)
+        if (! toSave.has_value())
             return;
 
-        file->setValue (modesKey, xml.get());
+        // Written beside the file, read back byte for byte, then moved over it: a write that
+        // fails part way (a full disk, a file-size limit) leaves the previous settings. The
+        // bytes are read back as settings first, so a fault of the writer never replaces them.
+        const auto bytes = Settings::writeProperties (*toSave);
+        const auto readBack = Settings::readProperties (bytes);
 
-        if (! followsKeyboard)
-            file->setValue (followKeyboardKey, false);
-        else
-            file->removeValue (followKeyboardKey);
-
-        // The framework's writer puts the format into a sibling file first. Its success is
-        // not taken on trust (it reports one for a file cut short by a full disk or a size
-        // limit): the copy replaces the settings only when the framework's reader gets every
-        // property back from it, so a write that fails part way leaves the previous settings.
-        const auto target = file->getFile();
-        const auto staging = target.getSiblingFile (target.getFileName() + ".writing");
-        staging.deleteFile();
-
-        auto options = Settings::makeOptions();
-        options.doNotSave = false;
-        bool written = false;
-
-        {
-            juce::PropertiesFile writer (staging, options);
-            writer.addAllPropertiesFrom (*file);
-            written = writer.save();
-        }
-
-        if (written)
-        {
-            options.doNotSave = true;
-            written = juce::PropertiesFile (staging, options).getAllProperties() == file->getAllProperties();
-        }
-
-        juce::MemoryBlock bytes;
-
-        if (written && staging.loadFileAsData (bytes))
-            orvik::SafeFile::replaceWithData (target, bytes.getData(), bytes.getSize());
-
-        staging.deleteFile();
+        if (readBack.has_value() && *readBack == *toSave)
+            orvik::SafeFile::replaceWithData (settingsFile(), bytes.getData(), bytes.getSize());
     }
 
     void setPID (orvik::PID_S p)
@@ -234,7 +326,7 @@ public:
         modes.setProperty (Tags::pid, (int) p, nullptr);
     }
 
-    juce::Result saveCurrentMapping (const juce::File& file)
+    juce::Result currentMappingBytes (juce::MemoryBlock& bytes) const
     {
         auto xml = currentMap.createXml();
 
@@ -246,10 +338,20 @@ public:
         options.customEncoding = "UTF-8";
         options.lineWrapLength = 60;
 
-        juce::MemoryOutputStream text;
+        bytes.reset();
+        juce::MemoryOutputStream text (bytes, false);
         xml->writeTo (text, options);
+        return juce::Result::ok();
+    }
 
-        if (! orvik::SafeFile::replaceWithData (file, text.getData(), text.getDataSize()))
+    juce::Result saveCurrentMapping (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+
+        if (const auto made = currentMappingBytes (bytes); made.failed())
+            return made;
+
+        if (! orvik::SafeFile::replaceWithData (file, bytes.getData(), bytes.getSize()))
             return juce::Result::fail ("Failed to write mapping file");
 
         return juce::Result::ok();
@@ -257,10 +359,21 @@ public:
 
     juce::Result openFile (const juce::File& file)
     {
+        juce::MemoryBlock bytes;
+
+        // One byte more than a mapping may have is enough to know that it has too many.
+        if (juce::FileInputStream in (file); file.existsAsFile() && in.openedOk())
+            in.readIntoMemoryBlock (bytes, (ssize_t) Zelmo::maxMappingFileBytes + 1);
+
+        return openMapping (bytes);
+    }
+
+    juce::Result openMapping (const juce::MemoryBlock& bytes)
+    {
         juce::String text;
         std::unique_ptr<juce::XmlElement> xml;
 
-        if (orvik::SafeXml::readTextFile (file, text, Zelmo::maxMappingFileBytes))
+        if (orvik::SafeXml::readText (bytes, text, Zelmo::maxMappingFileBytes))
             xml = orvik::SafeXml::parse (text);
 
         if (xml == nullptr)
@@ -358,6 +471,7 @@ public:
 
     //==============================================================================
     Settings settings;
+    juce::StringPairArray properties { false };
     juce::String deviceName;
     bool followsKeyboard = true;
     bool neverSave = false;
@@ -461,6 +575,8 @@ Zelmo::~Zelmo()
 }
 
 void Zelmo::restoreSettings()                               { pimpl->restoreSettings(); }
+bool Zelmo::restoreSettingsFrom (const juce::MemoryBlock& b) { return pimpl->restoreSettingsFrom (b) == Impl::Restored::maps; }
+juce::MemoryBlock Zelmo::settingsBytes() const              { return pimpl->settingsBytes(); }
 void Zelmo::neverSaveSettings()                             { pimpl->neverSave = true; }
 CtMode Zelmo::getCurrentCtMode() const                      { return getCurrentMap().getCtMode(); }
 void Zelmo::setCtMode (CtMode mode)                         { pimpl->setCurrentMode (mode); }
@@ -482,3 +598,5 @@ int Zelmo::transferProductNumber (int pid) noexcept
 
 juce::Result Zelmo::openFile (const juce::File& file)       { return pimpl->openFile (file); }
 juce::Result Zelmo::saveCurrentMapping (const juce::File& f) { return pimpl->saveCurrentMapping (f); }
+juce::Result Zelmo::openMapping (const juce::MemoryBlock& b)  { return pimpl->openMapping (b); }
+juce::Result Zelmo::currentMappingBytes (juce::MemoryBlock& b) const { return pimpl->currentMappingBytes (b); }

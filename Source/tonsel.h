@@ -12,6 +12,14 @@ public:
     /** The storage parameters the workspace uses. */
     static juce::PropertiesFile::Options makeOptions();
 
+    /** The properties held in a settings file's bytes: the framework's binary properties
+        form, packed or not, or its XML form when that is harmless. Nothing for bytes that
+        are none of these (or unpack to more than any settings file of ours holds). */
+    static std::optional<juce::StringPairArray> readProperties (const juce::MemoryBlock& bytes);
+
+    /** A settings file's bytes holding the properties, in the packed binary form. */
+    static juce::MemoryBlock writeProperties (const juce::StringPairArray& properties);
+
     /** The name the settings file and its folder are made from: "Tonsel", or another for a
         program whose settings must be kept apart. Set before the workspace is created. */
     static juce::String& applicationName();
@@ -30,6 +38,13 @@ public:
 
     /** Replaces the factory workspace with the maps, mode and product kept in the settings. */
     void restoreSettings();
+
+    /** restoreSettings for a settings file's bytes already in memory; true when they held
+        maps that were taken. Nothing is read, moved or kept aside on disk. */
+    bool restoreSettingsFrom (const juce::MemoryBlock& bytes);
+
+    /** The bytes the next save of the settings writes. */
+    juce::MemoryBlock settingsBytes() const;
 
     /** A workspace of a tool that must leave the settings alone: it never saves them. */
     void neverSaveSettings();
@@ -68,6 +83,12 @@ public:
 
     /** Writes the current map to a mapping file. */
     juce::Result saveCurrentMapping (const juce::File& file);
+
+    /** openFile for the file's bytes already in memory: the same checks, the same result. */
+    juce::Result openMapping (const juce::MemoryBlock& bytes);
+
+    /** The bytes saveCurrentMapping writes. */
+    juce::Result currentMappingBytes (juce::MemoryBlock& bytes) const;
 
     class Impl;
 

@@ -197,6 +197,27 @@ namespace
         writeSeed ("UpgradeReplyFuzzer", "replies", framed (arrivals));
     }
 
+    /** What a keyboard reports in each mode: notes, controllers, a program and pitch bend. */
+    void followSeeds()
+    {
+        const std::vector<std::vector<juce::uint8>> played {
+            { 0x90, 0x3C, 0x64 }, { 0x80, 0x3C, 0x00 }, { 0x90, 0x5B, 0x7F }, { 0xB0, 0x01, 0x40 }, { 0xB0, 0x40, 0x7F },
+            { 0xB0, 0x0B, 0x20 }, { 0xB0, 0x3C, 0x41 }, { 0xC0, 0x05 }, { 0xE0, 0x00, 0x40 }, { 0xB1, 0x10, 0x01 },
+            { 0x99, 0x24, 0x50 }, { 0xF8 } };
+        std::vector<SimulatedKeyboard::Arrival> arrivals;
+
+        for (const auto& m : played)
+            arrivals.push_back ({ m, 0.0 });
+
+        for (int mode = 0; mode < CtMode::numModes; ++mode)
+        {
+            auto seed = framed (arrivals);
+            const juce::uint8 header[2] = { (juce::uint8) mode, 0 };
+            seed.insert (header, 2, 0);
+            writeSeed ("FollowFuzzer", "mode-" + juce::String (mode), seed);
+        }
+    }
+
     void nameSeeds()
     {
         const char* const names[] = {
@@ -228,6 +249,7 @@ int main (int argc, char** argv)
     mappingAndSettingsSeeds();
     catalogueSeeds();
     midiSeeds();
+    followSeeds();
     nameSeeds();
     std::cout << "seeds written to " << seeds.getFullPathName() << "\n";
     return 0;

@@ -1,6 +1,7 @@
-// A mapping file from anywhere, loaded into the workspace. Whatever it holds, the load either
-// fails with a message or leaves a workspace whose current map saves, loads back and saves
-// again to the very same file.
+// A mapping file's bytes from anywhere, loaded into the workspace as Load File loads them.
+// Whatever they hold, the load either fails with a message or leaves a workspace whose current
+// map saves, loads back and saves again to the very same bytes. Everything stays in memory:
+// what is fuzzed is the reading and the model, not the file system.
 
 #include "FuzzSupport.h"
 #include "tonsel.h"
@@ -15,36 +16,30 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const auto file = fuzz::scratchFile ("mapping.xml");
-    static const auto saved = fuzz::scratchFile ("mapping-saved.xml");
-    static const auto savedAgain = fuzz::scratchFile ("mapping-saved-again.xml");
-
-    if (! file.replaceWithData (data, size))
-        return 0;
-
     auto& workspace = *Zelmo::getInstance();
 
-    if (workspace.openFile (file).failed())
+    if (workspace.openMapping (juce::MemoryBlock (data, size)).failed())
         return 0;
 
-    if (workspace.saveCurrentMapping (saved).failed())
+    juce::MemoryBlock saved, savedAgain;
+
+    if (workspace.currentMappingBytes (saved).failed())
         return 0;   // a map without its mode's node cannot be saved; that is reported
 
-    const auto reloaded = workspace.openFile (saved);
+    const auto reloaded = workspace.openMapping (saved);
 
     if (reloaded.failed())
     {
-        // A file the program wrote must load.
-        std::fprintf (stderr, "the saved file does not load: %s\n", reloaded.getErrorMessage().toRawUTF8());
+        // What the program writes must load.
+        std::fprintf (stderr, "the saved mapping does not load: %s\n", reloaded.getErrorMessage().toRawUTF8());
         __builtin_trap();
     }
 
-    if (workspace.saveCurrentMapping (savedAgain).failed()
-        || saved.loadFileAsString() != savedAgain.loadFileAsString())
+    if (workspace.currentMappingBytes (savedAgain).failed() || saved != savedAgain)
     {
         // And it must give the same map back.
-        std::fprintf (stderr, "saved:\n%s\nsaved after loading it:\n%s\n", saved.loadFileAsString().toRawUTF8(),
-                      savedAgain.loadFileAsString().toRawUTF8());
+        std::fprintf (stderr, "saved:\n%s\nsaved after loading it:\n%s\n", saved.toString().toRawUTF8(),
+                      savedAgain.toString().toRawUTF8());
         __builtin_trap();
     }
 

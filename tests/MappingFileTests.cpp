@@ -384,3 +384,21 @@ TEST_F (MappingFiles, AByteOrderMarkIsSkipped)
     ASSERT_TRUE (z.openFile (file).wasOk());
     EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
 }
+
+TEST_F (MappingFiles, TheBytesInMemoryAreTheBytesOfTheFile)
+{
+    Zelmo z;
+    z.setCtMode (CtMode (4));
+    const auto file = folder.getChildFile ("saved.vask");
+    ASSERT_TRUE (z.saveCurrentMapping (file).wasOk());
+
+    juce::MemoryBlock bytes, onDisk;
+    ASSERT_TRUE (z.currentMappingBytes (bytes).wasOk());
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_EQ (bytes, onDisk);
+
+    z.setCtMode (CtMode (1));
+    ASSERT_TRUE (z.openMapping (bytes).wasOk());
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 4);
+    EXPECT_EQ (z.openMapping ({}).getErrorMessage(), "Could not load mapping data");
+}

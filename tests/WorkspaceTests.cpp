@@ -296,3 +296,58 @@ TEST_F (WorkspaceTest, AProgramOfAnotherNameKeepsItsSettingsApart)
     EXPECT_FALSE (real.existsAsFile());
     other.getParentDirectory().deleteRecursively();
 }
+
+TEST_F (WorkspaceTest, TheSettingsFormatIsTheFrameworksOwnBothWays)
+{
+    juce::StringPairArray properties (false);
+    properties.set ("modes", "<modes current=\"Reason\" pid=\"134\"><map mode=\"Reason\"/></modes>");
+    properties.set ("followKeyboard", "0");
+    properties.set ("fromAnotherVersion", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"));
+
+    // Written here, read by the framework.
+    const auto file = settingsFile();
+    file.getParentDirectory().createDirectory();
+    const auto bytes = Settings::writeProperties (properties);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    auto options = Settings::makeOptions();
+    EXPECT_EQ (juce::PropertiesFile (file, options).getAllProperties(), properties);
+
+    // Written by the framework in each of its forms, read here.
+    for (const auto format : { juce::PropertiesFile::storeAsCompressedBinary, juce::PropertiesFile::storeAsBinary,
+                               juce::PropertiesFile::storeAsXML })
+    {
+        file.deleteFile();
+        options.storageFormat = format;
+        options.doNotSave = false;
+        {
+            juce::PropertiesFile written (file, options);
+
+            for (int i = 0; i < properties.size(); ++i)
+                written.setValue (properties.getAllKeys()[i], properties.getAllValues()[i]);
+
+            ASSERT_TRUE (written.save());
+        }
+
+        juce::MemoryBlock read;
+        ASSERT_TRUE (file.loadFileAsData (read));
+        const auto readBack = Settings::readProperties (read);
+        ASSERT_TRUE (readBack.has_value()) << (int) format;
+        EXPECT_EQ (*readBack, properties) << (int) format;
+    }
+
+    // A restore takes the maps and the switch, and the next save keeps what it did not know.
+    {
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
+        EXPECT_FALSE (z.followsKeyboard());
+    }
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+    const auto afterSave = Settings::readProperties (saved);
+    ASSERT_TRUE (afterSave.has_value());
+    EXPECT_EQ ((*afterSave)["fromAnotherVersion"], properties["fromAnotherVersion"]);
+    EXPECT_EQ ((*afterSave)["followKeyboard"], "0");
+    EXPECT_FALSE (file.getSiblingFile ("Tonsel.conf.unreadable").exists());
+}

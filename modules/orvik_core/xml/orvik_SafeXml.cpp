@@ -266,7 +266,11 @@ bool SafeXml::readTextFile (const juce::File& file, juce::String& text, int limi
 
     juce::MemoryBlock data;
     in.readIntoMemoryBlock (data, (ssize_t) limitBytes + 1);
+    return readText (data, text, limitBytes);
+}
 
+bool SafeXml::readText (const juce::MemoryBlock& data, juce::String& text, int limitBytes)
+{
     if (data.getSize() == 0 || data.getSize() > (size_t) limitBytes)
         return false;
 

@@ -33,6 +33,9 @@ struct SafeXml
     /** Reads a whole file of UTF-8 (or UTF-16 with a byte-order mark) text into memory;
         false for a missing, empty, undecodable file or one larger than limitBytes. */
     static bool readTextFile (const juce::File& file, juce::String& text, int limitBytes = maxBytes);
+
+    /** The same for bytes already in memory. */
+    static bool readText (const juce::MemoryBlock& data, juce::String& text, int limitBytes = maxBytes);
 };
 
 } // namespace orvik
