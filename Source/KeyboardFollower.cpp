@@ -206,7 +206,10 @@ void KeyboardFollower::receive (const juce::MidiMessage& message)
         else if (pending.size() >= maxPending)
             pending.erase (pending.begin());
 
-        pending.push_back (message);
+        // Kept as its first three bytes at most (all a channel message has, and all that is
+        // matched): such a message is held inside the object, never on the heap, so moving
+        // it within the queue cannot lose memory.
+        pending.emplace_back (message.getRawData(), juce::jmin (3, message.getRawDataSize()), message.getTimeStamp());
     }
 
     triggerAsyncUpdate();

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (workspace.currentMappingBytes (savedAgain).failed() || saved != savedAgain)
     {
         // And it must give the same map back.
-        std::fprintf (stderr, "saved:\n%s\nsaved after loading it:\n%s\n", saved.toString().toRawUTF8(),
-                      savedAgain.toString().toRawUTF8());
+        std::fprintf (stderr, "saved:\n%s\nsaved after loading it:\n%s\n",
+                      juce::String::toHexString (saved.getData(), (int) saved.getSize()).toRawUTF8(),
+                      juce::String::toHexString (savedAgain.getData(), (int) savedAgain.getSize()).toRawUTF8());
         __builtin_trap();
     }
 

@@ -119,7 +119,11 @@ TEST_F (Catalogue, ADocumentThatIsNotWholeText)
     const juce::String good = FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/a.bin" } });
     const auto cut = good.indexOf ("Tonvela");
 
-    for (const std::string bad : { std::string ("\xed\xff\xff"), std::string ("1.0\xe5" "5"), std::string (1, '\0') })
+    // Nor do characters in a longer form than their shortest, surrogate halves or numbers beyond
+    // the last character.
+    for (const std::string bad : { std::string ("\xed\xff\xff"), std::string ("1.0\xe5" "5"), std::string (1, '\0'),
+                                   std::string ("\xc1\x85"), std::string ("\xe0\x81\x81"), std::string ("\xed\xa0\x80"),
+                                   std::string ("\xf4\x90\x80\x80") })
     {
         juce::MemoryBlock body;
         body.append (good.toRawUTF8(), (size_t) cut);

@@ -259,3 +259,30 @@ TEST_F (Follow, AKeyboardThatArrivesLaterIsListenedTo)
     ASSERT_TRUE (keyboard->play (33).has_value());
     EXPECT_TRUE (waitForSelection (33));
 }
+
+// Whatever length the input gives a message, the queue keeps what it matches on: a message
+// longer than a channel message, replaced in the queue by a later one of its kind, loses no
+// memory and still selects its control (the sanitized build checks the memory).
+TEST (FollowQueue, LongMessagesAreQueuedAsTheChannelMessageTheyStartWith)
+{
+    auto* workspace = Zelmo::getInstance();
+    ASSERT_NE (workspace, nullptr);
+    workspace->setCtMode (CtMode (1));
+
+    KeyboardFollower follower (*workspace);
+    juce::Array<int> reported;
+    int chosen = -1;
+    follower.onControls = [&] (const juce::Array<int>& r, int toSelect) { reported = r; chosen = toSelect; };
+
+    const juce::uint8 recLong[] = { 0x90, 95, 0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    const juce::uint8 sustainLong[] = { 0xB0, 64, 0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    follower.receive (juce::MidiMessage (recLong, (int) sizeof (recLong)));
+    follower.receive (juce::MidiMessage (sustainLong, (int) sizeof (sustainLong)));
+    follower.receive (juce::MidiMessage (recLong, (int) sizeof (recLong)));
+    follower.deliverPending();
+
+    EXPECT_TRUE (reported.contains (32)) << "the sustain pedal";
+    EXPECT_TRUE (reported.contains (9)) << "Rec";
+    EXPECT_EQ (chosen, 9);
+    writeFactoryTables();
+}

@@ -290,6 +290,12 @@ TEST_F (MappingFiles, BadFilesFailAndChangeNothing)
     const auto garbageFile = folder.getChildFile ("garbage.vask");
     garbageFile.replaceWithData (garbage.getData(), garbage.getSize());
 
+    // "E" written in two bytes instead of one: the framework would read the name one way and
+    // write it back shorter.
+    const auto overlong = folder.getChildFile ("overlong.vask");
+    const char overlongBytes[] = "<\xc1\x85ml mode=\"Reaper\"/>";
+    overlong.replaceWithData (overlongBytes, sizeof (overlongBytes) - 1);
+
     const juce::File files[] = {
         folder.getChildFile ("missing.vask"),
         write ("empty.vask", ""),
@@ -307,6 +313,7 @@ TEST_F (MappingFiles, BadFilesFailAndChangeNothing)
         write ("oversized.vask", "<map mode=\"Reaper\" name=\"" + juce::String::repeatedString ("n", Zelmo::maxMappingFileBytes) + "\"/>"),
         write ("growing.vask", "<map mode=\"Reaper\" name='" + juce::String::repeatedString ("\"", Zelmo::maxMappingFileBytes / 4) + "'/>"),
         garbageFile,
+        overlong,
         folder,
         juce::File ("/dev/zero")
     };

@@ -166,7 +166,7 @@ juce::Result Product::readCatalogue (const juce::MemoryBlock& body, int pid, juc
 
     if (body.isEmpty() || body.getSize() > (size_t) SafeXml::maxBytes
         || std::memchr (text, 0, body.getSize()) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (text, (int) body.getSize()))
+        || ! SafeXml::isValidUtf8 (text, body.getSize()))
         return juce::Result::fail ("Error connecting to server");
 
     const auto xml = SafeXml::parse (juce::String::fromUTF8 (text, (int) body.getSize()));

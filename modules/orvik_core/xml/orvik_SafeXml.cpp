@@ -114,6 +114,51 @@ bool SafeXml::hasTextBeforeElements (const juce::XmlElement& element)
     return false;
 }
 
+bool SafeXml::isValidUtf8 (const void* data, size_t size)
+{
+    const auto* p = static_cast<const juce::uint8*> (data);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = p[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        juce::uint32 c = 0, least = 0;
+
+        if ((lead & 0xE0) == 0xC0)        { length = 2; c = lead & 0x1Fu; least = 0x80; }
+        else if ((lead & 0xF0) == 0xE0)   { length = 3; c = lead & 0x0Fu; least = 0x800; }
+        else if ((lead & 0xF8) == 0xF0)   { length = 4; c = lead & 0x07u; least = 0x10000; }
+        else                              return false;
+
+        if (size - i < length)
+            return false;
+
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+
+            c = (c << 6) | (p[i + k] & 0x3Fu);
+        }
+
+        // Each character in its one shortest form: the framework takes a longer form as the
+        // same character but counts its bytes differently, so names read from one would not
+        // come back the same when written.
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
 bool SafeXml::isSafeText (const juce::String& text)
 {
     // A text made from bytes that are not UTF-8 (a settings value, say) leads the framework's
@@ -121,7 +166,7 @@ bool SafeXml::isSafeText (const juce::String& text)
     const auto* raw = text.toRawUTF8();
     const auto bytes = std::strlen (raw);
 
-    if (bytes > (size_t) maxBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) bytes))
+    if (bytes > (size_t) maxBytes || ! isValidUtf8 (raw, bytes))
         return false;
 
     if (! referencesAreWhole (text))
@@ -278,8 +323,15 @@ bool SafeXml::readText (const juce::MemoryBlock& data, juce::String& text, int l
     const auto size = (int) data.getSize();
     const bool utf16 = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
 
-    if (! utf16 && ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data.getData()), size))
-        return false;
+    if (! utf16)
+    {
+        // The text ends at a zero byte, as the framework reads it; all before it must be UTF-8.
+        const auto* chars = static_cast<const char*> (data.getData());
+        const auto length = (size_t) (std::find (chars, chars + size, '\0') - chars);
+
+        if (! isValidUtf8 (chars, length))
+            return false;
+    }
 
     text = juce::String::createStringFromData (data.getData(), size);
     return true;

@@ -15,7 +15,11 @@ struct SafeXml
         a sixteenth of this (see Zelmo's limit on mapping files). */
     static constexpr int maxBytes = 16 * 1024 * 1024;
 
-    /** No document type or entity declarations, no nesting beyond maxDepth, no processing
+    /** Whether the bytes are UTF-8 in the strict sense: every character in its shortest
+        form, no surrogate halves, nothing beyond U+10FFFF, no sequence cut short. */
+    static bool isValidUtf8 (const void* data, size_t size);
+
+    /** Strict UTF-8 (see isValidUtf8), no document type or entity declarations, no nesting beyond maxDepth, no processing
         instruction after the root element starts, no cut-off character reference, and every
         element closed by its own end tag (the framework's parser takes an unterminated start
         tag as a whole element). A leading byte-order mark is allowed. */
