@@ -112,14 +112,30 @@ std::optional<juce::StringPairArray> Settings::readProperties (const juce::Memor
             plain.append (static_cast<const char*> (bytes.getData()) + 4, bytes.getSize() - 4);
         }
 
-        // A count, then each key and value as zero-ended UTF-8; an empty key is skipped.
-        juce::MemoryInputStream in (plain, false);
-        auto count = in.readInt();
+        // A count, then each key and value as zero-ended UTF-8 (the last may end with the
+        // data); an empty key is skipped. Zeros after the data keep the reading of a broken
+        // last character inside the block.
+        const auto dataSize = plain.getSize();
+        plain.append ("\0\0\0\0", 4);
+        const auto* p = static_cast<const char*> (plain.getData());
+        const auto* const end = p + dataSize;
 
-        while (--count >= 0 && ! in.isExhausted())
+        auto next = [&p, end]
         {
-            const auto key = in.readString();
-            const auto value = in.readString();
+            const auto* zero = static_cast<const char*> (std::memchr (p, 0, (size_t) (end - p)));
+            const auto* stop = zero != nullptr ? zero : end;
+            const juce::String text { juce::CharPointer_UTF8 (p), juce::CharPointer_UTF8 (stop) };
+            p = zero != nullptr ? zero + 1 : end;
+            return text;
+        };
+
+        auto count = dataSize >= 4 ? (int) juce::ByteOrder::littleEndianInt (p) : 0;
+        p = dataSize >= 4 ? p + 4 : end;
+
+        while (--count >= 0 && p < end)
+        {
+            const auto key = next();
+            const auto value = next();
 
             if (key.isNotEmpty())
                 properties.set (key, value);
@@ -190,6 +206,10 @@ public:
         if (modes.getNumChildren() > 0)
             return;
 
+        // A new workspace starts from the factory tables, as building the factory maps of the
+        // MCP modes leaves them.
+        writeFactoryTables();
+
         for (int i = 0; i < CtMode::numModes; ++i)
             modes.appendChild (createDefaultMapFor (CtMode (i)), nullptr);
 
@@ -198,7 +218,22 @@ public:
 
     juce::ValueTree createDefaultMapFor (CtMode m)
     {
-        return CtMap (m).getState();
+        // The factory maps are built once per process, from the factory tables; every
+        // workspace gets copies of its own.
+        static const std::vector<juce::ValueTree> factory = []
+        {
+            writeFactoryTables();
+            std::vector<juce::ValueTree> maps;
+
+            for (int i = 0; i < CtMode::numModes; ++i)
+                maps.push_back (CtMap (CtMode (i)).getState());
+
+            return maps;
+        }();
+
+        const auto index = (int) m;
+        return juce::isPositiveAndBelow (index, (int) factory.size()) ? factory[(size_t) index].createCopy()
+                                                                      : CtMap (m).getState();
     }
 
     juce::ValueTree findMode (CtMode m) const
@@ -256,7 +291,7 @@ public:
 
         modes = juce::ValueTree::fromXml (*xml);
         setCurrentMode (CtMode (modes[Tags::current].toString()));
-        setPID ((orvik::PID_S) (int) modes[Tags::pid]);
+        setPID (storedPid());
         return Restored::maps;
     }
 
@@ -318,6 +353,23 @@ public:
 
         if (readBack.has_value() && *readBack == *toSave)
             orvik::SafeFile::replaceWithData (settingsFile(), bytes.getData(), bytes.getSize());
+    }
+
+    /** The product the maps were stored for, when it is one the editor knows; otherwise (absent,
+        or a number of no product, which the product type cannot hold) none: 0. */
+    orvik::PID_S storedPid() const
+    {
+        static constexpr int known[] = { orvik::PID_TONVELA_S, orvik::PID_TONVELA_3S, orvik::PID_TONVELA_4S, orvik::PID_TONVELA_5S,
+                                         orvik::PID_TONVELA_6S, orvik::PID_TONVELA_8S, orvik::PID_TONVELA_3S_HK3,
+                                         orvik::PID_TONVELA_4S_HK3, orvik::PID_TONVELA_5S_HK3, orvik::PID_TONVELA_6S_HK3,
+                                         orvik::PID_TONVELA_8S_HK3 };
+        const auto stored = (int) modes[Tags::pid];
+
+        for (const auto k : known)
+            if (k == stored)
+                return (orvik::PID_S) k;
+
+        return (orvik::PID_S) 0;
     }
 
     void setPID (orvik::PID_S p)
@@ -402,7 +454,7 @@ public:
         // Making it current also brings its keys, pedals and (in User Defined) rows into the
         // live tables.
         setCurrentMode (m);
-        setPID ((orvik::PID_S) (int) modes[Tags::pid]);
+        setPID (storedPid());
 
         return juce::Result::ok();
     }

@@ -82,43 +82,70 @@ namespace
                 writeSeed ("MappingFileFuzzer", "factory-" + juce::String (mode) + ".xml", data);
             }
 
-            workspace.setCtMode (CtMode (7));
-            workspace.setPID (orvik::PID_S (135));
         }
 
+        // Settings as the workspace saves them, in each of the forms it reads. A workspace of
+        // two maps (User Defined, current, and Pro Tools) keeps each input small, so that the
+        // fuzzer runs through many of them; the maps' code is the same for eleven.
         juce::MemoryBlock saved;
-        settings.loadFileAsData (saved);
-        writeSeed ("SettingsFuzzer", "saved-binary", saved);
-
-        // The same in the framework's uncompressed binary form, which it also reads: here the
-        // fuzzer reaches the stored strings without having to keep a compressed stream whole.
         {
-            juce::MemoryInputStream compressed (static_cast<const char*> (saved.getData()) + 4, saved.getSize() - 4, false);
-            juce::GZIPDecompressorInputStream inflated (compressed);
+            Zelmo workspace;
+            workspace.neverSaveSettings();
+            auto modes = workspace.getModes();
+
+            for (int i = modes.getNumChildren(); --i >= 0;)
+                if (i != 5 && i != 6)
+                    modes.removeChild (i, nullptr);
+
+            workspace.setCtMode (CtMode (6));
+            workspace.setPID (orvik::PID_S (135));
+            workspace.setFollowsKeyboard (false);
+            saved = workspace.settingsBytes();
+        }
+
+        writeSeed ("SettingsFuzzer", "saved-binary", saved);
+        const auto properties = Settings::readProperties (saved);
+
+        if (! properties.has_value())
+        {
+            std::cerr << "the saved settings do not read back\n";
+            return;
+        }
+
+        // The same in the uncompressed binary form: here the fuzzer reaches the stored strings
+        // without having to keep a compressed stream whole.
+        {
             juce::MemoryOutputStream plain;
             plain.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
-            plain.writeFromInputStream (inflated, -1);
+            plain.writeInt (properties->size());
+
+            for (int i = 0; i < properties->size(); ++i)
+            {
+                plain.writeString (properties->getAllKeys()[i]);
+                plain.writeString (properties->getAllValues()[i]);
+            }
+
             writeSeed ("SettingsFuzzer", "saved-plain-binary", plain.getMemoryBlock());
         }
 
-        // The same properties in the framework's plain XML form, which it also reads.
-        auto options = Settings::makeOptions();
-        options.doNotSave = false;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        std::unique_ptr<juce::XmlElement> modes;
+        // And in the XML form.
         {
-            Zelmo workspace;
-            workspace.setCtMode (CtMode (6));
-            modes = workspace.getModes().createXml();
+            juce::XmlElement document ("PROPERTIES");
+
+            for (int i = 0; i < properties->size(); ++i)
+            {
+                auto* value = document.createNewChildElement ("VALUE");
+                value->setAttribute ("name", properties->getAllKeys()[i]);
+
+                if (auto element = juce::parseXML (properties->getAllValues()[i]))
+                    value->addChildElement (element.release());
+                else
+                    value->setAttribute ("val", properties->getAllValues()[i]);
+            }
+
+            writeTextSeed ("SettingsFuzzer", "saved-xml", document.toString());
         }
-        {
-            juce::PropertiesFile xml (options);
-            xml.setValue ("modes", modes.get());
-            xml.save();
-        }
-        juce::MemoryBlock xmlForm;
-        settings.loadFileAsData (xmlForm);
-        writeSeed ("SettingsFuzzer", "saved-xml", xmlForm);
+
         settings.deleteFile();
     }
 

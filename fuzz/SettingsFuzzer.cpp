@@ -34,11 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     workspace.setCtMode (CtMode (6));
     workspace.setCtMode (CtMode (1));
 
-    const auto saved = workspace.settingsBytes();
-    Zelmo again;
-    again.neverSaveSettings();
-
-    if (! again.restoreSettingsFrom (saved))
+    // Restored into the same workspace: a restore replaces every map it holds.
+    if (! workspace.restoreSettingsFrom (workspace.settingsBytes()))
     {
         // What the program saves must come back at the next start.
         std::fprintf (stderr, "the saved settings do not restore\n");

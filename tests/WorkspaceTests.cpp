@@ -297,6 +297,19 @@ TEST_F (WorkspaceTest, AProgramOfAnotherNameKeepsItsSettingsApart)
     other.getParentDirectory().deleteRecursively();
 }
 
+TEST_F (WorkspaceTest, AProductNumberTheEditorDoesNotKnowIsNoProduct)
+{
+    // Absent, a number of no product, and one the product type cannot hold (found by fuzzing).
+    for (const auto* pid : { "", " pid=\"7\"", " pid=\"113535\"", " pid=\"-2147483648\"" })
+    {
+        writeSettingsValue ("<modes current=\"Reason\"" + juce::String (pid) + "><map mode=\"Reason\"/></modes>");
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ ((int) z.getCurrentCtMode(), 9) << pid;
+        EXPECT_EQ ((int) z.getPID(), 0) << pid;
+    }
+}
+
 TEST_F (WorkspaceTest, TheSettingsFormatIsTheFrameworksOwnBothWays)
 {
     juce::StringPairArray properties (false);
