@@ -85,8 +85,11 @@ Settings::Settings()
     setAsideUnreadableSettingsFile (options.getDefaultFile());
 }
 
-std::optional<juce::StringPairArray> Settings::readProperties (const juce::MemoryBlock& bytes)
+std::optional<juce::StringPairArray> Settings::readProperties (const juce::MemoryBlock& bytes, bool* leftOut)
 {
+    if (leftOut != nullptr)
+        *leftOut = false;
+
     if (bytes.getSize() < 4 || bytes.getSize() > maxSettingsBytes)
         return {};
 
@@ -120,10 +123,13 @@ std::optional<juce::StringPairArray> Settings::readProperties (const juce::Memor
         const auto* p = static_cast<const char*> (plain.getData());
         const auto* const end = p + dataSize;
 
-        auto next = [&p, end]
+        // Text that is not strict UTF-8 cannot be written back as it was read, so a pair
+        // holding any is left out (and the caller told), never taken in changed.
+        auto next = [&p, end] (bool& valid)
         {
             const auto* zero = static_cast<const char*> (std::memchr (p, 0, (size_t) (end - p)));
             const auto* stop = zero != nullptr ? zero : end;
+            valid = orvik::SafeXml::isValidUtf8 (p, (size_t) (stop - p));
             const juce::String text { juce::CharPointer_UTF8 (p), juce::CharPointer_UTF8 (stop) };
             p = zero != nullptr ? zero + 1 : end;
             return text;
@@ -134,11 +140,17 @@ std::optional<juce::StringPairArray> Settings::readProperties (const juce::Memor
 
         while (--count >= 0 && p < end)
         {
-            const auto key = next();
-            const auto value = next();
+            bool keyValid = false, valueValid = false;
+            const auto key = next (keyValid);
+            const auto value = next (valueValid);
 
-            if (key.isNotEmpty())
+            if (key.isEmpty())
+                continue;
+
+            if (keyValid && valueValid)
                 properties.set (key, value);
+            else if (leftOut != nullptr)
+                *leftOut = true;
         }
 
         return properties;
@@ -271,11 +283,12 @@ public:
     }
 
     /** What became of settings bytes handed to restore. */
-    enum class Restored { maps, noMaps, unreadableMaps, unreadable };
+    enum class Restored { maps, mapsWithSomethingLeftOut, noMaps, unreadableMaps, unreadable };
 
     Restored restoreSettingsFrom (const juce::MemoryBlock& bytes)
     {
-        auto read = Settings::readProperties (bytes);
+        bool leftOut = false;
+        auto read = Settings::readProperties (bytes, &leftOut);
 
         if (! read.has_value())
             return Restored::unreadable;
@@ -287,12 +300,12 @@ public:
         auto xml = orvik::SafeXml::parse (saved);
 
         if (xml == nullptr)
-            return saved.isNotEmpty() ? Restored::unreadableMaps : Restored::noMaps;
+            return saved.isNotEmpty() || leftOut ? Restored::unreadableMaps : Restored::noMaps;
 
         modes = juce::ValueTree::fromXml (*xml);
         setCurrentMode (CtMode (modes[Tags::current].toString()));
         setPID (storedPid());
-        return Restored::maps;
+        return leftOut ? Restored::mapsWithSomethingLeftOut : Restored::maps;
     }
 
     void restoreSettings()
@@ -304,11 +317,11 @@ public:
 
         const auto restored = restoreSettingsFrom (settingsFileBytes (file));
 
-        // A file, or saved maps, that cannot be read are kept aside, never overwritten by the
-        // factory maps at the next save.
+        // A file, saved maps or other properties that cannot be read are kept aside, never
+        // overwritten at the next save.
         if (restored == Restored::unreadable)
             file.moveFileTo (unreadableCopyOf (file));
-        else if (restored == Restored::unreadableMaps)
+        else if (restored == Restored::unreadableMaps || restored == Restored::mapsWithSomethingLeftOut)
             file.copyFileTo (unreadableCopyOf (file));
     }
 
@@ -627,7 +640,11 @@ Zelmo::~Zelmo()
 }
 
 void Zelmo::restoreSettings()                               { pimpl->restoreSettings(); }
-bool Zelmo::restoreSettingsFrom (const juce::MemoryBlock& b) { return pimpl->restoreSettingsFrom (b) == Impl::Restored::maps; }
+bool Zelmo::restoreSettingsFrom (const juce::MemoryBlock& b)
+{
+    const auto restored = pimpl->restoreSettingsFrom (b);
+    return restored == Impl::Restored::maps || restored == Impl::Restored::mapsWithSomethingLeftOut;
+}
 juce::MemoryBlock Zelmo::settingsBytes() const              { return pimpl->settingsBytes(); }
 void Zelmo::neverSaveSettings()                             { pimpl->neverSave = true; }
 CtMode Zelmo::getCurrentCtMode() const                      { return getCurrentMap().getCtMode(); }

@@ -14,8 +14,9 @@ public:
 
     /** The properties held in a settings file's bytes: the framework's binary properties
         form, packed or not, or its XML form when that is harmless. Nothing for bytes that
-        are none of these (or unpack to more than any settings file of ours holds). */
-    static std::optional<juce::StringPairArray> readProperties (const juce::MemoryBlock& bytes);
+        are none of these (or unpack to more than any settings file of ours holds). A key or
+        value that is not strict UTF-8 is left out, and leftOut (when given) says so. */
+    static std::optional<juce::StringPairArray> readProperties (const juce::MemoryBlock& bytes, bool* leftOut = nullptr);
 
     /** A settings file's bytes holding the properties, in the packed binary form. */
     static juce::MemoryBlock writeProperties (const juce::StringPairArray& properties);

@@ -364,3 +364,65 @@ TEST_F (WorkspaceTest, TheSettingsFormatIsTheFrameworksOwnBothWays)
     EXPECT_EQ ((*afterSave)["followKeyboard"], "0");
     EXPECT_FALSE (file.getSiblingFile ("Tonsel.conf.unreadable").exists());
 }
+
+TEST_F (WorkspaceTest, TextThatIsNotUtf8IsLeftOutAndTheFileKeptAside)
+{
+    // A plain binary settings file: a count, then zero-ended keys and values.
+    auto plainFile = [] (std::initializer_list<std::pair<const char*, const char*>> pairs)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("PROP", 4);
+        out.writeInt ((int) pairs.size());
+
+        for (const auto& [key, value] : pairs)
+        {
+            out.write (key, std::strlen (key) + 1);
+            out.write (value, std::strlen (value) + 1);
+        }
+
+        return out.getMemoryBlock();
+    };
+
+    const auto maps = "<modes current=\"Reason\"><map mode=\"Reason\"/></modes>";
+    const auto aside = settingsFile().getSiblingFile ("Tonsel.conf.unreadable");
+    settingsFile().getParentDirectory().createDirectory();
+
+    struct Case { juce::MemoryBlock bytes; int mode; };
+    const Case cases[] = {
+        // Other properties that are not UTF-8 (found by fuzzing: the saved settings then
+        // failed to read back, so the session's edits were not kept): the maps are taken.
+        { plainFile ({ { "modes", maps }, { "other", "\x81\x81" }, { "\xf4", "x" } }), 9 },
+        // The maps themselves not UTF-8: the factory maps.
+        { plainFile ({ { "modes", "<modes current=\"Reason\" x=\"\xc0\xaf\"/>" } }), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (settingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        {
+            Zelmo z;
+            z.restoreSettings();
+            EXPECT_EQ ((int) z.getCurrentCtMode(), c.mode);
+            z.setCtMode (CtMode (c.mode == 9 ? 1 : 9));   // an edit the save must keep
+        }
+
+        // Nothing of the original is lost, and the edit is saved.
+        juce::MemoryBlock kept, saved;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_TRUE (kept == c.bytes);
+        aside.deleteFile();
+
+        ASSERT_TRUE (settingsFile().loadFileAsData (saved));
+        bool leftOut = true;
+        const auto read = Settings::readProperties (saved, &leftOut);
+        ASSERT_TRUE (read.has_value());
+        EXPECT_FALSE (leftOut);
+        EXPECT_EQ (read->size(), 1);
+
+        Zelmo again;
+        again.restoreSettings();
+        EXPECT_EQ ((int) again.getCurrentCtMode(), c.mode == 9 ? 1 : 9);
+        EXPECT_FALSE (aside.exists());
+    }
+}
