@@ -302,7 +302,12 @@ public:
         if (xml == nullptr)
             return saved.isNotEmpty() || leftOut ? Restored::unreadableMaps : Restored::noMaps;
 
-        modes = juce::ValueTree::fromXml (*xml);
+        auto restored = orvik::SafeXml::toTree (*xml);
+
+        if (! restored.isValid())
+            return Restored::unreadableMaps;
+
+        modes = restored;
         setCurrentMode (CtMode (modes[Tags::current].toString()));
         setPID (storedPid());
         return leftOut ? Restored::mapsWithSomethingLeftOut : Restored::maps;
@@ -444,7 +449,11 @@ public:
         if (xml == nullptr)
             return juce::Result::fail ("Could not load mapping data");
 
-        auto loaded = juce::ValueTree::fromXml (*xml);
+        auto loaded = orvik::SafeXml::toTree (*xml);
+
+        if (! loaded.isValid())
+            return juce::Result::fail ("Could not load mapping data");
+
         const CtMap map (loaded);
         const auto m = map.getCtMode();
 

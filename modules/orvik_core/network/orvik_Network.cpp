@@ -174,7 +174,7 @@ juce::Result Product::readCatalogue (const juce::MemoryBlock& body, int pid, juc
     if (xml == nullptr)
         return juce::Result::fail ("Error connecting to server");
 
-    auto converted = juce::ValueTree::fromXml (*xml);
+    auto converted = SafeXml::toTree (*xml);
 
     if (! converted.isValid())
         return juce::Result::fail ("Could not read server response");

@@ -114,6 +114,36 @@ bool SafeXml::hasTextBeforeElements (const juce::XmlElement& element)
     return false;
 }
 
+namespace
+{
+    bool namesAPropertyTwice (const juce::ValueTree& tree)
+    {
+        // Names are pooled, so one name is one address.
+        std::vector<const void*> names;
+        names.reserve ((size_t) tree.getNumProperties());
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            names.push_back (tree.getPropertyName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end());
+
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
+
+        for (const auto& child : tree)
+            if (namesAPropertyTwice (child))
+                return true;
+
+        return false;
+    }
+}
+
+juce::ValueTree SafeXml::toTree (const juce::XmlElement& element)
+{
+    auto tree = juce::ValueTree::fromXml (element);
+    return tree.isValid() && ! namesAPropertyTwice (tree) ? tree : juce::ValueTree();
+}
+
 bool SafeXml::isValidUtf8 (const void* data, size_t size)
 {
     const auto* p = static_cast<const juce::uint8*> (data);

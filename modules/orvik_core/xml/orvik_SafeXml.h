@@ -34,6 +34,11 @@ struct SafeXml
         byte-order mark is skipped. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
+    /** The tree a parsed document holds, or an invalid tree when an element names a property
+        twice (an attribute repeated, or given both plainly and as "base64:"): XML never
+        repeats an attribute, and the tree would keep both while a save writes only one. */
+    static juce::ValueTree toTree (const juce::XmlElement& element);
+
     /** Reads a whole file of UTF-8 (or UTF-16 with a byte-order mark) text into memory;
         false for a missing, empty, undecodable file or one larger than limitBytes. */
     static bool readTextFile (const juce::File& file, juce::String& text, int limitBytes = maxBytes);
