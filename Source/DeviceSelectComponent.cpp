@@ -9,6 +9,12 @@ const char* const arrSerie[5] = { "Tonvela 3S (Harmek III)", "Tonvela 4S (Harmek
 
 bool DeviceSelectHelper::validDeviceName (const juce::String& name)
 {
+    // A unit in firmware-upgrade mode, the system's pass-through ports and a USB gadget's own
+    // port take no mapping, whatever else their names carry.
+    for (auto* never : { "Orvik firmware upgrade", "Midi Through", "f_midi" })
+        if (name.containsIgnoreCase (never))
+            return false;
+
     if (name.containsIgnoreCase ("Tonvela") && (name.containsIgnoreCase ("S VST") || name.containsIgnoreCase ("S (HK III)")))
         return true;
 

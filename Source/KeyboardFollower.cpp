@@ -159,7 +159,7 @@ void KeyboardFollower::open()
 
     // Opening for reading leaves the port to others as well: the editor's sending and other
     // programs go on using it.
-    input = orvik::MidiPorts::openInputNamed (portName, this);
+    input = orvik::MidiPorts::openInputNamed (portName, this, true, &openProblem);
 
     if (input != nullptr)
     {
@@ -174,15 +174,19 @@ void KeyboardFollower::open()
 
 void KeyboardFollower::timerCallback()
 {
+    if (input != nullptr && ! input->isConnected())
+        input = nullptr;
+
     if (input == nullptr)
         open();
 }
 
 // A keyboard unplugged takes its input with it: the port held is let go, and opened again
-// when a port of that name comes back.
+// when a port of that name comes back. A keyboard unplugged and plugged back between two looks
+// at the lists leaves the names as they were, but the port held no longer hears it.
 void KeyboardFollower::midiPortsChanged()
 {
-    if (input != nullptr && ! orvik::MidiPorts::getInputNames().contains (portName, true))
+    if (input != nullptr && (! input->isConnected() || ! orvik::MidiPorts::getInputNames().contains (portName, true)))
         input = nullptr;
 
     if (input == nullptr)
@@ -231,6 +235,9 @@ void KeyboardFollower::handleAsyncUpdate()
     for (const auto& m : arrived)
     {
         const auto matching = controlsSending (m, workspace);
+
+        if (onMessage != nullptr)
+            onMessage (m, choose (matching, selected));
 
         if (matching.isEmpty())
             continue;

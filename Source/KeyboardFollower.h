@@ -26,6 +26,10 @@ public:
         control they came from, oldest first, and the one to select (0 for none). */
     std::function<void (const juce::Array<int>& reported, int toSelect)> onControls;
 
+    /** On the message thread, for each message that arrived (the latest of its kind, channel
+        and number since the last turn), with the control it would select (0 for none). */
+    std::function<void (const juce::MidiMessage& message, int control)> onMessage;
+
     /** Which control is selected now (0 for none), so that a message shared by several
         controls keeps it selected. */
     std::function<int()> selectedControl;
@@ -40,6 +44,9 @@ public:
     void resume();
 
     bool isListening() const                            { return input != nullptr; }
+
+    /** Why the last try to listen did not open the input; none when it did. */
+    orvik::PortProblem getOpenProblem() const           { return openProblem; }
 
     /** The panel controls that send this message in the workspace's current mode, by
         identifier: the buttons, jog wheel and fader by the mode's rows (in Pro Tools by the
@@ -74,6 +81,7 @@ private:
     juce::String portName;
     bool paused = false;
     std::unique_ptr<orvik::MidiInputPort> input;
+    orvik::PortProblem openProblem;
 
     std::mutex lock;
     std::vector<juce::MidiMessage> pending;     // at most one per kind, channel and number, oldest first

@@ -231,6 +231,27 @@ juce::String MixerSection::getLabelText (int id) const
     return {};
 }
 
+juce::String MixerSection::controlName (int id)
+{
+    const std::pair<int, const char*> named[] = { { 17, "Mon" }, { 18, "Jog wheel" }, { 21, "Fader" }, { 31, "Keys" },
+                                                  { 32, "Sustain pedal" }, { 33, "Expression pedal" },
+                                                  { 34, "Pitch wheel" }, { 35, "Modulation wheel" } };
+
+    for (const auto& [namedId, text] : named)
+        if (namedId == id)
+            return text;
+
+    for (const auto& spec : buttonSpecs)
+        if (spec.id == id)
+            return spec.label;
+
+    for (const auto& spec : keySpecs)
+        if (spec.id == id)
+            return spec.label;
+
+    return "Control " + juce::String (id);
+}
+
 //==============================================================================
 void MixerSection::showActivity (int id)
 {

@@ -29,6 +29,10 @@ public:
     /** The name the picture shows under a control ("Flip", "Sus" ...), or an empty text. */
     juce::String getLabelText (int id) const;
 
+    /** A control's name as a user calls it: its label on the panel, or what it is where the
+        panel shows a picture ("Pitch wheel", "Jog wheel", "Fader", "Keys"). */
+    static juce::String controlName (int id);
+
     static constexpr juce::uint32 selectedColour = 0x706655a8;
 
     /** A short glow over the control, fading out within half a second: the keyboard has just

@@ -488,15 +488,19 @@ public:
         if (deviceName.isEmpty())
             return juce::Result::fail ("No device selected");
 
-        const auto index = orvik::MidiPorts::getOutputNames().indexOf (deviceName, false);
-
-        if (index < 0)
-            return juce::Result::fail (deviceName + ": device does not exist");
-
-        auto output = orvik::MidiPorts::service().openOutput (index);
+        orvik::PortProblem why;
+        auto output = orvik::MidiPorts::openOutputNamed (deviceName, false, &why);
 
         if (output == nullptr)
-            return juce::Result::fail (deviceName + ": could not open device: it is in use by another program or cannot be opened");
+        {
+            if (why.kind == orvik::PortProblem::notFound)
+                return juce::Result::fail (deviceName + ": device does not exist");
+
+            if (why.kind == orvik::PortProblem::failed)
+                return juce::Result::fail (deviceName + ": could not open device: it is in use by another program or cannot be opened");
+
+            return juce::Result::fail (why.describe (deviceName));
+        }
 
         output->sendMessageNow (orvik::startMarker());
         output->sendMessageNow (Messages::makeStart (Zelmo::transferProductNumber (pid), m));
@@ -519,6 +523,11 @@ public:
         pacer.messageSent();
         output->sendMessageNow (Messages::makeEnd());
         pacer.messageSent();
+
+        // A keyboard pulled out during the transfer takes its port with it: what was sent
+        // after that reached nobody.
+        if (! output->isConnected())
+            return juce::Result::fail (deviceName + ": the keyboard went away during the transfer; connect it and send again");
 
         return juce::Result::ok();
     }

@@ -46,6 +46,10 @@ struct Output
 /** The five models by their short names: "3S" is 133 ... "8S" is 137; 0 for any other text. */
 int pidOfModel (const juce::String& model);
 
+/** A mode by its number (0 to 10), its name ("User Defined") or its name in the editor's
+    list ("User Defined (MCP)"), letter case aside; -1 for none. */
+int modeOf (const juce::String& text);
+
 /** The keyboard a command works with: its port and its product number. */
 struct Target
 {
@@ -76,5 +80,6 @@ Status send (Arguments&, const Output&, Simulation*);
 Status exportMap (Arguments&, const Output&);
 Status show (Arguments&, const Output&);
 Status firmware (Arguments&, const Output&, Simulation*);
+Status monitor (Arguments&, const Output&);
 
 } // namespace cli

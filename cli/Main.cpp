@@ -13,6 +13,8 @@ namespace
         "  send FILE [--port NAME] [--model MODEL]          send a mapping file to a keyboard\n"
         "  export MODE FILE                                 write a mode's factory map as a mapping file\n"
         "  show FILE                                        print a mapping file as the editor shows it\n"
+        "  monitor [--port NAME] [--mode MODE | --file FILE] [--json]\n"
+        "                                                   print what the keyboard sends, control by control\n"
         "  firmware check [--model MODEL]                   the newest firmware for a model\n"
         "  firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n"
         "                                                   write a firmware image (or the newest) to a keyboard\n"
@@ -30,6 +32,7 @@ namespace
         if (command == "send")      return "tonsel-cli send FILE [--port NAME] [--model MODEL]\n  Loads the mapping file as the editor's Load File does and sends it to the keyboard:\n  the named port, or the one keyboard connected. The model comes from --model, else\n  from the port's name. The editor's settings are not touched.\n";
         if (command == "export")    return "tonsel-cli export MODE FILE\n  Writes the factory map of a mode (0 to 10 or its name) as a mapping file.\n";
         if (command == "show")      return "tonsel-cli show FILE\n  Prints the map of a mapping file: every control with what the editor's boxes show.\n";
+        if (command == "monitor")   return "tonsel-cli monitor [--port NAME] [--mode MODE | --file FILE] [--json]\n  Listens to the keyboard (the named port, or the one connected) and prints each message\n  with the control the editor would select for it, matched in MODE or in the map of FILE\n  (the factory Cubase map otherwise), until Ctrl+C. A keyboard unplugged and plugged back\n  is listened to again. --json prints one JSON object a line.\n";
         if (command == "firmware")  return "tonsel-cli firmware check [--model MODEL]\n  Asks the firmware catalogue for the newest version for the model. When the server\n  cannot be reached, answers from the catalogue kept from the last fetch, and says so.\n"
                                            "tonsel-cli firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n  Writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks first\n  unless --yes. Without IMAGE it downloads the newest version from the server, or, when\n  the server cannot be reached, writes the newest image kept from an earlier download\n  (its bytes checked first), and says so. Ctrl+C stops at the next safe point, never in\n  the middle of a block.\n"
                                            "Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware (~/.cache/...), two per model.\n";
@@ -119,6 +122,7 @@ int main (int argc, char* argv[])
     else if (command == "export")       status = cli::exportMap (args, io);
     else if (command == "show")         status = cli::show (args, io);
     else if (command == "firmware")     status = cli::firmware (args, io, simulation.get());
+    else if (command == "monitor")      status = cli::monitor (args, io);
     else                                io.error ("unknown command " + command.quoted() + "; see tonsel-cli --help");
 
     if (Zelmo::getInstanceWithoutCreating() != nullptr)

@@ -73,6 +73,13 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
 {
     Target target { port.value_or (juce::String()) };
 
+    if (const auto problem = orvik::MidiPorts::serviceProblem())
+    {
+        status = failed;
+        io.error (problem.describe ({}));
+        return std::nullopt;
+    }
+
     if (target.port.isEmpty())
     {
         const auto found = DeviceSelectHelper::getKeyboardNames();
@@ -150,29 +157,27 @@ namespace
         return list;
     }
 
-    /** A mode by its number (0 to 10), its name ("User Defined") or its name in the editor's
-        list ("User Defined (MCP)"), letter case aside; -1 for none. */
-    int modeOf (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-
-        if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty())
-        {
-            const auto number = trimmed.getIntValue();
-            return juce::isPositiveAndBelow (number, 11) ? number : -1;
-        }
-
-        for (int m = 0; m < 11; ++m)
-            if (trimmed.equalsIgnoreCase (CtMode::slugForType (m)) || trimmed.equalsIgnoreCase (CtMode::nameForType (m)))
-                return m;
-
-        return -1;
-    }
-
     juce::String hexOf (const std::vector<juce::uint8>& bytes)
     {
         return juce::String::toHexString (bytes.data(), (int) bytes.size());
     }
+}
+
+int modeOf (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty())
+    {
+        const auto number = trimmed.getIntValue();
+        return juce::isPositiveAndBelow (number, 11) ? number : -1;
+    }
+
+    for (int m = 0; m < 11; ++m)
+        if (trimmed.equalsIgnoreCase (CtMode::slugForType (m)) || trimmed.equalsIgnoreCase (CtMode::nameForType (m)))
+            return m;
+
+    return -1;
 }
 
 //==============================================================================
@@ -182,6 +187,10 @@ Status ports (Arguments& args, const Output& io)
 
     if (args.unknownOption().isNotEmpty() || args.next().isNotEmpty())
         return io.error ("usage: tonsel-cli ports [--json]"), usage;
+
+    // A MIDI service this user may not open lists nothing: that is not "no ports".
+    if (const auto problem = orvik::MidiPorts::serviceProblem())
+        return io.error (problem.describe ({})), failed;
 
     const auto outputs = orvik::MidiPorts::getOutputNames();
     const auto inputs = orvik::MidiPorts::getInputNames();

@@ -309,6 +309,14 @@ TEST_F (Editor, SendData)
     EXPECT_EQ (editor->getModelSelector().getSelectedItemIndex(), 2);
     ASSERT_EQ (keyboard.getMappings().size(), 1u);
     EXPECT_EQ (keyboard.getMappings()[0].product, 135);
+
+    // Another program holds the keyboard's device: nothing is said to be done.
+    service.holdElsewhere ("Tonvela 5S (HK III)");
+    editor->getCommand ("Send Data").triggerClick();
+    pump();
+    ASSERT_EQ (messages.size(), 3u);
+    EXPECT_TRUE (messages[2].text.startsWith ("Tonvela 5S (HK III) is in use by another program. Close the program")) << messages[2].text;
+    EXPECT_EQ (keyboard.getMappings().size(), 1u);
 }
 
 TEST_F (Editor, LoadAndSaveFiles)
@@ -382,8 +390,11 @@ TEST_F (Editor, TheSnapshotShowsTheSelectedControlsTint)
 //==============================================================================
 TEST_F (Editor, TheDeviceChooserOffersOnlyKeyboardPorts)
 {
+    // What Linux lists beside a keyboard: a unit in upgrade mode, the pass-through port, a USB
+    // gadget's own port; none of them takes a mapping.
     for (auto* name : { "Tonvela 5S (HK III)", "Microsoft GS Wavetable Synth", "tonvela 3s vst", "Tonvela", "ORVIK USB MIDI",
-                        "orvik", "Tonvela 5S (HK III)", "Lumo 25" })
+                        "orvik", "Tonvela 5S (HK III)", "Lumo 25", "Orvik firmware upgrade MIDI 1", "Midi Through Port-0",
+                        "f_midi", "Orvik f_midi MIDI 1" })
         service.presentOutput (name, [] (const juce::MidiMessage&, double) {});
 
     EXPECT_EQ (DeviceSelectHelper::getDeviceNames(), juce::StringArray ({ "Tonvela 5S (HK III)", "tonvela 3s vst", "ORVIK USB MIDI" }));

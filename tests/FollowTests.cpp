@@ -260,6 +260,23 @@ TEST_F (Follow, AKeyboardThatArrivesLaterIsListenedTo)
     EXPECT_TRUE (waitForSelection (33));
 }
 
+// Unplugged and plugged back before anything looked at the lists: they read as before, but
+// the input held listens to a port that is gone; the follower must take the new one.
+TEST_F (Follow, AKeyboardPluggedBackBetweenTwoLooksIsListenedToAgain)
+{
+    keyboard = std::make_unique<SimulatedKeyboard> (service, 135);
+    makeEditor();
+    ASSERT_TRUE (editor->getFollower().isListening());
+
+    keyboard->unplug();
+    keyboard->plugIn();
+    pump (100);
+
+    ASSERT_TRUE (editor->getFollower().isListening());
+    ASSERT_TRUE (keyboard->play (34).has_value());
+    EXPECT_TRUE (waitForSelection (34));
+}
+
 // Whatever length the input gives a message, the queue keeps what it matches on: a message
 // longer than a channel message, replaced in the queue by a later one of its kind, loses no
 // memory and still selects its control (the sanitized build checks the memory).

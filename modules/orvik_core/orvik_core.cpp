@@ -13,6 +13,11 @@
 #include "process/orvik_Command.cpp"
 #include "wait/orvik_Wait.cpp"
 #include "midi/orvik_MidiPorts.cpp"
+#if JUCE_LINUX && JUCE_ALSA
+ #include "midi/orvik_SystemMidiService_linux.cpp"
+#else
+ #include "midi/orvik_SystemMidiService_juce.cpp"
+#endif
 #include "network/orvik_FirmwareServer.cpp"
 #include "network/orvik_Network.cpp"
 #include "network/orvik_FirmwareCache.cpp"

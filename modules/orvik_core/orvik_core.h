@@ -49,6 +49,7 @@
 #include "midi/orvik_Markers.h"
 #include "wait/orvik_Wait.h"
 #include "midi/orvik_MidiPorts.h"
+#include "midi/orvik_MidiByteStream.h"
 #include "network/orvik_FirmwareServer.h"
 #include "network/orvik_Network.h"
 #include "network/orvik_FirmwareCache.h"

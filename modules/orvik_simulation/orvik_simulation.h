@@ -30,4 +30,5 @@
 #include <vector>
 
 #include "midi/orvik_VirtualMidiService.h"
+#include "keyboard/orvik_KeyboardTransport.h"
 #include "keyboard/orvik_SimulatedKeyboard.h"

@@ -5,42 +5,6 @@ namespace
 {
     std::atomic<MidiPortService*> installedService { nullptr };
 
-    class SystemOutputPort : public MidiOutputPort
-    {
-    public:
-        explicit SystemOutputPort (std::unique_ptr<juce::MidiOutput> o) : output (std::move (o)) {}
-
-        juce::String getName() const override                                 { return output->getName(); }
-        void sendMessageNow (const juce::MidiMessage& m) override              { output->sendMessageNow (m); }
-        void sendBlockOfMessagesNow (const juce::MidiBuffer& b) override       { output->sendBlockOfMessagesNow (b); }
-
-    private:
-        std::unique_ptr<juce::MidiOutput> output;
-    };
-
-    class SystemInputPort : public MidiInputPort
-    {
-    public:
-        explicit SystemInputPort (std::unique_ptr<juce::MidiInput> i) : input (std::move (i)) {}
-        ~SystemInputPort() override                                           { input->stop(); }
-
-        juce::String getName() const override                                 { return input->getName(); }
-        void start() override                                                 { input->start(); }
-        void stop() override                                                  { input->stop(); }
-
-    private:
-        std::unique_ptr<juce::MidiInput> input;
-    };
-
-    juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
-    {
-        juce::StringArray names;
-
-        for (const auto& d : devices)
-            names.add (d.name);
-
-        return names;
-    }
 }
 
 MidiPortService& MidiPorts::service()
@@ -95,7 +59,9 @@ namespace
     private:
         static juce::String currentLists()
         {
-            return MidiPorts::getOutputNames().joinIntoString ("\n") + "\n\n" + MidiPorts::getInputNames().joinIntoString ("\n");
+            // The change count catches a port that went and came back between two looks.
+            return MidiPorts::getOutputNames().joinIntoString ("\n") + "\n\n" + MidiPorts::getInputNames().joinIntoString ("\n")
+                   + "\n\n" + juce::String (MidiPorts::service().changeCount());
         }
 
         void timerCallback() override       { check(); }
@@ -141,49 +107,109 @@ void MidiPorts::portsMayHaveChanged()
         watcher->changed();
 }
 
-std::unique_ptr<MidiOutputPort> MidiPorts::openOutputNamed (const juce::String& name, bool ignoreCase)
+std::unique_ptr<MidiOutputPort> MidiPorts::openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem* why)
 {
-    const auto index = getOutputNames().indexOf (name, ignoreCase);
-    return index >= 0 ? service().openOutput (index) : nullptr;
+    PortProblem problem;
+    auto port = service().openOutputNamed (name, ignoreCase, problem);
+
+    if (why != nullptr)
+        *why = problem;
+
+    return port;
 }
 
 std::unique_ptr<MidiInputPort> MidiPorts::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
-                                                          bool ignoreCase)
+                                                          bool ignoreCase, PortProblem* why)
 {
-    const auto index = getInputNames().indexOf (name, ignoreCase);
-    return index >= 0 ? service().openInput (index, callback) : nullptr;
+    PortProblem problem;
+    auto port = service().openInputNamed (name, callback, ignoreCase, problem);
+
+    if (why != nullptr)
+        *why = problem;
+
+    return port;
 }
 
 //==============================================================================
-// Opening goes by the identifier of the listed device, so a machine without a MIDI service
-// lists nothing, and nothing is ever asked of the framework for a port that is not there.
-juce::StringArray SystemMidiService::getOutputNames()    { return namesOf (juce::MidiOutput::getAvailableDevices()); }
-juce::StringArray SystemMidiService::getInputNames()     { return namesOf (juce::MidiInput::getAvailableDevices()); }
-
-std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
+namespace
 {
-    const auto devices = juce::MidiOutput::getAvailableDevices();
+    template <typename Port, typename Open>
+    std::unique_ptr<Port> openChecked (const juce::StringArray& names, const juce::String& name, bool ignoreCase,
+                                       PortProblem& why, MidiPortService& service, Open open)
+    {
+        why = service.serviceProblem();
 
-    if (! juce::isPositiveAndBelow (index, devices.size()))
-        return nullptr;
+        if (why)
+            return nullptr;
 
-    if (auto output = juce::MidiOutput::openDevice (devices[index].identifier))
-        return std::make_unique<SystemOutputPort> (std::move (output));
+        const auto index = names.indexOf (name, ignoreCase);
 
-    return nullptr;
+        if (index < 0)
+        {
+            why = { PortProblem::notFound, {} };
+            return nullptr;
+        }
+
+        auto port = open (index);
+
+        if (port == nullptr)
+        {
+            why = { PortProblem::failed, "it did not open" };
+            return nullptr;
+        }
+
+        // The list may have changed between the look and the opening: only the port asked for
+        // is ever handed back.
+        if (! (ignoreCase ? port->getName().equalsIgnoreCase (name) : port->getName() == name))
+        {
+            why = { PortProblem::notFound, {} };
+            return nullptr;
+        }
+
+        return port;
+    }
 }
 
-std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, juce::MidiInputCallback* callback)
+std::unique_ptr<MidiOutputPort> MidiPortService::openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why)
 {
-    const auto devices = juce::MidiInput::getAvailableDevices();
+    return openChecked<MidiOutputPort> (getOutputNames(), name, ignoreCase, why, *this,
+                                        [this] (int index) { return openOutput (index); });
+}
 
-    if (callback == nullptr || ! juce::isPositiveAndBelow (index, devices.size()))
-        return nullptr;
+std::unique_ptr<MidiInputPort> MidiPortService::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
+                                                                bool ignoreCase, PortProblem& why)
+{
+    return openChecked<MidiInputPort> (getInputNames(), name, ignoreCase, why, *this,
+                                       [this, callback] (int index) { return openInput (index, callback); });
+}
 
-    if (auto input = juce::MidiInput::openDevice (devices[index].identifier, callback))
-        return std::make_unique<SystemInputPort> (std::move (input));
+juce::String PortProblem::describe (const juce::String& portName) const
+{
+    switch (kind)
+    {
+        case none:
+            return {};
 
-    return nullptr;
+        case notFound:
+            return portName + ": device does not exist (it was unplugged, switched off or switched to another mode)";
+
+        case inUse:
+            return portName + " is in use by another program. Close the program that holds the keyboard's MIDI port "
+                              "(a music program or MIDI tool that opens the device directly, such as amidi), then try again.";
+
+        case noAccess:
+            return "The MIDI service cannot be opened: this user may not use /dev/snd/seq. Add the user to the \"audio\" "
+                   "group and log in again, or allow MIDI access if the program runs in a sandbox."
+                   + (detail.isNotEmpty() ? " (" + detail + ")" : juce::String());
+
+        case noService:
+            return "The MIDI service cannot be opened: there is no /dev/snd/seq on this machine (the ALSA sequencer is not loaded)."
+                   + (detail.isNotEmpty() ? " (" + detail + ")" : juce::String());
+
+        case failed:
+        default:
+            return portName + ": could not open device" + (detail.isNotEmpty() ? ": " + detail : juce::String());
+    }
 }
 
 } // namespace orvik

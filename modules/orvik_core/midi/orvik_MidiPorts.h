@@ -13,6 +13,10 @@ public:
     virtual juce::String getName() const = 0;
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
     virtual void sendBlockOfMessagesNow (const juce::MidiBuffer& buffer) = 0;
+
+    /** False once the port it was connected to has gone (unplugged, switched to another mode,
+        re-enumerated): what is sent from then on reaches nobody. */
+    virtual bool isConnected() const            { return true; }
 };
 
 /** An open MIDI input. Its callback runs on a thread of the service, never on the
@@ -25,6 +29,33 @@ public:
     virtual juce::String getName() const = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
+
+    /** False once the port it listens to has gone, even when a port of the same name has come
+        back since: nothing more arrives through this one, it has to be opened again. */
+    virtual bool isConnected() const            { return true; }
+};
+
+//==============================================================================
+/** Why a port could not be opened, or why nothing can be listed. */
+struct PortProblem
+{
+    enum Kind
+    {
+        none,
+        notFound,       // no port of that name is there (now)
+        inUse,          // another program holds the device
+        noAccess,       // the MIDI service refuses this user
+        noService,      // there is no MIDI service on this machine
+        failed          // anything else; detail says what
+    };
+
+    Kind kind = none;
+    juce::String detail;
+
+    explicit operator bool() const              { return kind != none; }
+
+    /** What to tell the user, naming the port where it matters and what to do about it. */
+    juce::String describe (const juce::String& portName) const;
 };
 
 //==============================================================================
@@ -44,6 +75,20 @@ public:
     /** Null when there is no such port or it does not open. Messages reach the callback
         once the port is started; the callback's source argument may be null. */
     virtual std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) = 0;
+
+    /** Opens the port listed under this name, checking that the port opened carries it; null
+        with the reason in why otherwise. A service that can tell a port held by another program
+        or a refused connection says so here. */
+    virtual std::unique_ptr<MidiOutputPort> openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why);
+    virtual std::unique_ptr<MidiInputPort> openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
+                                                           bool ignoreCase, PortProblem& why);
+
+    /** Why the service itself cannot be used (no access, none there); none when it can. */
+    virtual PortProblem serviceProblem()        { return {}; }
+
+    /** Grows with every port that came or went, so a port unplugged and plugged back between
+        two looks at the lists still counts as a change. */
+    virtual juce::uint64 changeCount()          { return 0; }
 };
 
 //==============================================================================
@@ -88,22 +133,61 @@ struct MidiPorts
     static juce::StringArray getOutputNames()     { return service().getOutputNames(); }
     static juce::StringArray getInputNames()      { return service().getInputNames(); }
 
-    /** Opens the output listed under exactly this name (letter case included). */
-    static std::unique_ptr<MidiOutputPort> openOutputNamed (const juce::String& name, bool ignoreCase = false);
+    /** Opens the output listed under exactly this name (letter case included); when it does
+        not open, why (if given) says why. */
+    static std::unique_ptr<MidiOutputPort> openOutputNamed (const juce::String& name, bool ignoreCase = false,
+                                                            PortProblem* why = nullptr);
 
     /** Opens the input listed under this name. */
     static std::unique_ptr<MidiInputPort> openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
-                                                          bool ignoreCase = true);
+                                                          bool ignoreCase = true, PortProblem* why = nullptr);
+
+    /** Why the MIDI service cannot be used at all; none when it can. */
+    static PortProblem serviceProblem()          { return service().serviceProblem(); }
 };
 
-/** The operating system's MIDI service, through the framework's device classes. */
+//==============================================================================
+/** Where a port was listed: its name and the service's own identifier for it. */
+struct PortAddress
+{
+    juce::String name;
+    juce::String identifier;
+};
+
+/** The operating system's MIDI service. On Linux it speaks to the ALSA sequencer itself, so
+    that a refused connection (another program holds the device), a subscription dropped when
+    a device goes, and a sequencer this user may not open are all seen; elsewhere it goes
+    through the framework's device classes. */
 class SystemMidiService : public MidiPortService
 {
 public:
+    SystemMidiService();
+    ~SystemMidiService() override;
+
     juce::StringArray getOutputNames() override;
     juce::StringArray getInputNames() override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) override;
+    std::unique_ptr<MidiOutputPort> openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why) override;
+    std::unique_ptr<MidiInputPort> openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
+                                                   bool ignoreCase, PortProblem& why) override;
+    PortProblem serviceProblem() override;
+    juce::uint64 changeCount() override;
+
+    /** The outputs and inputs with their identifiers, in the service's order. */
+    juce::Array<PortAddress> listOutputs();
+    juce::Array<PortAddress> listInputs();
+
+    /** Opens the port at a listed address, if it still carries the listed name: a port that
+        went and was replaced by another at the same address is reported as gone (notFound),
+        never opened in its place. */
+    std::unique_ptr<MidiOutputPort> openOutputAt (const PortAddress& address, PortProblem& why);
+    std::unique_ptr<MidiInputPort> openInputAt (const PortAddress& address, juce::MidiInputCallback* callback, PortProblem& why);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace orvik

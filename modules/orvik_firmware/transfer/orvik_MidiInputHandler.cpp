@@ -29,8 +29,11 @@ void MidiInputHandler::start (const juce::String& name)
 {
     stop();
 
-    midiInput = MidiPorts::openInputNamed (name, this, true);
-    midiOutput = MidiPorts::openOutputNamed (name, false);
+    openProblem = {};
+    midiInput = MidiPorts::openInputNamed (name, this, true, &openProblem);
+
+    if (midiInput != nullptr)
+        midiOutput = MidiPorts::openOutputNamed (name, false, &openProblem);
 
     if (midiInput != nullptr)
         midiInput->start();

@@ -39,6 +39,9 @@ public:
 
     bool isOpen() const;
 
+    /** Why the last start() did not open both ports; none when it did. */
+    PortProblem getOpenProblem() const                  { return openProblem; }
+
     /** Loads the image from a file, replacing any loaded before. */
     void openProgram (const juce::File& file);
 
@@ -98,6 +101,7 @@ private:
     juce::MidiBuffer buffer;
 
     JUCE_DECLARE_NON_COPYABLE (MidiInputHandler)
+    PortProblem openProblem;
 };
 
 } // namespace orvik

@@ -121,14 +121,16 @@ void sendMidiBuffer (MidiOutputPort& output, const juce::MidiBuffer& buffer)
 void leaveUpgradeModeBroadcast()
 {
     // Every unit leaves the list as it takes its reset, so all the outputs are opened from one
-    // listing before the first reset goes out.
+    // listing before the first reset goes out. Units in upgrade mode all carry one name, so
+    // they are opened by position, each checked to be the port listed there.
     const auto names = MidiPorts::getOutputNames();
     std::vector<std::unique_ptr<MidiOutputPort>> outputs;
 
     for (int index = 0; index < names.size(); ++index)
         if (names[index].trim().isNotEmpty() && DeviceHelpers::validDeviceName (names[index], false, true, false))
             if (auto output = MidiPorts::service().openOutput (index))
-                outputs.push_back (std::move (output));
+                if (output->getName() == names[index])      // the list has not moved since
+                    outputs.push_back (std::move (output));
 
     for (auto& output : outputs)
     {

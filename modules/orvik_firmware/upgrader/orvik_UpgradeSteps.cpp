@@ -208,7 +208,8 @@ void UpgradeSession::step2()
     else
     {
         sleep_ms (100);
-        auto output = MidiPorts::openOutputNamed (portName);
+        PortProblem why;
+        auto output = MidiPorts::openOutputNamed (portName, false, &why);
 
         if (output != nullptr && FirmwareUpgradeComponent::isFwugDevice (output->getName()))
         {
@@ -233,9 +234,9 @@ void UpgradeSession::step2()
         {
             success = numberForDevice (upgradeMarker, true) > 0;
 
-            // Listed but not opened: another program holds it, or it may not be opened here.
-            if (! success && MidiPorts::getOutputNames().contains (portName))
-                error = portName + " is in use by another program or cannot be opened.";
+            // Not opened: another program holds it, the MIDI service refuses us, or it has gone.
+            if (! success && why)
+                error = why.describe (portName);
         }
     }
 
@@ -321,8 +322,10 @@ void UpgradeSession::step3()
         }
         else
         {
-            showInfo ("Midi Device", "Could not open the selected MIDI input device: " + upgradeDevice
-                                       + ". It is in use by another program or cannot be opened.");
+            const auto why = midiHandler->getOpenProblem();
+            showInfo ("Midi Device", "Could not open the selected MIDI input device: " + upgradeDevice + ". "
+                                       + (why.kind == PortProblem::failed || ! why ? "It is in use by another program or cannot be opened."
+                                                                                   : why.describe (upgradeDevice)));
             updateProgress (1);
             enableStart (true);
         }

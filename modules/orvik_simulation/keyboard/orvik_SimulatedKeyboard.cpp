@@ -40,8 +40,15 @@ namespace
 
 //==============================================================================
 SimulatedKeyboard::SimulatedKeyboard (orvik::VirtualMidiService& s, int p, int numbered)
-    : service (s), pid (p), numberedPorts (numbered)
+    : ownTransport (std::make_unique<VirtualKeyboardTransport> (s)), transport (*ownTransport), pid (p), numberedPorts (numbered)
 {
+    presentNormalPorts();
+}
+
+SimulatedKeyboard::SimulatedKeyboard (KeyboardTransport& t, int p)
+    : transport (t), pid (p), numberedPorts (0)
+{
+    std::lock_guard<std::recursive_mutex> guard (life->lock);
     presentNormalPorts();
 }
 
@@ -105,18 +112,12 @@ void SimulatedKeyboard::presentNormalPorts()
 {
     state = State::normal;
     transfer = Transfer::idle;
-    const auto count = juce::jmax (1, numberedPorts);
+    juce::StringArray names;
 
-    for (int n = 1; n <= count; ++n)
-        handles.push_back (service.presentOutput (portName (n), [this] (const juce::MidiMessage& m, double t) { receiveNormal (m, t); }));
+    for (int n = 1; n <= juce::jmax (1, numberedPorts); ++n)
+        names.add (portName (n));
 
-    for (int n = 1; n <= count; ++n)
-    {
-        handles.push_back (service.presentInput (portName (n)));
-
-        if (n == 1)
-            normalInput = handles.back();
-    }
+    transport.present (modelName (pid), names, [this] (const juce::MidiMessage& m, double t) { receiveNormal (m, t); });
 }
 
 void SimulatedKeyboard::presentUpgradePorts()
@@ -124,24 +125,18 @@ void SimulatedKeyboard::presentUpgradePorts()
     state = State::upgrade;
     frame.clear();
     markerBeforeFrame = false;
-    handles.push_back (service.presentOutput (upgradePortName, [this] (const juce::MidiMessage& m, double t) { receiveUpgrade (m, t); }));
-    upgradeInput = service.presentInput (upgradePortName);
-    handles.push_back (upgradeInput);
+    transport.present (upgradePortName, { upgradePortName }, [this] (const juce::MidiMessage& m, double t) { receiveUpgrade (m, t); });
 }
 
 void SimulatedKeyboard::withdrawAll()
 {
-    for (auto h : handles)
-        service.withdraw (h);
-
-    handles.clear();
-    upgradeInput = normalInput = -1;
+    transport.withdraw();
     state = State::gone;
 }
 
 void SimulatedKeyboard::later (double delayMs, std::function<void()> action)
 {
-    service.runLater ([this, shared = life, action]
+    transport.runLater ([this, shared = life, action]
                       {
                           std::lock_guard<std::recursive_mutex> guard (shared->lock);
 
@@ -436,8 +431,8 @@ void SimulatedKeyboard::handleBlock()
 
 void SimulatedKeyboard::reply (int note, int velocity)
 {
-    if (upgradeInput >= 0)
-        service.sendFromPeer (upgradeInput, juce::MidiMessage (0x9F, note, velocity), faults.replyDelayMs);
+    if (state == State::upgrade)
+        transport.send (juce::MidiMessage (0x9F, note, velocity), faults.replyDelayMs);
 }
 
 //==============================================================================
@@ -584,13 +579,13 @@ std::optional<juce::MidiMessage> SimulatedKeyboard::play (int controlId, int amo
 {
     std::lock_guard<std::recursive_mutex> guard (life->lock);
 
-    if (state != State::normal || normalInput < 0)
+    if (state != State::normal)
         return std::nullopt;
 
     auto message = messageFor (controlId, amount);
 
     if (message.has_value())
-        service.sendFromPeer (normalInput, *message);
+        transport.send (*message, 0.0);
 
     return message;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 /**
-    A Tonvela S (Harmek III) keyboard on the virtual MIDI service, written from the
+    A Tonvela S (Harmek III) keyboard, written from the
     keyboard's side of the protocols: it presents its normal-mode ports, decodes the
     mapping transfer, enters firmware-upgrade mode on request, speaks the upgrade
     protocol with its replies, and can be told to misbehave in every way the protocol
@@ -58,8 +58,12 @@ public:
 
     static constexpr const char* upgradePortName = "Orvik firmware upgrade";
 
-    /** pid 133 to 137 picks the model; with numbered ports the names end in " Port 1" and so on. */
+    /** On the virtual MIDI service. pid 133 to 137 picks the model; with numbered ports the
+        names end in " Port 1" and so on. */
     SimulatedKeyboard (orvik::VirtualMidiService& service, int pid = 135, int numberedPorts = 0);
+
+    /** On another transport, which must outlive the keyboard. */
+    SimulatedKeyboard (KeyboardTransport& transport, int pid);
     ~SimulatedKeyboard();
 
     /** The plain port name of a model, for example "Tonvela 5S (HK III)". */
@@ -127,7 +131,8 @@ private:
     void afterProgramWaited (double ms, std::function<void()> action);
     void whenWaitClockReaches (juce::int64 due, std::function<void()> action);
 
-    orvik::VirtualMidiService& service;
+    std::unique_ptr<KeyboardTransport> ownTransport;
+    KeyboardTransport& transport;
     const int pid;
     const int numberedPorts;
 
@@ -143,8 +148,6 @@ private:
     Faults faults;
     double upgradeDelayMs = 200.0;
     State state = State::normal;
-    std::vector<int> handles;
-    int upgradeInput = -1, normalInput = -1;
 
     // what was received
     std::vector<Arrival> arrivals;

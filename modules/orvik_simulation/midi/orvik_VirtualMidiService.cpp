@@ -8,11 +8,13 @@ struct VirtualMidiService::Port
     bool isOutput;
     std::shared_ptr<Receiver> receiver;
     std::atomic<bool> present { true };
+    std::atomic<bool> heldElsewhere { false };
 };
 
 struct VirtualMidiService::Connection
 {
     int portHandle;
+    std::shared_ptr<Port> port;
     juce::String name;
     juce::MidiInputCallback* callback;
     std::mutex callbackLock;
@@ -39,6 +41,7 @@ public:
     explicit OutputPort (std::shared_ptr<Port> p) : port (std::move (p)) {}
 
     juce::String getName() const override     { return port->name; }
+    bool isConnected() const override         { return port->present.load(); }
 
     void sendMessageNow (const juce::MidiMessage& m) override
     {
@@ -75,6 +78,7 @@ public:
     }
 
     juce::String getName() const override     { return connection->name; }
+    bool isConnected() const override         { return connection->port->present.load(); }
 
     void start() override
     {
@@ -136,6 +140,7 @@ int VirtualMidiService::present (const juce::String& name, bool isOutput, std::s
         ports.push_back (port);
     }
 
+    ++changes;
     MidiPorts::portsMayHaveChanged();
     return handle;
 }
@@ -153,6 +158,7 @@ void VirtualMidiService::withdraw (int handle)
         ports.erase (found);
     }
 
+    ++changes;
     MidiPorts::portsMayHaveChanged();
 }
 
@@ -201,6 +207,15 @@ int VirtualMidiService::numOpenConnections (int inputHandle) const
     std::lock_guard<std::mutex> guard (lock);
     return (int) std::count_if (connections.begin(), connections.end(),
                                 [inputHandle] (const auto& c) { return c->portHandle == inputHandle; });
+}
+
+void VirtualMidiService::holdElsewhere (const juce::String& name, bool held)
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    for (auto& p : ports)
+        if (p->name == name)
+            p->heldElsewhere = held;
 }
 
 void VirtualMidiService::deliveryLoop()
@@ -263,7 +278,8 @@ juce::StringArray VirtualMidiService::getInputNames()     { return namesOf (fals
 std::unique_ptr<MidiOutputPort> VirtualMidiService::openOutput (int index)
 {
     if (auto port = portAt (true, index))
-        return std::make_unique<OutputPort> (port);
+        if (! port->heldElsewhere)
+            return std::make_unique<OutputPort> (port);
 
     return nullptr;
 }
@@ -272,11 +288,12 @@ std::unique_ptr<MidiInputPort> VirtualMidiService::openInput (int index, juce::M
 {
     auto port = portAt (false, index);
 
-    if (port == nullptr || callback == nullptr)
+    if (port == nullptr || callback == nullptr || port->heldElsewhere)
         return nullptr;
 
     auto connection = std::make_shared<Connection>();
     connection->portHandle = port->handle;
+    connection->port = port;
     connection->name = port->name;
     connection->callback = callback;
 
@@ -286,6 +303,39 @@ std::unique_ptr<MidiInputPort> VirtualMidiService::openInput (int index, juce::M
     }
 
     return std::make_unique<InputPort> (*this, connection);
+}
+
+// A port held by another program is refused as such; the rest is the checked opening by name.
+std::unique_ptr<MidiOutputPort> VirtualMidiService::openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why)
+{
+    auto port = MidiPortService::openOutputNamed (name, ignoreCase, why);
+
+    if (port == nullptr && why.kind == PortProblem::failed && isHeld (true, name, ignoreCase))
+        why = { PortProblem::inUse, {} };
+
+    return port;
+}
+
+std::unique_ptr<MidiInputPort> VirtualMidiService::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
+                                                                   bool ignoreCase, PortProblem& why)
+{
+    auto port = MidiPortService::openInputNamed (name, callback, ignoreCase, why);
+
+    if (port == nullptr && why.kind == PortProblem::failed && isHeld (false, name, ignoreCase))
+        why = { PortProblem::inUse, {} };
+
+    return port;
+}
+
+bool VirtualMidiService::isHeld (bool outputs, const juce::String& name, bool ignoreCase)
+{
+    std::lock_guard<std::mutex> guard (lock);
+
+    for (auto& p : ports)
+        if (p->isOutput == outputs && (ignoreCase ? p->name.equalsIgnoreCase (name) : p->name == name))
+            return p->heldElsewhere.load();
+
+    return false;
 }
 
 } // namespace orvik

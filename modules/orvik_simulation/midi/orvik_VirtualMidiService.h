@@ -42,11 +42,19 @@ public:
     /** How many inputs the program has open on this port. */
     int numOpenConnections (int inputHandle) const;
 
+    /** Another program holds the device behind the ports of this name (or lets it go): while
+        held, opening them is refused as a system service refuses a device in use. */
+    void holdElsewhere (const juce::String& name, bool held = true);
+
     //==============================================================================
     juce::StringArray getOutputNames() override;
     juce::StringArray getInputNames() override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) override;
+    std::unique_ptr<MidiOutputPort> openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why) override;
+    std::unique_ptr<MidiInputPort> openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
+                                                   bool ignoreCase, PortProblem& why) override;
+    juce::uint64 changeCount() override         { return changes.load(); }
 
     static double now()     { return juce::Time::getMillisecondCounterHiRes(); }
 
@@ -60,6 +68,7 @@ private:
     int present (const juce::String& name, bool isOutput, std::shared_ptr<Receiver> receiver);
     juce::StringArray namesOf (bool outputs);
     std::shared_ptr<Port> portAt (bool outputs, int index);
+    bool isHeld (bool outputs, const juce::String& name, bool ignoreCase);
     void deliveryLoop();
 
     mutable std::mutex lock;
@@ -70,6 +79,7 @@ private:
     juce::uint64 nextSequence = 0;
     int nextHandle = 1;
     bool quitting = false;
+    std::atomic<juce::uint64> changes { 0 };
     std::thread deliveryThread;
 };
 

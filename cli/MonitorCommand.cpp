@@ -1,0 +1,146 @@
+// tonsel-cli monitor: what the keyboard sends, each message with the control the editor would
+// select for it, through the editor's own follower (so a keyboard unplugged and plugged back
+// is listened to again, as in the editor).
+
+#include "CliCommon.h"
+#include "KeyboardFollower.h"
+#include "MixerSection.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace cli
+{
+
+namespace
+{
+    std::atomic<bool> stopAsked { false };
+
+    extern "C" void onStopSignal (int)
+    {
+        stopAsked = true;
+    }
+
+    struct Described
+    {
+        juce::String kind;
+        int channel = 0, number = -1, value = 0;
+    };
+
+    Described describe (const juce::MidiMessage& m)
+    {
+        if (m.isNoteOn())           return { "note on", m.getChannel(), m.getNoteNumber(), m.getVelocity() };
+        if (m.isNoteOff())          return { "note off", m.getChannel(), m.getNoteNumber(), m.getVelocity() };
+        if (m.isController())       return { "controller", m.getChannel(), m.getControllerNumber(), m.getControllerValue() };
+        if (m.isProgramChange())    return { "program change", m.getChannel(), -1, m.getProgramChangeNumber() };
+        if (m.isPitchWheel())       return { "pitch bend", m.getChannel(), -1, m.getPitchWheelValue() };
+        return { "other", m.getChannel(), -1, 0 };
+    }
+
+    juce::String lineFor (const juce::MidiMessage& m, int control)
+    {
+        const auto d = describe (m);
+        auto text = (control > 0 ? MixerSection::controlName (control) : juce::String ("(no control)")) + "  " + d.kind
+                    + " ch " + juce::String (d.channel) + "  ";
+
+        if (d.number >= 0)
+            text << d.number << " " << d.value;
+        else
+            text << d.value;
+
+        return text;
+    }
+
+    juce::String jsonFor (const juce::MidiMessage& m, int control)
+    {
+        const auto d = describe (m);
+        auto* one = new juce::DynamicObject();
+        one->setProperty ("control", control);
+        one->setProperty ("name", control > 0 ? juce::var (MixerSection::controlName (control)) : juce::var());
+        one->setProperty ("kind", d.kind);
+        one->setProperty ("channel", d.channel);
+
+        if (d.number >= 0)
+            one->setProperty ("number", d.number);
+
+        one->setProperty ("value", d.value);
+        one->setProperty ("bytes", juce::String::toHexString (m.getRawData(), m.getRawDataSize()));
+        return juce::JSON::toString (juce::var (one), true);
+    }
+}
+
+Status monitor (Arguments& args, const Output& io)
+{
+    bool missing = false;
+    const auto json = args.flag ("--json");
+    const auto port = args.option ("--port", missing);
+    const auto modeText = args.option ("--mode", missing);
+    const auto file = args.option ("--file", missing);
+    const auto mode = modeText.has_value() ? modeOf (*modeText) : -1;
+
+    if (missing || args.next().isNotEmpty() || args.unknownOption().isNotEmpty() || (modeText.has_value() && mode < 0)
+        || (modeText.has_value() && file.has_value()))
+        return io.error ("usage: tonsel-cli monitor [--port NAME] [--mode MODE | --file FILE] [--json]"), usage;
+
+    auto status = failed;
+    const auto chosen = chooseTarget (port, std::nullopt, io, status);
+
+    if (! chosen.has_value())
+        return status;
+
+    auto& workspace = toolWorkspace();
+
+    if (file.has_value())
+    {
+        const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (*file));
+
+        if (loaded.failed())
+            return io.error (loaded.getErrorMessage()), failed;
+    }
+    else if (mode >= 0)
+    {
+        workspace.setCtMode (CtMode (mode));
+    }
+
+    KeyboardFollower follower (workspace);
+    int selected = 0;
+    follower.selectedControl = [&selected] { return selected; };
+    follower.onMessage = [&] (const juce::MidiMessage& m, int control)
+    {
+        if (control > 0)
+            selected = control;
+
+        io.line (json ? jsonFor (m, control) : lineFor (m, control));
+    };
+
+    follower.follow (chosen->port);
+
+    if (! follower.isListening())
+        return io.error (follower.getOpenProblem().describe (chosen->port)), failed;
+
+    io.err << "Listening to " << chosen->port << " in " << workspace.getCurrentCtMode().getName()
+           << " mode; Ctrl+C ends." << std::endl;
+
+    stopAsked = false;
+    std::signal (SIGINT, onStopSignal);
+    std::signal (SIGTERM, onStopSignal);
+
+    bool listening = true;
+
+    while (! stopAsked)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        if (follower.isListening() != listening)
+        {
+            listening = follower.isListening();
+            io.err << chosen->port << (listening ? ": listening again." : ": gone; waiting for it to come back.") << std::endl;
+        }
+    }
+
+    std::signal (SIGINT, SIG_DFL);
+    std::signal (SIGTERM, SIG_DFL);
+    return done;
+}
+
+} // namespace cli
