@@ -261,8 +261,13 @@ void ContentComponent::midiPortsChanged()
 void ContentComponent::showConnectionStatus()
 {
     juce::String text ("No keyboard connected");
+    const auto problem = orvik::MidiPorts::serviceProblem();
+    connectionStatus.setTooltip (problem.describe ({}));
 
-    if (g_lastSelectedDevice.isNotEmpty())
+    // A MIDI service this user may not open shows no keyboard: the cause is what to say.
+    if (problem)
+        text = problem.summary();
+    else if (g_lastSelectedDevice.isNotEmpty())
         text = orvik::MidiPorts::getOutputNames().contains (g_lastSelectedDevice)
                    ? g_lastSelectedDevice
                    : g_lastSelectedDevice + juce::String::fromUTF8 (" \u2014 disconnected");

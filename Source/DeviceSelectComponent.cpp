@@ -60,9 +60,6 @@ DeviceSelectComponent::DeviceSelectComponent()
     lastSelectedDevice = g_lastSelectedDevice;
     fillList (g_lastSelectedDevice);
 
-    // An empty list would leave the user guessing: say what was looked for and what to check.
-    list.setTextWhenNothingSelected (noKeyboardText);
-    list.setTextWhenNoChoicesAvailable (noKeyboardText);
     orvik::MidiPorts::addListener (this);
 }
 
@@ -73,6 +70,14 @@ DeviceSelectComponent::~DeviceSelectComponent()
 
 void DeviceSelectComponent::fillList (const juce::String& toSelect)
 {
+    // An empty list would leave the user guessing: say what was looked for and what to check,
+    // or why nothing can be looked for.
+    const auto problem = orvik::MidiPorts::serviceProblem();
+    const auto empty = problem ? problem.summary() : juce::String (noKeyboardText);
+    list.setTextWhenNothingSelected (empty);
+    list.setTextWhenNoChoicesAvailable (empty);
+    list.setTooltip (problem.describe ({}));
+
     list.clear (juce::dontSendNotification);
     const auto names = DeviceSelectHelper::getDeviceNames();
 

@@ -485,6 +485,9 @@ public:
     {
         const auto m = CtMap (currentMap).getCtMode();
 
+        if (const auto problem = orvik::MidiPorts::serviceProblem())
+            return juce::Result::fail (problem.describe ({}));
+
         if (deviceName.isEmpty())
             return juce::Result::fail ("No device selected");
 

@@ -144,6 +144,31 @@ TEST_F (HotPlug, TheConnectChooserFollowsKeyboardsWhileItIsOpen)
     EXPECT_EQ (chooser.getList().getItemText (0), "Tonvela 8S (HK III)");
 }
 
+// A MIDI service this user may not open lists nothing: the editor says why rather than that
+// no keyboard is there, in its status, the Connect list and Send Data.
+TEST_F (HotPlug, AServiceThatCannotBeOpenedIsSaidAsSuch)
+{
+    plug (135);
+    service.setServiceProblem ({ orvik::PortProblem::noAccess, "Permission denied" });
+    makeEditor();
+
+    EXPECT_EQ (status(), "MIDI not allowed: no access to /dev/snd/seq (audio group)");
+    EXPECT_TRUE (editor->getConnectionStatus().getTooltip().contains ("\"audio\" group")) << editor->getConnectionStatus().getTooltip();
+
+    DeviceSelectComponent chooser;
+    EXPECT_EQ (chooser.getList().getNumItems(), 0);
+    EXPECT_EQ (chooser.getList().getTextWhenNoChoicesAvailable(), "MIDI not allowed: no access to /dev/snd/seq (audio group)");
+
+    const auto said = sendData();
+    ASSERT_EQ (said.size(), 1);
+    EXPECT_TRUE (said[0].contains ("The MIDI service cannot be opened: this user may not use /dev/snd/seq")) << said[0];
+    EXPECT_TRUE (keyboards.front()->getMappings().empty());
+
+    // Access granted (the user logged in again): the keyboard is there.
+    service.setServiceProblem ({});
+    ASSERT_TRUE (statusBecomes ("Tonvela 5S (HK III)")) << status();
+}
+
 TEST (HotPlugPorts, APortThatDoesNotOpenIsSaidToBeInUse)
 {
     EditorAnswers answers;

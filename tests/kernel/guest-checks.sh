@@ -172,7 +172,15 @@ kill -INT $MON; wait $MON; rc=$?
 
 # ---------------------------------------------------------------- no access to the sequencer
 chmod 600 /dev/snd/seq
-su -s /bin/sh nobody -c "HOME=/tmp XDG_CONFIG_HOME=/tmp XDG_CACHE_HOME=/tmp tonsel-cli ports" > /tmp/noaccess.txt 2>&1; rc=$?
+as_nobody() { su -s /bin/sh nobody -c "cd /tmp; HOME=/tmp XDG_CONFIG_HOME=/tmp XDG_CACHE_HOME=/tmp $*"; }
+as_nobody tonsel-cli ports > /tmp/noaccess.txt 2>&1; rc=$?
+cp /root/user.map /tmp/user.map; chmod 644 /tmp/user.map
+for command in "send user.map" "monitor" "firmware write user.map --model 5S --yes"; do
+    as_nobody tonsel-cli $command > /tmp/noaccess-other.txt 2>&1
+    other=$?
+    grep -q "The MIDI service cannot be opened" /tmp/noaccess-other.txt && [ $other = 1 ] \
+        || { cat /tmp/noaccess-other.txt; fail no-access "tonsel-cli $command as a user without access ended with $other"; }
+done
 chmod 666 /dev/snd/seq
 if [ $rc = 1 ] && grep -q "The MIDI service cannot be opened" /tmp/noaccess.txt && grep -q '"audio" group' /tmp/noaccess.txt \
    && ! grep -q "ALSA lib" /tmp/noaccess.txt && [ "$(grep -cv '^JUCE v' /tmp/noaccess.txt)" = 1 ]; then

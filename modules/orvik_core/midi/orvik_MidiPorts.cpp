@@ -183,6 +183,20 @@ std::unique_ptr<MidiInputPort> MidiPortService::openInputNamed (const juce::Stri
                                        [this, callback] (int index) { return openInput (index, callback); });
 }
 
+juce::String PortProblem::summary() const
+{
+    switch (kind)
+    {
+        case noAccess:  return "MIDI not allowed: no access to /dev/snd/seq (audio group)";
+        case noService: return "No MIDI service: /dev/snd/seq is missing";
+        case inUse:     return "In use by another program";
+        case notFound:  return "Not connected";
+        case failed:    return "Could not be opened";
+        case none:
+        default:        return {};
+    }
+}
+
 juce::String PortProblem::describe (const juce::String& portName) const
 {
     switch (kind)

@@ -56,6 +56,9 @@ struct PortProblem
 
     /** What to tell the user, naming the port where it matters and what to do about it. */
     juce::String describe (const juce::String& portName) const;
+
+    /** The cause in a few words, for a status line or an empty list (the service's problems). */
+    juce::String summary() const;
 };
 
 //==============================================================================

@@ -38,6 +38,11 @@ void UpgradeSession::step1()
             chooserNeeded = false;
         }
     }
+    else if (const auto problem = MidiPorts::serviceProblem())
+    {
+        // Nothing can be listed at all: waiting for a keyboard would only hide the cause.
+        error = problem.describe ({});
+    }
     else
     {
         const auto passes = ::bAuto ? 4 : 3;

@@ -249,10 +249,30 @@ void VirtualMidiService::deliveryLoop()
 }
 
 //==============================================================================
+void VirtualMidiService::setServiceProblem (PortProblem problem)
+{
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        refusal = problem;
+    }
+
+    ++changes;
+    MidiPorts::portsMayHaveChanged();
+}
+
+PortProblem VirtualMidiService::serviceProblem()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return refusal;
+}
+
 juce::StringArray VirtualMidiService::namesOf (bool outputs)
 {
     std::lock_guard<std::mutex> guard (lock);
     juce::StringArray names;
+
+    if (refusal)
+        return names;
 
     for (auto& p : ports)
         if (p->isOutput == outputs)

@@ -56,6 +56,11 @@ public:
                                                    bool ignoreCase, PortProblem& why) override;
     juce::uint64 changeCount() override         { return changes.load(); }
 
+    /** The service as one this user may not open (or, with none, as it is): while set it lists
+        nothing and says why. */
+    void setServiceProblem (PortProblem problem);
+    PortProblem serviceProblem() override;
+
     static double now()     { return juce::Time::getMillisecondCounterHiRes(); }
 
 private:
@@ -80,6 +85,7 @@ private:
     int nextHandle = 1;
     bool quitting = false;
     std::atomic<juce::uint64> changes { 0 };
+    PortProblem refusal;
     std::thread deliveryThread;
 };
 
