@@ -4,6 +4,9 @@
 
 #include "ContentComponent.h"
 #include "InstanceHandOver.h"
+#include "QuitSignals.h"
+
+#include <orvik_firmware/orvik_firmware.h>
 
 //==============================================================================
 class MainApp : public juce::JUCEApplication
@@ -72,6 +75,9 @@ public:
         if (! moreThanOneInstanceAllowed())
             handOver = std::make_unique<InstanceHandOver> ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
 
+        // A signal to quit is the desktop's quit request: it waits for a firmware upgrade.
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+
         initValueNameTables();
         initializeApplication();
         mainWindow = std::make_unique<MainWindow> (windowTitle());
@@ -92,6 +98,7 @@ public:
 
     void shutdown() override
     {
+        quitSignals = nullptr;
         mainWindow = nullptr;
         handOver = nullptr;
 
@@ -110,7 +117,21 @@ public:
             openMappingFile (juce::File (handedOver));
     }
 
-    void systemRequestedQuit() override                     { quit(); }
+    /** The desktop (a logout) or a signal asks the program to quit: at once, or, while a step
+        of the firmware upgrade runs, as soon as it has ended. */
+    void systemRequestedQuit() override
+    {
+        if (orvik::FirmwareUpgrade::mayQuitNow (true, [] { quit(); }))
+            quit();
+    }
+
+    /** The user asks the program to quit (the window's close button, Alt+F4, Escape): refused
+        while a step of the firmware upgrade runs, the wizard saying why. */
+    static void userRequestedQuit()
+    {
+        if (orvik::FirmwareUpgrade::mayQuitNow (false, {}))
+            quit();
+    }
 
     //==============================================================================
     class MainWindow : public juce::DocumentWindow
@@ -130,7 +151,7 @@ public:
         {
             if (key.getKeyCode() == juce::KeyPress::escapeKey)
             {
-                juce::JUCEApplication::getInstance()->quit();
+                userRequestedQuit();
                 return true;
             }
 
@@ -139,7 +160,7 @@ public:
 
         void closeButtonPressed() override
         {
-            juce::JUCEApplication::getInstance()->systemRequestedQuit();
+            userRequestedQuit();
         }
 
     private:
@@ -152,6 +173,7 @@ protected:
 
 private:
     std::unique_ptr<InstanceHandOver> handOver;
+    std::unique_ptr<QuitSignals> quitSignals;
     juce::File fileGiven;
     std::unique_ptr<MainWindow> mainWindow;
 };

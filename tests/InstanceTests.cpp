@@ -764,3 +764,200 @@ TEST (Simulator, NothingTheUserDoesDerailsAnUpgrade)
     simulator.kill();
     root.deleteRecursively();
 }
+
+namespace
+{
+    /** The simulator on a display with a window manager, its files in a folder of its own and
+        the firmware server stand-in serving a 5S image; ended when the check ends. */
+    struct SimulatorUnderTest
+    {
+        SimulatorUnderTest (const char* name, size_t imageSize, const juce::StringArray& options)
+            : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, {}, false))
+        {
+            serveImageFor5S (root.getChildFile ("files"), imageSize, 5, 3);
+            server = std::make_unique<FirmwareServerStandIn> (root.getChildFile ("files"));
+            env = "DISPLAY=:" + juce::String (display.number);
+            windowManager = std::make_unique<WindowManager> (env);
+            root.getChildFile ("runtime").createDirectory();
+            started = display.running && windowManager->ready && server->isRunning() && launch (server->getBaseUrl(), options);
+        }
+
+        /** Starts the simulator (again, after the last one has gone) with this server address. */
+        bool launch (const juce::String& url, const juce::StringArray& options)
+        {
+            simulator.kill();
+            juce::StringArray command { "env", env, "HOME=" + root.getFullPathName(),
+                                        "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
+                                        "XDG_CACHE_HOME=" + root.getChildFile (".cache").getFullPathName(),
+                                        "XDG_RUNTIME_DIR=" + root.getChildFile ("runtime").getFullPathName(),
+                                        VASK_SIMULATOR_PATH, "--firmware-url", url, "--report", report().getFullPathName() };
+            command.addArray (options);
+            return simulator.start (command, 0);
+        }
+
+        ~SimulatorUnderTest()
+        {
+            simulator.kill();
+            windowManager = nullptr;
+            server = nullptr;
+            root.deleteRecursively();
+        }
+
+        juce::File report() const       { return root.getChildFile ("report.txt"); }
+
+        /** The editor's window, once shown; "Firmware Upgrade", OK on the warning: the wizard's. */
+        juce::String openWizard (const juce::String& what)
+        {
+            editor = findWindow (env, "Simulator");
+
+            if (editor.isEmpty())
+                return {};
+
+            juce::Thread::sleep (500);
+            pressAt (env, editor, 112, 451);
+            const auto warning = findWindow (env, "Firmware Upgrader about to start");
+
+            if (warning.isEmpty())
+                return {};
+
+            runTool ({ "env", env, "xdotool", "windowactivate", "--sync", warning });
+            pressKey (env, "Return");
+            const auto wizard = findWindow (env, "^Firmware Upgrade");
+            juce::Thread::sleep (500);
+            juce::ignoreUnused (what);
+            return wizard;
+        }
+
+        VirtualDisplay display;
+        juce::File root;
+        juce::String env, editor;
+        std::unique_ptr<FirmwareServerStandIn> server;
+        std::unique_ptr<WindowManager> windowManager;
+        Program simulator;
+        bool started = false;
+    };
+
+    /** The top of the window manager's stack, as a decimal window id. */
+    juce::String topOfStack (const juce::String& env)
+    {
+        const auto stacking = runTool ({ "env", env, "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
+        const auto last = stacking.fromLastOccurrenceOf (" ", false, false).trim();
+        return last.startsWith ("0x") ? juce::String (last.substring (2).getHexValue64()) : juce::String();
+    }
+}
+
+// Every way out of the program while the firmware is written (the editor window closed with
+// Alt+F4, Escape in the editor, SIGTERM from the system) leaves the write whole: the user's are
+// refused, the system's waits for the end of the run and then quits. The simulator keeps what
+// it downloads in its own cache, never in the real program's.
+TEST (Simulator, NoWayOfQuittingCutsAWriteShort)
+{
+    OneSimulatorAtATime turn;
+
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+
+    SimulatorUnderTest s ("vask-quit", 16384, { "--automatic", "--reply-delay", "300" });
+    ASSERT_TRUE (s.started) << s.display.problem;
+    const auto& env = s.env;
+
+    const auto wizard = s.openWizard ("quit");
+    ASSERT_TRUE (wizard.isNotEmpty()) << describeScreen (env, "quit-wizard");
+    pressAt (env, wizard, 62, 102);
+    ASSERT_TRUE (reportSays (s.report(), "writing", 3 * testing_time::generousWaitMs))
+        << s.report().loadFileAsString() << "; " << describeScreen (env, "quit-write");
+
+    // The editor's window closed by the window manager, then Escape in it: refused.
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", s.editor });
+    pressKey (env, "alt+F4");
+    juce::Thread::sleep (700);
+    EXPECT_TRUE (s.simulator.isRunning()) << "Alt+F4 on the editor ended the program during the write";
+    EXPECT_TRUE (findWindow (env, "^Firmware Upgrade").isNotEmpty()) << describeScreen (env, "quit-after-close");
+
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", s.editor });
+    pressKey (env, "Escape");
+    juce::Thread::sleep (700);
+    EXPECT_TRUE (s.simulator.isRunning()) << "Escape in the editor ended the program during the write";
+
+    // The system asks: the program waits for the write and the reset, then goes by itself.
+    ASSERT_FALSE (s.report().loadFileAsString().contains ("upgraded")) << "the write ended before the system asked to quit";
+    runTool ({ "pkill", "-TERM", "-f", s.report().getFullPathName() });
+    EXPECT_TRUE (s.simulator.waitForProcessToFinish (6 * testing_time::generousWaitMs)) << "the program did not quit after the write";
+    EXPECT_EQ (s.simulator.getExitCode(), 0u);
+    EXPECT_TRUE (s.report().loadFileAsString().contains ("upgraded 16384 bytes in 32 blocks, deviations: none"))
+        << "the simulator reported: \"" << s.report().loadFileAsString() << "\"";
+
+    const auto cache = s.root.getChildFile (".cache/Orvik");
+    EXPECT_TRUE (cache.getChildFile ("TonselSimulator/firmware/images/135").isDirectory()) << "the simulator kept nothing";
+    EXPECT_FALSE (cache.getChildFile ("Tonsel").exists()) << "the simulator wrote into the real program's cache";
+}
+
+// While "Choose Your Orvik Device" is up, clicks on the wizard's buttons and on the editor
+// leave it on top, with the focus.
+TEST (Simulator, TheDeviceChooserStaysOnTopWhateverIsClicked)
+{
+    OneSimulatorAtATime turn;
+
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox", "/usr/bin/xprop" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool, openbox and xprop";
+
+    SimulatorUnderTest s ("vask-chooser", 2048, {});
+    ASSERT_TRUE (s.started) << s.display.problem;
+    const auto& env = s.env;
+
+    const auto wizard = s.openWizard ("chooser");
+    ASSERT_TRUE (wizard.isNotEmpty()) << describeScreen (env, "chooser-wizard");
+    pressAt (env, wizard, 62, 102);
+    const auto chooser = findWindow (env, "Choose Your Orvik Device");
+    ASSERT_TRUE (chooser.isNotEmpty()) << describeScreen (env, "chooser-shown");
+    juce::Thread::sleep (500);
+
+    const std::pair<juce::String, juce::Point<int>> clicks[] = {
+        { wizard, { 62, 102 } },  { wizard, { 446, 102 } }, { wizard, { 250, 300 } }, { s.editor, { 600, 300 } }, { wizard, { 158, 102 } }
+    };
+
+    for (const auto& [window, at] : clicks)
+    {
+        pressAt (env, window, at.x, at.y);
+        juce::Thread::sleep (400);
+        EXPECT_EQ (topOfStack (env), chooser) << "after a click at " << at.toString() << "; " << describeScreen (env, "chooser-hidden");
+        EXPECT_EQ (runTool ({ "env", env, "xdotool", "getactivewindow" }).trim(), chooser) << "after a click at " << at.toString();
+    }
+}
+
+// Without the server, the automatic run writes the image kept from an earlier download, and its
+// heading says so, with the version and the day it was downloaded.
+TEST (Simulator, OfflineTheKeptImageIsWrittenAndTheHeadingSaysSo)
+{
+    OneSimulatorAtATime turn;
+
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+
+    SimulatorUnderTest s ("vask-offline", 2048, { "--automatic" });
+    ASSERT_TRUE (s.started) << s.display.problem;
+    const auto& env = s.env;
+
+    // Online first: the image is downloaded, written and kept.
+    auto wizard = s.openWizard ("offline-first");
+    ASSERT_TRUE (wizard.isNotEmpty()) << describeScreen (env, "offline-first");
+    pressAt (env, wizard, 62, 102);
+    ASSERT_TRUE (reportSays (s.report(), "upgraded 2048 bytes", 6 * testing_time::generousWaitMs))
+        << s.report().loadFileAsString() << "; " << describeScreen (env, "offline-first-write");
+    EXPECT_FALSE (s.report().loadFileAsString().contains ("writing the kept firmware"));
+
+    // The server gone (its address refuses every connection): the kept image is written.
+    s.report().deleteFile();
+    ASSERT_TRUE (s.launch ("http://127.0.0.1:9/", { "--automatic" }));
+    wizard = s.openWizard ("offline-second");
+    ASSERT_TRUE (wizard.isNotEmpty()) << describeScreen (env, "offline-second");
+    pressAt (env, wizard, 62, 102);
+    ASSERT_TRUE (reportSays (s.report(), "upgraded 2048 bytes", 6 * testing_time::generousWaitMs))
+        << s.report().loadFileAsString() << "; " << describeScreen (env, "offline-second-write");
+    EXPECT_TRUE (s.report().loadFileAsString().contains (
+        ": writing the kept firmware 1.05 of " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d")))
+        << "the headings were: " << s.report().loadFileAsString();
+}

@@ -346,12 +346,26 @@ TEST_F (Wizard, WhatWasDownloadedIsWrittenWhenTheServerIsGone)
     keyboard.setUpgradeDelayMs (200);
 
     FirmwareUpgradeComponent wizard (135, true);
+
+    // What the heading says while the automatic run goes on by itself.
+    struct HeadingWatch : juce::Timer
+    {
+        explicit HeadingWatch (FirmwareUpgradeComponent& w) : wizard (w)     { startTimer (5); }
+        void timerCallback() override                                          { seen.addIfNotAlreadyThere (wizard.getHeading()); }
+        FirmwareUpgradeComponent& wizard;
+        juce::StringArray seen;
+    } headings (wizard);
+
     wizard.doStep1();
 
     EXPECT_EQ (keyboard.getImage(), imageBytes());
     EXPECT_EQ (keyboard.getResets(), 1);
     EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
     EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose Your Orvik Device", "Choose Your Orvik Device" }));
+
+    const auto note = "writing the kept firmware 1.05 of " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
+    EXPECT_TRUE (headings.seen.contains ("Installing: " + note)) << headings.seen.joinIntoString ("\n");
+    EXPECT_EQ (wizard.getHeading(), "Firmware Upgrade");
 }
 
 TEST_F (Wizard, AKeptImageIsOfferedAndADamagedOneRefusedBeforeAnyByteIsSent)
@@ -375,6 +389,17 @@ TEST_F (Wizard, AKeptImageIsOfferedAndADamagedOneRefusedBeforeAnyByteIsSent)
     EXPECT_TRUE (user.boxes[0].text.contains ("firmware 1.05, downloaded on " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d")));
     EXPECT_EQ (user.dialogs[user.dialogs.size() - 1], "Choose The Firmware File");
     EXPECT_EQ (wizard.getCurrentStep(), 2);
+
+    // Cancelled (or Escape): the step stops there, with no chooser and nothing sent.
+    user.choice = 0;
+    user.dialogs.clear();
+    user.boxes.clear();
+    wizard.doStep4();
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_TRUE (user.dialogs.isEmpty()) << user.dialogs.joinIntoString (", ");
+    EXPECT_EQ (wizard.getCurrentStep(), 2);
+    EXPECT_EQ (keyboard.getConnects(), 0);
+    user.choice = -1;
 
     // Damaged since it was kept: refused, deleted and said so before the keyboard hears anything.
     const auto kept = FirmwareCache::newestImage (135);
@@ -832,4 +857,22 @@ TEST_F (BootLoaderWizard, OfflineTheToolsImageIsPickedByHand)
     EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
     EXPECT_EQ (g_filepath_of_fw, user.file.getFullPathName());
     EXPECT_EQ (wizard.getCurrentStep(), 3);
+}
+
+// The program never quits in the middle of a step: the user's quit is refused, the system's
+// waits for the run to end.
+TEST (UpgradeDecisions, QuittingWaitsForARunningStep)
+{
+    using S = UpgradeSession::State;
+    using A = UpgradeSession::Action;
+    using R = UpgradeSession::Response;
+
+    for (auto state : { S::idle, S::waitingForUser, S::finished, S::failed })
+    {
+        EXPECT_EQ (UpgradeSession::decide (A::quitByUser, state), R::perform);
+        EXPECT_EQ (UpgradeSession::decide (A::quitBySystem, state), R::perform);
+    }
+
+    EXPECT_EQ (UpgradeSession::decide (A::quitByUser, S::running), R::refuse);
+    EXPECT_EQ (UpgradeSession::decide (A::quitBySystem, S::running), R::later);
 }

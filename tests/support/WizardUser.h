@@ -20,6 +20,15 @@ struct User : public orvik::Dialogs::Answerer
         return answerYes;
     }
 
+    int answerChoice (orvik::Dialogs::Kind kind, const juce::String& title, const juce::String& text) override
+    {
+        if (choice < 0)
+            return Answerer::answerChoice (kind, title, text);
+
+        boxes.push_back ({ kind, title, text });
+        return choice;
+    }
+
     int answerDialog (juce::Component& content, const juce::String& title) override
     {
         dialogs.add (title);
@@ -57,6 +66,7 @@ struct User : public orvik::Dialogs::Answerer
     std::vector<Box> boxes;
     juce::StringArray dialogs;
     bool answerYes = true;
+    int choice = -1;        // a box of two choices and Cancel: 1, 2 or 0; -1 answers it as a question
     juce::File file;
     juce::String preferDevice;
 };

@@ -8,11 +8,14 @@
 #include <orvik_firmware/orvik_firmware.h>
 
 /** Tells, in a report file named on the command line, each time the simulated keyboard has
-    taken a firmware image; tests and demos read it. */
+    taken a firmware image, and what the wizard's heading says; tests and demos read it. */
 class UpgradeReporter : public juce::Timer
 {
 public:
     UpgradeReporter (SimulatedKeyboard& k, juce::File f) : keyboard (k), file (std::move (f))   { startTimer (100); }
+
+    // What happened since the last look is reported before the program ends.
+    ~UpgradeReporter() override                                                                 { stopTimer(); timerCallback(); }
 
     void timerCallback() override
     {
@@ -22,6 +25,13 @@ public:
             file.appendText ("entering upgrade mode\n", false, false, "\n");
 
         lastRequests = requests;
+        // What the wizard's heading says, each time it changes.
+        const auto heading = wizardHeading();
+
+        if (heading != lastHeading && heading.isNotEmpty())
+            file.appendText ("heading: " + heading + "\n", false, false, "\n");
+
+        lastHeading = heading;
         const auto blocks = keyboard.getBlocksWritten();
 
         if (blocks > 0 && lastBlocks == 0)
@@ -42,8 +52,21 @@ public:
     }
 
 private:
+    static juce::String wizardHeading()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::ResizableWindow*> (desktop.getComponent (i)))
+                if (auto* wizard = dynamic_cast<orvik::FirmwareUpgradeComponent*> (window->getContentComponent()))
+                    return wizard->getHeading();
+
+        return {};
+    }
+
     SimulatedKeyboard& keyboard;
     juce::File file;
+    juce::String lastHeading;
     int lastResets = 0, lastBlocks = 0, lastRequests = 0;
 };
 
@@ -120,11 +143,13 @@ class SimulatorApp : public MainApp
 public:
     SimulatorApp()
     {
-        // Its own settings and its own single instance, however it is started: it never
-        // touches the real program's settings, and a second start hands over to the first
+        // A world of its own, however it is started: its own settings, firmware cache and
+        // single instance. It never touches what the real program keeps (its test images are
+        // never offered to a real keyboard), and a second start hands over to the first
         // simulator, never to the real program.
         Settings::applicationName() = "TonselSimulator";
         InstanceHandOver::identity() = "TonselSimulator";
+        orvik::FirmwareCache::programName() = "TonselSimulator";
     }
 
     const juce::String getApplicationName() override   { return MainApp::getApplicationName() + " Simulator"; }

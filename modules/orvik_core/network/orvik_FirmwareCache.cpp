@@ -61,8 +61,13 @@ juce::File FirmwareCache::getFolder()
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
     const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg) : juce::File ("~").getChildFile (".cache");
 
-    // The editor and its command-line tool share what either of them fetched.
-    return base.getChildFile ("Orvik/Tonsel/firmware");
+    return base.getChildFile ("Orvik").getChildFile (programName()).getChildFile ("firmware");
+}
+
+juce::String& FirmwareCache::programName()
+{
+    static juce::String name { "Tonsel" };
+    return name;
 }
 
 juce::String FirmwareCache::sha256Of (const juce::MemoryBlock& bytes)

@@ -7,7 +7,7 @@ namespace orvik
     What was fetched from the firmware server, kept in the user's cache folder so that a
     keyboard can be upgraded without a connection.
 
-    The folder is "$XDG_CACHE_HOME/Orvik/Tonsel/firmware" ("~/.cache/…" when the variable is
+    The folder is "$XDG_CACHE_HOME/Orvik/<program>/firmware" ("~/.cache/…" when the variable is
     unset or not an absolute path). Catalogues are kept as the server sent them, images with
     their product, version, the time they were fetched and a SHA-256 of their bytes. Every
     file is written whole or not at all; an entry whose description or bytes do not agree is
@@ -20,6 +20,11 @@ struct FirmwareCache
 {
     /** The folder everything is kept in. */
     static juce::File getFolder();
+
+    /** The program whose folder it is: "Tonsel" (the editor and its command-line tool share
+        what either fetched), or another for a program that must keep its own, such as the
+        simulator. Set it before anything is kept. */
+    static juce::String& programName();
 
     /** How many images are kept per product: the most recently fetched. */
     static constexpr int imagesKeptPerProduct = 2;

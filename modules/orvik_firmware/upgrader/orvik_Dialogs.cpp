@@ -18,6 +18,53 @@ namespace
     }
 }
 
+namespace
+{
+    /** Brings the modal windows to the front in their order, the top one with the focus. The
+        framework's own way of doing it stacks them the wrong way round on X11 (the top one
+        ends up behind the window it blocks), so a click on a blocked window hid the box or
+        chooser the user had to answer. */
+    void raiseModalWindows()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = modal.getNumModalComponents(); --i >= 0;)
+            if (auto* c = modal.getModalComponent (i))
+                if (auto* top = c->getTopLevelComponent())
+                    top->toFront (i == 0);
+    }
+
+    /** A window shown while another modal window is up (a box or chooser over the wizard)
+        stays in the window manager's layer above normal windows: a click on the wizard or the
+        editor raises them, never over it. */
+    void keepAboveWhatItBlocks (juce::Component& window)
+    {
+        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+            window.setAlwaysOnTop (true);
+    }
+
+    /** A message box that stays on top of everything it blocks, whatever is clicked. */
+    class TopAlertWindow : public juce::AlertWindow
+    {
+    public:
+        using juce::AlertWindow::AlertWindow;
+
+        void inputAttemptWhenModal() override
+        {
+            raiseModalWindows();
+            getLookAndFeel().playAlertSound();
+        }
+    };
+
+    std::unique_ptr<TopAlertWindow> makeBox (Dialogs::Kind kind, const juce::String& title, const juce::String& text,
+                                             juce::Component* associated)
+    {
+        auto box = std::make_unique<TopAlertWindow> (title, text, iconFor (kind), associated);
+        keepAboveWhatItBlocks (*box);
+        return box;
+    }
+}
+
 Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a) : previous (answerer)   { answerer = &a; }
 Dialogs::ScopedAnswerer::~ScopedAnswerer()                                    { answerer = previous; }
 
@@ -29,7 +76,9 @@ void Dialogs::showMessage (Kind kind, const juce::String& title, const juce::Str
         return;
     }
 
-    juce::AlertWindow::showMessageBox (iconFor (kind), title, text);
+    auto box = makeBox (kind, title, text, nullptr);
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    box->runModalLoop();
 }
 
 void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce::String& text)
@@ -40,7 +89,10 @@ void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce
         return;
     }
 
-    juce::AlertWindow::showMessageBoxAsync (iconFor (kind), title, text);
+    auto box = makeBox (kind, title, text, nullptr);
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    box->enterModalState (true, nullptr, true);
+    box.release();
 }
 
 bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
@@ -49,7 +101,23 @@ bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::Str
     if (answerer != nullptr)
         return answerer->answerMessage (kind, title, text, true);
 
-    return juce::AlertWindow::showOkCancelBox (iconFor (kind), title, text, okText, cancelText, associated, nullptr);
+    auto box = makeBox (kind, title, text, associated);
+    box->addButton (okText.isNotEmpty() ? okText : juce::String ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton (cancelText.isNotEmpty() ? cancelText : juce::String ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return box->runModalLoop() != 0;
+}
+
+int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
+                        const juce::String& secondText, juce::Component* associated)
+{
+    if (answerer != nullptr)
+        return answerer->answerChoice (kind, title, text);
+
+    auto box = makeBox (kind, title, text, associated);
+    box->addButton (firstText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton (secondText, 2);
+    box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return box->runModalLoop();
 }
 
 namespace
@@ -71,6 +139,13 @@ namespace
         {
             if (mayClose == nullptr || mayClose())
                 setVisible (false);
+        }
+
+        // A click on a window this dialog blocks brings it back on top, with the focus.
+        void inputAttemptWhenModal() override
+        {
+            raiseModalWindows();
+            getLookAndFeel().playAlertSound();
         }
 
         /** A key that reaches the window itself (nothing inside it has the focus, or the
@@ -97,6 +172,7 @@ int Dialogs::runModal (juce::Component& content, const juce::String& title, juce
 
     const auto scale = centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f;
     GuardedDialog dialog (title, escapeCloses, scale, std::move (mayClose));
+    keepAboveWhatItBlocks (dialog);
     dialog.setUsingNativeTitleBar (true);
     dialog.setContentNonOwned (&content, true);
     dialog.centreAroundComponent (centreAround, dialog.getWidth(), dialog.getHeight());

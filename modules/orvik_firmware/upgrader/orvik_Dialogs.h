@@ -20,6 +20,11 @@ struct Dialogs
                              const juce::String& okText = {}, const juce::String& cancelText = {},
                              juce::Component* associated = nullptr);
 
+    /** A box with two choices and Cancel (Escape cancels too); 1 for the first, 2 for the
+        second, 0 for Cancel. */
+    static int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
+                          const juce::String& secondText, juce::Component* associated = nullptr);
+
     /** A component in a modal dialog (native title bar, not resizable); returns the dialog's
         result. When mayClose is given, every way of closing the dialog (its close button, the
         window manager, Escape) asks it first and is refused while it says no. */
@@ -41,6 +46,12 @@ struct Dialogs
     {
         virtual ~Answerer() = default;
         virtual bool answerMessage (Kind kind, const juce::String& title, const juce::String& text, bool isQuestion) = 0;
+
+        /** A box with two choices and Cancel: 1, 2 or 0; by default the question's yes or no. */
+        virtual int answerChoice (Kind kind, const juce::String& title, const juce::String& text)
+        {
+            return answerMessage (kind, title, text, true) ? 1 : 2;
+        }
         virtual int answerDialog (juce::Component& content, const juce::String& title) = 0;
         virtual juce::File answerFile (const juce::String& title, const juce::String& pattern) = 0;
         virtual juce::File answerSaveFile (const juce::String& title, const juce::String& pattern)  { return answerFile (title, pattern); }

@@ -44,4 +44,12 @@ bool FirmwareUpgrade::isWizardOpen()
     return wizardStarting;
 }
 
+bool FirmwareUpgrade::mayQuitNow (bool bySystem, std::function<void()> quitWhenSafe)
+{
+    if (liveWizard == nullptr)
+        return true;
+
+    return liveWizard->getSession().requestQuit (bySystem, std::move (quitWhenSafe));
+}
+
 } // namespace orvik

@@ -13,6 +13,11 @@ struct FirmwareUpgrade
     /** Whether a wizard (or its warning box) is up. */
     static bool isWizardOpen();
 
+    /** Asked before the program quits: true when it may quit now. While a step of the upgrade
+        runs, the user's quit is refused (the wizard says why) and the system's is deferred:
+        quitWhenSafe runs once the step has ended. */
+    static bool mayQuitNow (bool bySystem, std::function<void()> quitWhenSafe);
+
     /** The warning before the wizard starts; true for OK. */
     static bool displayWarningAboutHUBs();
 };

@@ -37,6 +37,8 @@ UpgradeSession::Response UpgradeSession::decide (Action action, State state)
         case Action::about:                 return Response::perform;
         case Action::updateDeviceName:      return running ? Response::refuse : Response::perform;
         case Action::openAnotherWizard:     return Response::refuse;
+        case Action::quitByUser:            return running ? Response::refuse : Response::perform;
+        case Action::quitBySystem:          return running ? Response::later : Response::perform;
     }
 
     return Response::ignore;
@@ -111,6 +113,10 @@ void UpgradeSession::runStep (int step, const std::function<void()>& body)
         bEsc = false;
         state = settledState();
         view.showSessionState();
+
+        // The unit is in a safe state now: a quit the system asked for during the run goes ahead.
+        if (auto quit = std::exchange (quitWhenSafe, nullptr))
+            juce::MessageManager::callAsync (std::move (quit));
     }
 }
 
@@ -170,6 +176,30 @@ bool UpgradeSession::requestClose()
     return respondTo (Action::close) == Response::perform;
 }
 
+bool UpgradeSession::requestQuit (bool bySystem, std::function<void()> whenSafe)
+{
+    switch (respondTo (bySystem ? Action::quitBySystem : Action::quitByUser))
+    {
+        case Response::perform:
+            return true;
+
+        case Response::later:
+            quitWhenSafe = std::move (whenSafe);
+            std::cerr << "The firmware upgrade is under way: the program quits as soon as it has ended." << std::endl;
+            SetTitle ("Quitting once the firmware upgrade has ended", true);
+            return false;
+
+        case Response::refuse:
+        case Response::ignore:
+        default:
+            view.bringToFront();
+            Dialogs::showMessageAsync (Dialogs::Kind::warning, "Firmware Upgrade",
+                                       "The firmware upgrade is under way. Quitting now could leave the keyboard unusable: "
+                                       "quit once the upgrade has ended.");
+            return false;
+    }
+}
+
 //==============================================================================
 void UpgradeSession::updateProgress (int step)
 {
@@ -220,7 +250,7 @@ void UpgradeSession::enableStartAndEnter (bool enable)
 
 void UpgradeSession::setHeading (const juce::String& text)
 {
-    view.setHeadingText (text);
+    view.setHeadingText (keptImageNote.isEmpty() ? text : text.upToLastOccurrenceOf ("...", false, false) + ": " + keptImageNote);
 }
 
 void UpgradeSession::setPartialProgress2 (int step, int done, int total)

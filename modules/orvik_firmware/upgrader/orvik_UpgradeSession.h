@@ -44,6 +44,8 @@ struct UpgradeView
     | F1 (About)                      | perform | perform          | perform | perform  | perform |
     | "Update Device Name"            | perform | refuse           | perform | perform  | perform |
     | "Firmware Upgrade" again        | refuse  | refuse           | refuse  | refuse   | refuse  |
+    | quit by the user (editor window)| perform | refuse           | perform | perform  | perform |
+    | quit by the system (desktop, signal) | perform | later       | perform | perform  | perform |
 
     - Step buttons are all disabled while a step runs, so a click that still arrives (from a
       key or a queued event) is dropped, never run inside the step.
@@ -57,15 +59,22 @@ struct UpgradeView
       T change what a running step decides, so they wait for it to end.
     - The About box never waits inside a step: it is shown without being waited for.
     - A second wizard is never made while one exists: the existing one comes to the front.
+    - The program never quits while a step runs, so a write is never cut off in the middle of
+      a block and a unit never left half-written: the user's quit (the editor window's close
+      button, Alt+F4, Escape in the editor) is refused with a word why; the system's (the
+      desktop's quit request, SIGTERM, SIGINT, SIGHUP) is kept, and the program quits as soon
+      as the run has ended (the write finished and the unit reset, or the run failed and let
+      the unit go).
 */
 class UpgradeSession : public UpgradeProgressListener
 {
 public:
     enum class State { idle, running, waitingForUser, finished, failed };
 
-    enum class Action { stepButton, close, escape, automaticOrSerialKey, modeKey, about, updateDeviceName, openAnotherWizard };
+    enum class Action { stepButton, close, escape, automaticOrSerialKey, modeKey, about, updateDeviceName, openAnotherWizard,
+                        quitByUser, quitBySystem };
 
-    enum class Response { perform, ignore, refuse };
+    enum class Response { perform, ignore, refuse, later };
 
     /** What an action does in a state. */
     static Response decide (Action action, State state);
@@ -93,6 +102,11 @@ public:
 
     /** The user asks to close the window; true when it may close. */
     bool requestClose();
+
+    /** The program is asked to quit; true when it may quit now. Otherwise the user's request
+        is refused with a message, and the system's kept: quitWhenSafe is called (on the
+        message thread) once the running step has ended. */
+    bool requestQuit (bool bySystem, std::function<void()> quitWhenSafe);
 
     /** What closing does: a unit left in upgrade mode is let go, a kept download removed. */
     void closeDown();
@@ -139,6 +153,7 @@ private:
     State state = State::idle;
     int runningStep = 0, lastStarted = 0;
     bool lastWriteSucceeded = false, closedDown = false;
+    std::function<void()> quitWhenSafe;
     juce::String selectedDevice, upgradeDevice;
     juce::File fwFile;
     juce::File downloadedForTool;   // a download kept on disk until the tool has written it
@@ -168,7 +183,10 @@ private:
         download (automatic mode takes it without asking), checks its bytes against the hash
         kept with it and loads exactly those bytes for the write (or for the tool). False
         when there is none, the user declines, or it is damaged (then deleted, and said so). */
-    bool useKeptImage (bool forTool);
+    /** Without the server: offers the newest kept image (automatic mode takes it). */
+    enum class KeptImage { written, declined, cancelled };
+    KeptImage useKeptImage (bool forTool);
+    juce::String keptImageNote;     // what the headings of a run writing a kept image add
     void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }
     void showWarning (const juce::String& title, const juce::String& text)  { Dialogs::showMessage (Dialogs::Kind::warning, title, text); }
 

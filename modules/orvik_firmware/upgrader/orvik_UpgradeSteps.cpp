@@ -348,6 +348,7 @@ void UpgradeSession::step4()
     updateProgress (2);
     enableStartAndEnter (false);
     ensureHandler();
+    keptImageNote = {};
     const UpgradeHelpers::ScopedFlag guard (recursionCheck);
 
     bool error = false, needFile = false, needVersionDialog = false, stop = false;
@@ -447,7 +448,12 @@ void UpgradeSession::step4()
 
             if (catalogue.getNumChildren() == 0)
             {
-                if (Product::serverWasUnreachable (fetched) && useKeptImage (false))
+                const auto kept = Product::serverWasUnreachable (fetched) ? useKeptImage (false) : KeptImage::declined;
+
+                if (kept == KeptImage::cancelled)
+                    return;
+
+                if (kept == KeptImage::written)
                     obtained = true;
                 else
                     error = true;
@@ -487,7 +493,12 @@ void UpgradeSession::step4()
 
         if (fetched.getErrorMessage().containsIgnoreCase ("unavailable"))
         {
-            if (useKeptImage (true))
+            const auto kept = useKeptImage (true);
+
+            if (kept == KeptImage::cancelled)
+                return;
+
+            if (kept == KeptImage::written)
                 obtained = true;
             else
                 needFile = true;
@@ -531,7 +542,9 @@ void UpgradeSession::step4()
 
     if (needFile && ! obtained)
     {
-        const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", fwFile, "*.bin");
+        // A file that has gone since (a download's temporary copy) is no place to start from.
+        const auto start = fwFile.existsAsFile() ? fwFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", start, "*.bin");
 
         if (chosen == juce::File())
         {
@@ -570,19 +583,26 @@ void UpgradeSession::step4()
         chainTo (5);
 }
 
-bool UpgradeSession::useKeptImage (bool forTool)
+UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
 {
     const auto kept = FirmwareCache::newestImage (pid);
 
     if (! kept.has_value())
-        return false;
+        return KeptImage::declined;
 
-    if (! ::bAuto
-        && ! Dialogs::askOkCancel (Dialogs::Kind::information, "Firmware Upgrade",
-                                   "The firmware server cannot be reached.\n\nWrite the firmware kept from an earlier download?\n"
-                                       + kept->describe(),
-                                   "Write It", "Choose a File", view.dialogParent()))
-        return false;
+    if (! ::bAuto)
+    {
+        const auto answer = Dialogs::askChoice (Dialogs::Kind::information, "Firmware Upgrade",
+                                                "The firmware server cannot be reached.\n\nWrite the firmware kept from an earlier download?\n"
+                                                    + kept->describe(),
+                                                "Write It", "Choose a File", view.dialogParent());
+
+        if (answer == 0)
+            return KeptImage::cancelled;
+
+        if (answer != 1)
+            return KeptImage::declined;
+    }
 
     // The bytes checked here are the bytes written: nothing is read again in between.
     juce::MemoryBlock bytes;
@@ -591,7 +611,7 @@ bool UpgradeSession::useKeptImage (bool forTool)
     if (read.failed())
     {
         showWarning ("Firmware Upgrade", read.getErrorMessage() + "\nChoose a firmware file instead.");
-        return false;
+        return KeptImage::declined;
     }
 
     if (forTool)
@@ -601,7 +621,7 @@ bool UpgradeSession::useKeptImage (bool forTool)
         if (! SafeFile::replaceWithData (copy, bytes.getData(), bytes.getSize()))
         {
             showWarning ("Firmware Upgrade", "Could not write " + copy.getFullPathName());
-            return false;
+            return KeptImage::declined;
         }
 
         g_filepath_of_fw = copy.getFullPathName();
@@ -614,10 +634,12 @@ bool UpgradeSession::useKeptImage (bool forTool)
         midiHandler->openProgram (bytes, kept->file);
     }
 
-    setHeading ("The firmware server cannot be reached; using " + kept->describe());
+    // Every heading of the run says what is written, up to the write's end.
+    keptImageNote = "writing the kept firmware " + kept->version + " of " + kept->fetched.formatted ("%Y-%m-%d");
+    setHeading ("The firmware server cannot be reached");
     updateProgress (3);
     enableStartAndEnter (false);
-    return true;
+    return KeptImage::written;
 }
 
 void UpgradeSession::step5()
@@ -646,6 +668,7 @@ void UpgradeSession::step5()
 
     protectUI (false);
     setScreenSaverEnabled (true);
+    keptImageNote = {};
     setHeading ("Firmware Upgrade");
 
     if (result.wasOk())

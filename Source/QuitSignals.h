@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+/**
+    The quit requests that come as signals (SIGTERM from a logout or a service manager, SIGINT
+    from Ctrl+C in the terminal, SIGHUP when the terminal goes) are handed to the message thread
+    as the desktop's quit request, instead of ending the program where it stands: the handler
+    only sets a flag, which a timer looks at (timers also run inside modal loops and the
+    upgrader's waits). While it lives, the three signals are caught; the framework's own
+    Ctrl+C handling is replaced.
+*/
+class QuitSignals : private juce::Timer
+{
+public:
+    explicit QuitSignals (std::function<void()> onQuitRequested);
+    ~QuitSignals() override;
+
+private:
+    void timerCallback() override;
+
+    std::function<void()> onQuitRequested;
+};
