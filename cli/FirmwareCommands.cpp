@@ -256,8 +256,15 @@ namespace
         const auto fromServer = imageName.isEmpty();
         const auto image = fromServer ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (imageName);
 
-        if (! fromServer && ! image.existsAsFile())
-            return io.error ("There is no firmware file " + image.getFullPathName().quoted() + "."), failed;
+        // The image is read and checked before anything is asked of the keyboard.
+        if (! fromServer)
+        {
+            juce::MemoryBlock bytes;
+            const auto read = FirmwareImage::read (image, bytes);
+
+            if (read.failed())
+                return io.error (read.getErrorMessage()), failed;
+        }
 
         auto status = failed;
         const auto chosen = chooseTarget (port, model, io, status);
@@ -346,7 +353,8 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation)
         const auto deviations = k.getDeviations();
         io.line ("The simulated keyboard took " + juce::String (k.getBlocksWritten()) + " blocks and "
                  + (k.getResets() > 0 ? juce::String ("was reset") : juce::String ("was not reset")) + "; deviations: "
-                 + (deviations.isEmpty() ? juce::String ("none") : deviations.joinIntoString ("; ")));
+                 + (deviations.isEmpty() ? juce::String ("none") : deviations.joinIntoString ("; "))
+                 + "; upgrade requests: " + juce::String (k.getUpgradeRequests()));
     }
 
     return status;

@@ -234,6 +234,28 @@ TEST_F (Wizard, OfflineTheFileNameMustFitTheProduct)
     EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose The Firmware File", "Choose The Firmware File" }));
 }
 
+// A chosen file the keyboard would not take is refused at once, saying which check failed.
+TEST_F (Wizard, AChosenImageIsCheckedBeforeItIsTaken)
+{
+    FirmwareUpgradeComponent wizard (135, false);
+    wizard.updateProgress (2);
+
+    user.file = folder.getChildFile ("Tonvela_5S_Harmek_III_V1.05.bin");
+    user.file.replaceWithData (image.getData(), 300);
+    wizard.doStep4();
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (user.boxes[0].title, "Load File");
+    EXPECT_TRUE (user.boxes[0].text.endsWith ("is 300 bytes; a firmware image is 512 bytes up to 2 MiB (2097151 bytes).")) << user.boxes[0].text;
+    EXPECT_EQ (wizard.getCurrentStep(), 2);
+
+    user.file.deleteFile();
+    user.file.createDirectory();
+    wizard.doStep4();
+    ASSERT_EQ (user.boxes.size(), 2u);
+    EXPECT_TRUE (user.boxes[1].text.endsWith ("is not a firmware file: it is a folder.")) << user.boxes[1].text;
+    EXPECT_EQ (wizard.getCurrentStep(), 2);
+}
+
 TEST_F (Wizard, DevicesThatCannotBeUpgradedAsTheyStand)
 {
     {

@@ -16,6 +16,7 @@
 #include "selection/orvik_FirmwareSelectComponent.cpp"
 #include "transfer/orvik_UpgradeProtocol.cpp"
 #include "transfer/orvik_MidiInputHandler.cpp"
+#include "transfer/orvik_FirmwareImage.cpp"
 #include "bootloader/orvik_ToolProcess_posix.cpp"
 #include "bootloader/orvik_BootLoader.cpp"
 #include "upgrader/orvik_UpgradeSession.cpp"

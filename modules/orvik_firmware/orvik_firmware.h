@@ -48,6 +48,7 @@ namespace orvik
 #include "selection/orvik_FirmwareSelectComponent.h"
 #include "transfer/orvik_UpgradeProtocol.h"
 #include "transfer/orvik_MidiInputHandler.h"
+#include "transfer/orvik_FirmwareImage.h"
 #include "bootloader/orvik_ToolProcess.h"
 #include "bootloader/orvik_BootLoader.h"
 #include "upgrader/orvik_UpgradeSession.h"

@@ -194,6 +194,62 @@ class Cli(unittest.TestCase):
         self.assertIn("Nothing was written.", out)
         self.assertIn("took 0 blocks", out)
 
+    def test_firmware_images_are_checked_before_the_keyboard_hears_anything(self):
+        name = "tonvela_5s_harmek_iii_v1.08.bin"
+        limits = "; a firmware image is 512 bytes up to 2 MiB (2097151 bytes)."
+
+        def sized(size):
+            return lambda path: open(path, "wb").write(bytes((i * 3) & 0xFF for i in range(size)))
+
+        cases = [
+            ("empty", sized(0), "is 0 bytes" + limits),
+            ("one byte short", sized(511), "is 511 bytes" + limits),
+            ("2 MiB", lambda path: open(path, "wb").truncate(2 * 1024 * 1024), "is 2097152 bytes" + limits),
+            ("a named pipe", os.mkfifo, "is not a firmware file: it is a named pipe."),
+            ("endless", lambda path: os.symlink("/dev/zero", path), "is not a firmware file: it is a device."),
+            ("a folder", os.mkdir, "is not a firmware file: it is a folder."),
+            ("missing", lambda path: None, "There is no firmware file"),
+        ]
+        for case, make, expected in cases:
+            folder = self.path("images-" + case.replace(" ", "-"))
+            os.makedirs(folder, exist_ok=True)
+            make(os.path.join(folder, name))
+            code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), "--yes", timeout=30)
+            self.assertEqual(code, 1, case + ": " + out + err)
+            self.assertIn(expected, err, case)
+            self.assertIn("took 0 blocks and was not reset", out, case)
+            self.assertIn("upgrade requests: 0", out, case)
+
+        # The smallest image is taken, and written.
+        folder = self.path("images-smallest")
+        os.makedirs(folder, exist_ok=True)
+        sized(512)(os.path.join(folder, name))
+        code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), "--yes")
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("took 1 blocks and was reset; deviations: none", out)
+
+    def test_a_bad_download_is_neither_written_nor_kept(self):
+        url = self.start_server()
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="bad-cache")
+        self.assertEqual(code, 0, out + err)
+        kept = self.path("bad-cache/Orvik/Tonsel/firmware/images/135/tonvela_5s_harmek_iii_v1.07.bin")
+        self.assertEqual(os.path.getsize(kept), 2048)
+
+        # The server now answers the image with 25 bytes of text.
+        with open(self.path("server/fw/tonvela_5s_harmek_iii_v1.07.bin"), "wb") as f:
+            f.write(b"<html>not found</html>\n\n\n")
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="bad-cache")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn('The downloaded firmware "tonvela_5s_harmek_iii_v1.07.bin" is 25 bytes', err)
+        self.assertIn("took 0 blocks", out)
+        self.assertEqual(os.path.getsize(kept), 2048)
+
+        # Offline, the good kept copy is written.
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
+                                      cache="bad-cache")
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("took 4 blocks and was reset; deviations: none", out)
+
     def test_ctrl_c_stops_between_blocks_and_never_kills_the_write(self):
         image = self.write_image(16 * 512)
         process = subprocess.Popen([CLI, "--simulate", "firmware", "write", image, "--yes"], cwd=self.dir, env=self.env,

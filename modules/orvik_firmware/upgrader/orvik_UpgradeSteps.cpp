@@ -410,6 +410,16 @@ void UpgradeSession::step4()
         if (result.wasOk() && ! target.loadFileAsData (downloaded))
             result = juce::Result::fail ("Could not read " + target.getFullPathName());
 
+        // A download the keyboard would not take is neither written nor kept: a kept copy is
+        // never replaced by it.
+        juce::String refusal;
+
+        if (result.wasOk() && ! keepFile)
+        {
+            result = FirmwareImage::checkSize ((juce::int64) downloaded.getSize(), "The downloaded firmware " + url.getFileName().quoted());
+            refusal = result.getErrorMessage();
+        }
+
         if (result.wasOk())
         {
             // Kept for the times the server cannot be reached; not keeping it never stops the upgrade.
@@ -430,7 +440,7 @@ void UpgradeSession::step4()
         else if (catalogue.getNumChildren() > 0)
         {
             error = true;
-            text = "Could not download firmware file";
+            text = refusal.isNotEmpty() ? refusal : juce::String ("Could not download firmware file");
         }
         else
         {
@@ -568,13 +578,26 @@ void UpgradeSession::step4()
             }
             else
             {
-                if (blhostQ)
-                    g_filepath_of_fw = chosen.getFullPathName();
-                else
-                    midiHandler->openProgram (chosen);
+                juce::MemoryBlock bytes;
+                const auto read = blhostQ ? juce::Result::ok() : FirmwareImage::read (chosen, bytes);
 
-                updateProgress (3);
-                enableStartAndEnter (false);
+                if (read.failed())
+                {
+                    // Refused before any byte goes to the keyboard, saying which check failed.
+                    error = true;
+                    text = read.getErrorMessage();
+                    showWarning ("Load File", text);
+                }
+                else
+                {
+                    if (blhostQ)
+                        g_filepath_of_fw = chosen.getFullPathName();
+                    else
+                        midiHandler->openProgram (bytes, chosen);
+
+                    updateProgress (3);
+                    enableStartAndEnter (false);
+                }
             }
         }
     }
@@ -635,8 +658,8 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
     }
 
     // Every heading of the run says what is written, up to the write's end.
+    setHeading ("The firmware server cannot be reached; using " + kept->describe());
     keptImageNote = "writing the kept firmware " + kept->version + " of " + kept->fetched.formatted ("%Y-%m-%d");
-    setHeading ("The firmware server cannot be reached");
     updateProgress (3);
     enableStartAndEnter (false);
     return KeptImage::written;
