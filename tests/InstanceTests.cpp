@@ -914,16 +914,28 @@ TEST (Simulator, TheDeviceChooserStaysOnTopWhateverIsClicked)
     ASSERT_TRUE (chooser.isNotEmpty()) << describeScreen (env, "chooser-shown");
     juce::Thread::sleep (500);
 
+    // The wizard's greyed buttons and its corner, and the editor beside it: all away from the
+    // chooser, which sits in the middle of the wizard.
     const std::pair<juce::String, juce::Point<int>> clicks[] = {
-        { wizard, { 62, 102 } },  { wizard, { 446, 102 } }, { wizard, { 250, 300 } }, { s.editor, { 600, 300 } }, { wizard, { 158, 102 } }
+        { wizard, { 62, 102 } },  { wizard, { 446, 102 } }, { wizard, { 20, 470 } },
+        { s.editor, { 40, 300 } }, { s.editor, { 880, 60 } }, { wizard, { 158, 102 } }
     };
+
+    const auto activeWindow = [&env] { return runTool ({ "env", env, "xdotool", "getactivewindow" }).trim(); };
 
     for (const auto& [window, at] : clicks)
     {
         pressAt (env, window, at.x, at.y);
-        juce::Thread::sleep (400);
+
+        // The window manager and the program take their turns; a hidden chooser stays hidden.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + testing_time::generousWaitMs;
+        juce::Thread::sleep (300);
+
+        while (juce::Time::getMillisecondCounterHiRes() < end && (topOfStack (env) != chooser || activeWindow() != chooser))
+            juce::Thread::sleep (100);
+
         EXPECT_EQ (topOfStack (env), chooser) << "after a click at " << at.toString() << "; " << describeScreen (env, "chooser-hidden");
-        EXPECT_EQ (runTool ({ "env", env, "xdotool", "getactivewindow" }).trim(), chooser) << "after a click at " << at.toString();
+        EXPECT_EQ (activeWindow(), chooser) << "after a click at " << at.toString();
     }
 }
 
