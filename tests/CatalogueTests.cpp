@@ -115,7 +115,7 @@ TEST_F (Catalogue, UnknownProductsAskNothing)
 TEST_F (Catalogue, ADocumentThatIsNotWholeText)
 {
     // Bytes that are not UTF-8, or that hold a zero, and empty bodies never reach the parser: the framework's
-    // text handling would read past such text (found by fuzzing).
+    // text handling would read past such text.
     const juce::String good = FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/a.bin" } });
     const auto cut = good.indexOf ("Tonvela");
 

@@ -312,8 +312,7 @@ TEST_F (MappingFiles, BadFilesFailAndChangeNothing)
         write ("unended.vask", "<map mode=\"Reaper\"><controls></map>"),
         write ("oversized.vask", "<map mode=\"Reaper\" name=\"" + juce::String::repeatedString ("n", Zelmo::maxMappingFileBytes) + "\"/>"),
         write ("growing.vask", "<map mode=\"Reaper\" name='" + juce::String::repeatedString ("\"", Zelmo::maxMappingFileBytes / 4) + "'/>"),
-        // A property named twice: the map would be loaded as one mode and saved as another
-        // (found by fuzzing).
+        // A property named twice: the map would be loaded as one mode and saved as another.
         write ("repeated.vask", "<map mode=\"User \" mode=\"User \"/>"),
         write ("repeated64.vask", "<map mode=\"Reaper\"><controls><control id=\"1\" chan=\"2\" base64:chan=\"" + juce::MemoryBlock ("3", 1).toBase64Encoding() + "\"/></controls></map>"),
         garbageFile,

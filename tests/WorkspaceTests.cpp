@@ -299,7 +299,7 @@ TEST_F (WorkspaceTest, AProgramOfAnotherNameKeepsItsSettingsApart)
 
 TEST_F (WorkspaceTest, AProductNumberTheEditorDoesNotKnowIsNoProduct)
 {
-    // Absent, a number of no product, and one the product type cannot hold (found by fuzzing).
+    // Absent, a number of no product, and one the product type cannot hold.
     for (const auto* pid : { "", " pid=\"7\"", " pid=\"113535\"", " pid=\"-2147483648\"" })
     {
         writeSettingsValue ("<modes current=\"Reason\"" + juce::String (pid) + "><map mode=\"Reason\"/></modes>");
@@ -389,8 +389,8 @@ TEST_F (WorkspaceTest, TextThatIsNotUtf8IsLeftOutAndTheFileKeptAside)
 
     struct Case { juce::MemoryBlock bytes; int mode; };
     const Case cases[] = {
-        // Other properties that are not UTF-8 (found by fuzzing: the saved settings then
-        // failed to read back, so the session's edits were not kept): the maps are taken.
+        // Other properties that are not UTF-8 are left out, so the saved settings read back and
+        // the session's edits are kept: the maps are taken.
         { plainFile ({ { "modes", maps }, { "other", "\x81\x81" }, { "\xf4", "x" } }), 9 },
         // The maps themselves not UTF-8: the factory maps.
         { plainFile ({ { "modes", "<modes current=\"Reason\" x=\"\xc0\xaf\"/>" } }), 1 },

@@ -8,7 +8,8 @@ export PATH=/usr/bin:/usr/sbin:/bin:/sbin HOME=/tmp/home LD_LIBRARY_PATH=/lib/x8
 export XDG_CONFIG_HOME=/tmp/home/config XDG_CACHE_HOME=/tmp/home/cache
 mount -t proc proc /proc; mount -t sysfs sysfs /sys; mount -t devtmpfs devtmpfs /dev; mount -t tmpfs tmpfs /tmp
 mkdir -p /tmp/home/config /tmp/home/cache
-cd /root
+# The mapping file and the firmware image the stage put beside this script.
+cd checks
 
 up() { cut -d' ' -f1 /proc/uptime; }
 say() { echo "@@ $(up) $*"; }
@@ -174,7 +175,7 @@ kill -INT $MON; wait $MON; rc=$?
 chmod 600 /dev/snd/seq
 as_nobody() { su -s /bin/sh nobody -c "cd /tmp; HOME=/tmp XDG_CONFIG_HOME=/tmp XDG_CACHE_HOME=/tmp $*"; }
 as_nobody tonsel-cli ports > /tmp/noaccess.txt 2>&1; rc=$?
-cp /root/user.map /tmp/user.map; chmod 644 /tmp/user.map
+cp user.map /tmp/user.map; chmod 644 /tmp/user.map
 for command in "send user.map" "monitor" "firmware write user.map --model 5S --yes"; do
     as_nobody tonsel-cli $command > /tmp/noaccess-other.txt 2>&1
     other=$?
@@ -190,7 +191,7 @@ else
 fi
 
 # ---------------------------------------------------------------- a whole firmware write through both re-enumerations
-cp /root/image.bin tonvela_5s_harmek_iii_v1.07.bin
+cp image.bin tonvela_5s_harmek_iii_v1.07.bin
 ( while :; do grep -q 'Client.*"Orvik firmware upgrade"' /proc/asound/seq/clients && { echo seen > /tmp/upgrade-seen; break; }; usleep 20000; done ) &
 WATCH=$!
 t=$(up)
@@ -200,7 +201,7 @@ kill $WATCH 2>/dev/null
 client_listed "Tonvela 5S (HK III)" 20
 report > /dev/null
 if [ $rc = 0 ] && [ -f /tmp/upgrade-seen ] && [ "$(field blocks)" = 128 ] && [ "$(field resets)" = 1 ] \
-   && [ "$(field imageSize)" = 65536 ] && [ "$(field imageSha256)" = "$(cat /root/image.sha256)" ] \
+   && [ "$(field imageSize)" = 65536 ] && [ "$(field imageSha256)" = "$(cat image.sha256)" ] \
    && grep -q '"deviations": \[\]' /tmp/report.json && [ "$(field state)" = normal ] \
    && tonsel-cli ports | grep -q "$PORT  \[keyboard"; then
     pass firmware-write

@@ -88,7 +88,7 @@ say "kernel $version"
 
 # ---------------------------------------------------------------- the initramfs
 initrd="$work/root"
-mkdir -p "$initrd"/{bin,sbin,usr/bin,usr/sbin,proc,sys,dev,tmp,root,etc,lib64}
+mkdir -p "$initrd"/{bin,sbin,usr/bin,usr/sbin,proc,sys,dev,tmp,root,etc,lib64,checks}
 cp /bin/busybox "$initrd/bin/busybox"
 for applet in $(/bin/busybox --list-full); do [ -e "$initrd/$applet" ] || ln -s /bin/busybox "$initrd/$applet"; done
 
@@ -113,10 +113,10 @@ cp -a /usr/share/alsa "$initrd/usr/share/alsa"
 printf 'root:x:0:0:root:/root:/bin/sh\nnobody:x:65534:65534:nobody:/tmp:/bin/sh\n' > "$initrd/etc/passwd"
 printf 'root:x:0:\naudio:x:29:\nnogroup:x:65534:\n' > "$initrd/etc/group"
 
-HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" "$build/tonsel-cli" export "User Defined" "$initrd/root/user.map" >/dev/null 2>&1 \
+HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" "$build/tonsel-cli" export "User Defined" "$initrd/checks/user.map" >/dev/null 2>&1 \
     || die "tonsel-cli could not export a mapping file"
-head -c 65536 /dev/urandom > "$initrd/root/image.bin"
-sha256sum "$initrd/root/image.bin" | cut -d' ' -f1 > "$initrd/root/image.sha256"
+head -c 65536 /dev/urandom > "$initrd/checks/image.bin"
+(cd "$initrd/checks" && sha256sum image.bin | cut -d' ' -f1 > image.sha256)
 install -m 755 "$root/tests/kernel/guest-checks.sh" "$initrd/init"
 (cd "$initrd" && find . | LC_ALL=C sort | cpio -o -H newc --quiet) > "$work/initrd.cpio"
 say "initramfs $(du -h "$work/initrd.cpio" | cut -f1)"

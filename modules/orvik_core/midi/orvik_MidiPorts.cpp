@@ -226,4 +226,73 @@ juce::String PortProblem::describe (const juce::String& portName) const
     }
 }
 
+//==============================================================================
+// What the operating system's service does the same way on every platform: names and positions
+// come from one listing, and every opening goes through the checked opening at an address.
+namespace
+{
+    juce::StringArray namesOf (const juce::Array<PortAddress>& addresses)
+    {
+        juce::StringArray names;
+
+        for (const auto& a : addresses)
+            names.add (a.name);
+
+        return names;
+    }
+
+    /** The listed address of that name, opened by open (address, why); why says what failed. */
+    template <typename Open>
+    auto openListed (const juce::Array<PortAddress>& addresses, const juce::String& name, bool ignoreCase, PortProblem& why, Open open)
+        -> decltype (open (addresses.getReference (0), why))
+    {
+        for (const auto& a : addresses)
+            if (ignoreCase ? a.name.equalsIgnoreCase (name) : a.name == name)
+                return open (a, why);
+
+        why = { PortProblem::notFound, {} };
+        return nullptr;
+    }
+}
+
+juce::StringArray SystemMidiService::getOutputNames()        { return namesOf (listOutputs()); }
+juce::StringArray SystemMidiService::getInputNames()         { return namesOf (listInputs()); }
+
+std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
+{
+    const auto all = listOutputs();
+    PortProblem why;
+    return juce::isPositiveAndBelow (index, all.size()) ? openOutputAt (all[index], why) : nullptr;
+}
+
+std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, juce::MidiInputCallback* callback)
+{
+    const auto all = listInputs();
+    PortProblem why;
+    return juce::isPositiveAndBelow (index, all.size()) ? openInputAt (all[index], callback, why) : nullptr;
+}
+
+std::unique_ptr<MidiOutputPort> SystemMidiService::openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why)
+{
+    why = serviceProblem();
+
+    if (why)
+        return nullptr;
+
+    return openListed (listOutputs(), name, ignoreCase, why,
+                       [this] (const PortAddress& a, PortProblem& w) { return openOutputAt (a, w); });
+}
+
+std::unique_ptr<MidiInputPort> SystemMidiService::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
+                                                                  bool ignoreCase, PortProblem& why)
+{
+    why = serviceProblem();
+
+    if (why)
+        return nullptr;
+
+    return openListed (listInputs(), name, ignoreCase, why,
+                       [this, callback] (const PortAddress& a, PortProblem& w) { return openInputAt (a, callback, w); });
+}
+
 } // namespace orvik

@@ -42,16 +42,6 @@ namespace
 
         return addresses;
     }
-
-    juce::StringArray namesOf (const juce::Array<PortAddress>& addresses)
-    {
-        juce::StringArray names;
-
-        for (const auto& a : addresses)
-            names.add (a.name);
-
-        return names;
-    }
 }
 
 struct SystemMidiService::Impl {};
@@ -61,8 +51,6 @@ SystemMidiService::~SystemMidiService() = default;
 
 juce::Array<PortAddress> SystemMidiService::listOutputs()   { return addressesOf (juce::MidiOutput::getAvailableDevices()); }
 juce::Array<PortAddress> SystemMidiService::listInputs()    { return addressesOf (juce::MidiInput::getAvailableDevices()); }
-juce::StringArray SystemMidiService::getOutputNames()        { return namesOf (listOutputs()); }
-juce::StringArray SystemMidiService::getInputNames()         { return namesOf (listInputs()); }
 PortProblem SystemMidiService::serviceProblem()              { return {}; }
 juce::uint64 SystemMidiService::changeCount()                { return 0; }
 
@@ -100,31 +88,6 @@ std::unique_ptr<MidiInputPort> SystemMidiService::openInputAt (const PortAddress
 
     why = { PortProblem::failed, "it is in use by another program or cannot be opened" };
     return nullptr;
-}
-
-std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
-{
-    const auto all = listOutputs();
-    PortProblem why;
-    return juce::isPositiveAndBelow (index, all.size()) ? openOutputAt (all[index], why) : nullptr;
-}
-
-std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, juce::MidiInputCallback* callback)
-{
-    const auto all = listInputs();
-    PortProblem why;
-    return juce::isPositiveAndBelow (index, all.size()) ? openInputAt (all[index], callback, why) : nullptr;
-}
-
-std::unique_ptr<MidiOutputPort> SystemMidiService::openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why)
-{
-    return MidiPortService::openOutputNamed (name, ignoreCase, why);
-}
-
-std::unique_ptr<MidiInputPort> SystemMidiService::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
-                                                                  bool ignoreCase, PortProblem& why)
-{
-    return MidiPortService::openInputNamed (name, callback, ignoreCase, why);
 }
 
 } // namespace orvik

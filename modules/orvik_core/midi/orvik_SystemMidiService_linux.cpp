@@ -498,25 +498,6 @@ namespace
         SystemMidiService::Impl& impl;
         std::shared_ptr<SystemMidiService::Impl::Opened> opened;
     };
-
-    juce::StringArray namesOf (const juce::Array<PortAddress>& addresses)
-    {
-        juce::StringArray names;
-
-        for (const auto& a : addresses)
-            names.add (a.name);
-
-        return names;
-    }
-
-    int indexOfName (const juce::Array<PortAddress>& addresses, const juce::String& name, bool ignoreCase)
-    {
-        for (int i = 0; i < addresses.size(); ++i)
-            if (ignoreCase ? addresses[i].name.equalsIgnoreCase (name) : addresses[i].name == name)
-                return i;
-
-        return -1;
-    }
 }
 
 SystemMidiService::SystemMidiService() : impl (std::make_unique<Impl>()) {}
@@ -524,8 +505,6 @@ SystemMidiService::~SystemMidiService() = default;
 
 juce::Array<PortAddress> SystemMidiService::listOutputs()   { return impl->list (true); }
 juce::Array<PortAddress> SystemMidiService::listInputs()    { return impl->list (false); }
-juce::StringArray SystemMidiService::getOutputNames()        { return namesOf (listOutputs()); }
-juce::StringArray SystemMidiService::getInputNames()         { return namesOf (listInputs()); }
 PortProblem SystemMidiService::serviceProblem()              { return impl->ensureOpen(); }
 juce::uint64 SystemMidiService::changeCount()                { return impl->changes.load(); }
 
@@ -550,59 +529,6 @@ std::unique_ptr<MidiInputPort> SystemMidiService::openInputAt (const PortAddress
         return std::make_unique<AlsaInputPort> (*impl, std::move (opened));
 
     return nullptr;
-}
-
-std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
-{
-    const auto all = listOutputs();
-    PortProblem why;
-    return juce::isPositiveAndBelow (index, all.size()) ? openOutputAt (all[index], why) : nullptr;
-}
-
-std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, juce::MidiInputCallback* callback)
-{
-    const auto all = listInputs();
-    PortProblem why;
-    return juce::isPositiveAndBelow (index, all.size()) ? openInputAt (all[index], callback, why) : nullptr;
-}
-
-std::unique_ptr<MidiOutputPort> SystemMidiService::openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why)
-{
-    why = serviceProblem();
-
-    if (why)
-        return nullptr;
-
-    const auto all = listOutputs();
-    const auto index = indexOfName (all, name, ignoreCase);
-
-    if (index < 0)
-    {
-        why = { PortProblem::notFound, {} };
-        return nullptr;
-    }
-
-    return openOutputAt (all[index], why);
-}
-
-std::unique_ptr<MidiInputPort> SystemMidiService::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
-                                                                  bool ignoreCase, PortProblem& why)
-{
-    why = serviceProblem();
-
-    if (why)
-        return nullptr;
-
-    const auto all = listInputs();
-    const auto index = indexOfName (all, name, ignoreCase);
-
-    if (index < 0)
-    {
-        why = { PortProblem::notFound, {} };
-        return nullptr;
-    }
-
-    return openInputAt (all[index], callback, why);
 }
 
 } // namespace orvik
