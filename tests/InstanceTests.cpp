@@ -858,7 +858,10 @@ TEST (Simulator, NoWayOfQuittingCutsAWriteShort)
         if (! juce::File (tool).existsAsFile())
             GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
 
-    SimulatorUnderTest s ("vask-quit", 16384, { "--automatic", "--reply-delay", "300" });
+    // The keyboard answers slowly enough that the write outlasts the clicks and keys below, which
+    // take longer in the checked builds.
+    const auto replyDelay = juce::String ((int) (400 * testing_time::slowdown));
+    SimulatorUnderTest s ("vask-quit", 16384, { "--automatic", "--reply-delay", replyDelay });
     ASSERT_TRUE (s.started) << s.display.problem;
     const auto& env = s.env;
 
