@@ -74,6 +74,39 @@ void CtMap::setDefaultValues()
     }
 }
 
+void CtMap::completeFrom (const CtMap& factory)
+{
+    auto copyMissingProperties = [] (const juce::ValueTree& from, juce::ValueTree& to)
+    {
+        for (int i = 0; i < from.getNumProperties(); ++i)
+            if (const auto name = from.getPropertyName (i); ! to.hasProperty (name))
+                to.setProperty (name, from[name], nullptr);
+    };
+
+    copyMissingProperties (factory.tree, tree);
+    auto controls = tree.getOrCreateChildWithName (Tags::controls, nullptr);
+
+    for (const auto& factoryControl : factory.tree.getChildWithName (Tags::controls))
+    {
+        const auto id = (int) factoryControl[Tags::id];
+        auto control = controls.getChildWithProperty (Tags::id, id);
+
+        if (control.isValid())
+        {
+            copyMissingProperties (factoryControl, control);
+            continue;
+        }
+
+        // In its place among the others, so that the controls stay in the order of their ids.
+        int position = 0;
+
+        while (position < controls.getNumChildren() && (int) controls.getChild (position)[Tags::id] < id)
+            ++position;
+
+        controls.addChild (factoryControl.createCopy(), position, nullptr);
+    }
+}
+
 CtMode CtMap::getCtMode() const
 {
     return CtMode (tree[Tags::mode].toString());

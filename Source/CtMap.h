@@ -33,6 +33,10 @@ public:
 
     void reset()                                        { setDefaultValues(); }
 
+    /** Gives what this map does not say the values of the factory map of its mode: a control
+        it does not list, a property a control or the map leaves out. What it says stays. */
+    void completeFrom (const CtMap& factory);
+
     CtMode getCtMode() const;
     int getNumControls() const                          { return numControlIds; }
     juce::ValueTree getControl (int index) const;

@@ -307,6 +307,12 @@ public:
         if (! restored.isValid())
             return Restored::unreadableMaps;
 
+        // A map that leaves something out has the factory values of its mode there, as a
+        // loaded mapping file has.
+        for (auto map : restored)
+            if (map.hasType (Tags::map))
+                CtMap (map).completeFrom (CtMap (createDefaultMapFor (CtMap (map).getCtMode())));
+
         modes = restored;
         setCurrentMode (CtMode (modes[Tags::current].toString()));
         setPID (storedPid());
@@ -421,38 +427,45 @@ public:
         if (const auto made = currentMappingBytes (bytes); made.failed())
             return made;
 
-        if (! orvik::SafeFile::replaceWithData (file, bytes.getData(), bytes.getSize()))
-            return juce::Result::fail ("Failed to write mapping file");
-
-        return juce::Result::ok();
+        return orvik::SafeFile::write (file, bytes.getData(), bytes.getSize());
     }
 
     juce::Result openFile (const juce::File& file)
     {
         juce::MemoryBlock bytes;
 
-        // One byte more than a mapping may have is enough to know that it has too many.
-        if (juce::FileInputStream in (file); file.existsAsFile() && in.openedOk())
-            in.readIntoMemoryBlock (bytes, (ssize_t) Zelmo::maxMappingFileBytes + 1);
+        if (const auto read = orvik::SafeFile::read (file, bytes, (size_t) Zelmo::maxMappingFileBytes, "mapping file"); read.failed())
+            return read;
 
-        return openMapping (bytes);
+        return openMapping (bytes, file.getFullPathName().quoted());
     }
 
-    juce::Result openMapping (const juce::MemoryBlock& bytes)
+    juce::Result openMapping (const juce::MemoryBlock& bytes, const juce::String& name)
     {
-        juce::String text;
-        std::unique_ptr<juce::XmlElement> xml;
+        if (bytes.getSize() > (size_t) Zelmo::maxMappingFileBytes)
+            return juce::Result::fail (name + " is larger than " + orvik::SafeFile::sizeText ((size_t) Zelmo::maxMappingFileBytes) + ".");
 
-        if (orvik::SafeXml::readText (bytes, text, Zelmo::maxMappingFileBytes))
-            xml = orvik::SafeXml::parse (text);
+        juce::String text;
+
+        if (! orvik::SafeXml::readText (bytes, text, Zelmo::maxMappingFileBytes))
+            return juce::Result::fail (name + " is not a mapping file: it is " + (bytes.isEmpty() ? "empty." : "not text."));
+
+        const auto xml = orvik::SafeXml::parse (text);
 
         if (xml == nullptr)
-            return juce::Result::fail ("Could not load mapping data");
+            return juce::Result::fail (name + " is not a mapping file: it is not XML that can be read safely.");
+
+        if (! xml->hasTagName (Tags::map.toString()))
+            return juce::Result::fail (name + " is not a mapping file: its root element is <" + xml->getTagName() + ">.");
 
         auto loaded = orvik::SafeXml::toTree (*xml);
 
         if (! loaded.isValid())
-            return juce::Result::fail ("Could not load mapping data");
+            return juce::Result::fail (name + " is not a mapping file: an element names a property twice.");
+
+        // What the file does not say keeps the factory values of its mode, the same on the
+        // screen, in a saved file and in what is sent.
+        CtMap (loaded).completeFrom (CtMap (createDefaultMapFor (CtMap (loaded).getCtMode())));
 
         const CtMap map (loaded);
         const auto m = map.getCtMode();
@@ -465,7 +478,8 @@ public:
         // it stays within its share of what a restore reads.
         if (const auto saved = loaded.createXml();
             saved == nullptr || saved->toString().getNumBytesAsUTF8() > (size_t) Zelmo::maxMappingFileBytes)
-            return juce::Result::fail ("Could not load mapping data");
+            return juce::Result::fail (name + " is not loaded: its map would take more than "
+                                       + orvik::SafeFile::sizeText ((size_t) Zelmo::maxMappingFileBytes) + " in the settings.");
 
         const auto position = modes.indexOf (findMode (m));
 
@@ -688,5 +702,5 @@ int Zelmo::transferProductNumber (int pid) noexcept
 
 juce::Result Zelmo::openFile (const juce::File& file)       { return pimpl->openFile (file); }
 juce::Result Zelmo::saveCurrentMapping (const juce::File& f) { return pimpl->saveCurrentMapping (f); }
-juce::Result Zelmo::openMapping (const juce::MemoryBlock& b)  { return pimpl->openMapping (b); }
+juce::Result Zelmo::openMapping (const juce::MemoryBlock& b, const juce::String& name)  { return pimpl->openMapping (b, name); }
 juce::Result Zelmo::currentMappingBytes (juce::MemoryBlock& b) const { return pimpl->currentMappingBytes (b); }

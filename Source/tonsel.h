@@ -85,8 +85,9 @@ public:
     /** Writes the current map to a mapping file. */
     juce::Result saveCurrentMapping (const juce::File& file);
 
-    /** openFile for the file's bytes already in memory: the same checks, the same result. */
-    juce::Result openMapping (const juce::MemoryBlock& bytes);
+    /** openFile for the file's bytes already in memory: the same checks, the same result;
+        messages call the bytes by name. */
+    juce::Result openMapping (const juce::MemoryBlock& bytes, const juce::String& name = "The mapping data");
 
     /** The bytes saveCurrentMapping writes. */
     juce::Result currentMappingBytes (juce::MemoryBlock& bytes) const;

@@ -348,14 +348,14 @@ TEST_F (Editor, LoadAndSaveFiles)
     pump();
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Load Mapping");
-    EXPECT_EQ (messages[0].text, "Could not load mapping data");
+    EXPECT_EQ (messages[0].text, "There is no mapping file " + folder.getChildFile ("missing.vask").getFullPathName().quoted() + ".");
 
     answers.onFile = [folder] (bool) { return folder; };
     editor->getCommand ("Save File").triggerClick();
     pump();
     ASSERT_EQ (messages.size(), 2u);
     EXPECT_EQ (messages[1].title, "Save Mapping");
-    EXPECT_EQ (messages[1].text, "Failed to write mapping file");
+    EXPECT_EQ (messages[1].text, folder.getFullPathName().quoted() + " was not written: it is a folder, not a regular file.");
 
     folder.deleteRecursively();
 }

@@ -162,10 +162,11 @@ TEST_F (MappingFiles, ALoadReplacesTheMapOfItsModeInPlace)
     EXPECT_EQ (z.getModes()[Tags::current].toString(), "Reason");
     EXPECT_EQ ((int) z.getPID(), 134);   // the product comes from the workspace, not the file
 
-    // Another root name and no mode: it stands in for the Cubase map.
-    ASSERT_TRUE (z.openFile (write ("other.xml", "<settings><controls/></settings>")).wasOk());
-    EXPECT_EQ (z.getModes().getChild (1).getType().toString(), "settings");
-    EXPECT_EQ ((int) z.getCurrentCtMode(), 1);
+    // A document of another kind is no map, whatever it holds.
+    const auto other = write ("other.xml", "<settings><controls/></settings>");
+    EXPECT_EQ (z.openFile (other).getErrorMessage(),
+               other.getFullPathName().quoted() + " is not a mapping file: its root element is <settings>.");
+    EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
     EXPECT_EQ (z.getModes().getNumChildren(), 11);
 }
 
@@ -191,19 +192,23 @@ TEST_F (MappingFiles, KeysPedalsAndUserDefinedRows)
 
     // Pro Tools: the keys record and pedal rows, no User Defined row.
     const TableImage factory;
+    z.setCtMode (CtMode (juce::String ("Pro Tools")));
+    const auto factoryPedal2 = pedalRow (2);
     ASSERT_TRUE (z.openFile (mapFile ("Pro Tools", keysAndPedals)).wasOk());
     EXPECT_EQ (bytesAt (piano, 5), hexBytes ("91 0C 0A 03 F0"));
     EXPECT_EQ (pedalRow (1), hexBytes ("09 91 14 00 7F F0"));
     EXPECT_EQ (bytesAt (ud, 176), bytesAt (factory.u, 176));
 
-    // Missing pedal nodes read as all defaults: a note on channel 1, value 0.
-    EXPECT_EQ (pedalRow (2), hexBytes ("09 90 00 00 00 00"));
+    // A pedal the file does not list keeps its factory values.
+    EXPECT_EQ (pedalRow (2), factoryPedal2);
 
-    // User Defined: the buttons' rows too, settings bytes untouched.
+    // User Defined: the buttons' rows too, settings bytes untouched; a button the file does
+    // not list keeps its factory row.
     writeFactoryTables();
+    const auto factoryRow4 = udRow (4);
     ASSERT_TRUE (z.openFile (mapFile ("User Defined", keysAndPedals)).wasOk());
     EXPECT_EQ (udRow (19), hexBytes ("1B B2 3D 00 40 00"));
-    EXPECT_EQ (udRow (4), hexBytes ("19 90 00 7F 00 00"));
+    EXPECT_EQ (udRow (4), factoryRow4);
     EXPECT_EQ ((int) z.getCurrentCtMode(), 6);
 }
 
@@ -325,7 +330,7 @@ TEST_F (MappingFiles, BadFilesFailAndChangeNothing)
     {
         const auto result = z.openFile (f);
         EXPECT_TRUE (result.failed()) << f.getFileName();
-        EXPECT_EQ (result.getErrorMessage(), "Could not load mapping data") << f.getFileName();
+        EXPECT_TRUE (result.getErrorMessage().contains (f.getFullPathName().quoted())) << result.getErrorMessage();
     }
 
     EXPECT_EQ (treeText (z.getModes()), before);
@@ -338,8 +343,9 @@ TEST_F (MappingFiles, ASaveThatCannotBeWrittenFailsAndKeepsTheOldFile)
     Zelmo z;
     const auto blocker = folder.getChildFile ("not-a-folder");
     blocker.replaceWithText ("x");
-    EXPECT_EQ (z.saveCurrentMapping (blocker.getChildFile ("map.vask")).getErrorMessage(), "Failed to write mapping file");
-    EXPECT_EQ (z.saveCurrentMapping (folder).getErrorMessage(), "Failed to write mapping file");
+    const auto inside = blocker.getChildFile ("map.vask");
+    EXPECT_EQ (z.saveCurrentMapping (inside).getErrorMessage(), inside.getFullPathName().quoted() + " could not be written: not a directory.");
+    EXPECT_EQ (z.saveCurrentMapping (folder).getErrorMessage(), folder.getFullPathName().quoted() + " was not written: it is a folder, not a regular file.");
     EXPECT_TRUE (folder.isDirectory());
 }
 
@@ -410,5 +416,5 @@ TEST_F (MappingFiles, TheBytesInMemoryAreTheBytesOfTheFile)
     z.setCtMode (CtMode (1));
     ASSERT_TRUE (z.openMapping (bytes).wasOk());
     EXPECT_EQ ((int) z.getCurrentCtMode(), 4);
-    EXPECT_EQ (z.openMapping ({}).getErrorMessage(), "Could not load mapping data");
+    EXPECT_EQ (z.openMapping ({}).getErrorMessage(), "The mapping data is not a mapping file: it is empty.");
 }

@@ -98,7 +98,7 @@ class Cli(unittest.TestCase):
 
         code, out, err = self.run_cli("--simulate", "send", "crafted.vask")
         self.assertEqual(code, 1)
-        self.assertIn("Could not load mapping data", err)
+        self.assertIn('crafted.vask" is not a mapping file: it is not XML', err)
         self.assertNotIn("took", out)
 
         code, _, err = self.run_cli("send", "crafted.vask", "--port", "Tonvela 5S (HK III)")
