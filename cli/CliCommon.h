@@ -13,24 +13,36 @@ namespace cli
 {
 
 /** Exit statuses: the task was done, the task failed, the command line was wrong. */
-enum Status { done = 0, failed = 1, usage = 2 };
+enum Status : int { done = 0, failed = 1, usage = 2 };
 
 /** A command line split into its words, with the options taken out as they are read. */
 struct Arguments
 {
     juce::StringArray words;
 
+    /** The option whose value was missing, once option() met one. */
+    juce::String missingValue;
+
+    /** The options that take a value: the word after one is never a command or an argument. */
+    static bool takesValue (const juce::String& option);
+
     /** Takes "--name" out; true when it was there. */
     bool flag (const juce::String& name);
 
-    /** Takes "--name VALUE" out; nothing when it is absent. Sets missing when the value is. */
+    /** Takes "--name VALUE" out; nothing when it is absent. Sets missing (and missingValue)
+        when the value is. */
     std::optional<juce::String> option (const juce::String& name, bool& missing);
 
-    /** The first word that is not an option, taken out; empty when there is none. */
+    /** The first word that is neither an option nor an option's value, taken out; empty
+        when there is none. */
     juce::String next();
 
     /** An option left over (an unknown one), or empty. */
     juce::String unknownOption() const;
+
+    /** What is wrong with the words a command left: an option without its value, an unknown
+        option, an extra argument; empty when nothing is. */
+    juce::String leftOver (const juce::String& command) const;
 };
 
 /** Where the tool writes; tests read both. */
@@ -43,11 +55,16 @@ struct Output
     void error (const juce::String& text) const        { err << "tonsel-cli: " << text << std::endl; }
 };
 
+/** Says what was wrong with the command line, in one line naming it, with a hint to the
+    help of the command (or of the tool); the usage status. */
+Status usageError (const Output& io, const juce::String& what, const juce::String& command = {});
+
 /** The five models by their short names: "3S" is 133 ... "8S" is 137; 0 for any other text. */
 int pidOfModel (const juce::String& model);
 
-/** A mode by its number (0 to 10), its name ("User Defined") or its name in the editor's
-    list ("User Defined (MCP)"), letter case aside; -1 for none. */
+/** A mode by its number (0 to 10), its name ("User Defined"), its name in the editor's list
+    ("Logic Pro (MCP)") or that name without the bracket ("Logic Pro"), letter case aside;
+    -1 for none. */
 int modeOf (const juce::String& text);
 
 /** The keyboard a command works with: its port and its product number. */
@@ -56,6 +73,14 @@ struct Target
     juce::String port;
     int pid = 0;
 };
+
+/** Reads --model; false (after saying why) when it names no model. */
+bool modelOption (Arguments& args, const Output& io, const juce::String& command, std::optional<juce::String>& model);
+
+/** The output a --port value names: the name itself, the system's client:port address, or a
+    part of one name only (letter case aside). Empty, after saying why, when it names none or
+    several; the status says which. */
+juce::String resolvePort (const juce::String& given, const Output& io, Status& status);
 
 /** The named port, or the one keyboard connected; the product from --model, else from the
     port's name. When there is none to take, says why and sets the status. */
@@ -79,7 +104,7 @@ Status ports (Arguments&, const Output&);
 Status send (Arguments&, const Output&, Simulation*);
 Status exportMap (Arguments&, const Output&);
 Status show (Arguments&, const Output&);
-Status firmware (Arguments&, const Output&, Simulation*);
+Status firmware (Arguments&, const Output&, Simulation*, const std::optional<juce::String>& firmwareUrl);
 Status monitor (Arguments&, const Output&);
 
 } // namespace cli

@@ -14,11 +14,13 @@ namespace
     using namespace orvik;
 
     volatile std::sig_atomic_t interrupts = 0;
+    volatile std::sig_atomic_t lastSignal = 0;
 
-    extern "C" void onInterrupt (int)
+    extern "C" void onInterrupt (int number)
     {
-        // Only what is safe in a signal handler: a flag, the stop request and a plain write.
+        // Only what is safe in a signal handler: flags, the stop request and a plain write.
         interrupts = interrupts + 1;
+        lastSignal = number;
         MidiInputHandler::requestStop();
         const char text[] = "\ntonsel-cli: the write stops at the next safe point (after the block under way); "
                             "the keyboard is left ready for another attempt.\n";
@@ -137,28 +139,16 @@ namespace
                 return devices->confirm() ? 1 : 0;
             }
 
-            // The catalogue's versions: the newest.
+            // The catalogue's versions: the chooser offers the newest first.
             if (auto* versions = dynamic_cast<orvik::FirmwareSelectComponent*> (&content))
             {
-                auto& list = versions->getList();
-                int newest = -1;
-                juce::String newestVersion;
+                const auto entry = versions->getSelectedEntry();
 
-                for (int i = 0; i < list.getNumItems(); ++i)
-                {
-                    list.setSelectedItemIndex (i, juce::sendNotificationSync);
-                    const auto version = versions->getSelectedEntry()["version"].toString();
-
-                    if (newest < 0 || FirmwareCache::compareVersions (version, newestVersion) > 0)
-                        newest = i, newestVersion = version;
-                }
-
-                if (newest < 0)
+                if (! entry.isValid())
                     return 0;
 
-                list.setSelectedItemIndex (newest, juce::sendNotificationSync);
                 view.endBar();
-                io.line ("Downloading firmware " + newestVersion + " (" + versions->getDownloadUrl().getFileName()
+                io.line ("Downloading firmware " + entry["version"].toString() + " (" + versions->getDownloadUrl().getFileName()
                          + "); it is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
                 return 1;
             }
@@ -190,11 +180,13 @@ namespace
 
     Status check (Arguments& args, const Output& io)
     {
-        bool missing = false;
-        const auto model = args.option ("--model", missing);
+        std::optional<juce::String> model;
 
-        if (missing || args.next().isNotEmpty() || args.unknownOption().isNotEmpty() || (model.has_value() && pidOfModel (*model) == 0))
-            return io.error ("usage: tonsel-cli firmware check [--model 3S|4S|5S|6S|8S]"), usage;
+        if (! modelOption (args, io, "firmware", model))
+            return usage;
+
+        if (const auto wrong = args.leftOver ("firmware check"); wrong.isNotEmpty())
+            return usageError (io, wrong, "firmware");
 
         // The model given, else the one keyboard connected's.
         const auto found = DeviceSelectHelper::getKeyboardNames();
@@ -202,7 +194,7 @@ namespace
                                            : (found.size() == 1 ? (int) Product::pidFromDeviceName (found[0]) : 0);
 
         if (! isPidInRange (pid))
-            return io.error ("Which model? Connect one keyboard or give --model."), usage;
+            return usageError (io, "which model? Connect one keyboard or give --model", "firmware");
 
         juce::ValueTree catalogue ("firmwares");
         const auto fetched = whileMessageLoopRuns ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
@@ -224,19 +216,9 @@ namespace
         for (const auto& kept : FirmwareCache::findImages (pid))
             io.line ("Kept for use without a connection: " + kept.describe() + " (" + kept.fileName + ")");
 
-        const auto newest = getFirstMaxVerFwNameFromVtree (catalogue);
-
-        for (const auto& entry : catalogue)
-        {
-            if (entry["fw"].toString() == newest)
-            {
-                io.line (Product::getName ((Product::PID) pid) + ": newest firmware " + entry["version"].toString() + ", file "
-                         + juce::File::createFileWithoutCheckingPath ("/" + newest).getFileName());
-                return done;
-            }
-        }
-
-        io.line (Product::getName ((Product::PID) pid) + ": newest firmware file " + newest);
+        const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
+        io.line (Product::getName ((Product::PID) pid) + ": newest firmware " + newest["version"].toString() + ", file "
+                 + juce::File::createFileWithoutCheckingPath ("/" + newest["fw"].toString()).getFileName());
         return done;
     }
 
@@ -244,13 +226,16 @@ namespace
     {
         bool missing = false;
         const auto port = args.option ("--port", missing);
-        const auto model = args.option ("--model", missing);
+        std::optional<juce::String> model;
+
+        if (! modelOption (args, io, "firmware", model))
+            return usage;
+
         const auto yes = args.flag ("--yes");
         const auto imageName = args.next();
 
-        if (missing || args.next().isNotEmpty() || args.unknownOption().isNotEmpty()
-            || (model.has_value() && pidOfModel (*model) == 0))
-            return io.error ("usage: tonsel-cli firmware write [IMAGE] [--port NAME] [--model 3S|4S|5S|6S|8S] [--yes]"), usage;
+        if (const auto wrong = args.leftOver ("firmware write"); wrong.isNotEmpty())
+            return usageError (io, wrong, "firmware");
 
         // Without an image the newest comes from the server, or from what was kept of it.
         const auto fromServer = imageName.isEmpty();
@@ -276,19 +261,26 @@ namespace
         const auto pid = chosen->pid;
 
         if (! fromServer && ! isValidFmwName (image.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) pid))
-            return io.error ("Not the matching firmware!"), failed;
+            return io.error ("Not the matching firmware! The name " + image.getFileName().quoted() + " is not one of a firmware image for "
+                             + Product::getName ((Product::PID) pid) + " (such as tonvela_5s_harmek_iii_v1.07.bin)."), failed;
 
         if (! yes)
         {
             io.out << "Write " << (fromServer ? juce::String ("the newest firmware") : image.getFileName()) << " to " << target
                    << "? Do not unplug the keyboard while it is written. [y/N] " << std::flush;
-            std::string answer;
+            std::string line;
+            const auto answer = std::getline (std::cin, line) ? juce::String (line).trim() : juce::String();
 
-            if (! std::getline (std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes"))
+            if (! answer.equalsIgnoreCase ("y") && ! answer.equalsIgnoreCase ("yes"))
                 return io.line ("Nothing was written."), failed;
         }
 
-        std::signal (SIGINT, onInterrupt);
+        // Ctrl+C, a closed terminal and the system's request to end all stop the write at the
+        // next safe point, never in the middle of a block.
+        const int stopSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+        for (const auto number : stopSignals)
+            std::signal (number, onInterrupt);
 
         ConsoleView view (io);
         ConsoleUser user (io, view, target, image);
@@ -307,29 +299,40 @@ namespace
             session.closeDown();
         }
 
-        std::signal (SIGINT, SIG_DFL);
+        for (const auto number : stopSignals)
+            std::signal (number, SIG_DFL);
 
-        if (wrote && user.failures.isEmpty())
+        if (wrote && user.failures.isEmpty() && interrupts == 0)
         {
             io.line ("The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again.");
             return done;
         }
 
+        if (interrupts > 0)
+        {
+            io.error (wrote ? "The write had ended when it was stopped: the firmware was written whole and the keyboard reset."
+                            : "The keyboard was told to leave firmware upgrade mode.");
+
+            // As a shell reports a program ended by the signal: 128 and its number.
+            return (Status) (128 + (int) lastSignal);
+        }
+
         if (user.failures.isEmpty())
-            io.error (interrupts > 0 ? "The write was stopped." : "The firmware was not written.");
+            io.error ("The firmware was not written.");
 
         return failed;
     }
 }
 
-Status firmware (Arguments& args, const Output& io, Simulation* simulation)
+Status firmware (Arguments& args, const Output& io, Simulation* simulation, const std::optional<juce::String>& url)
 {
     const auto what = args.next();
-    bool missing = false;
-    const auto url = args.option ("--firmware-url", missing);
 
-    if (missing || (what != "check" && what != "write"))
-        return io.error ("usage: tonsel-cli firmware check|write ... (see tonsel-cli firmware --help)"), usage;
+    if (what.isEmpty())
+        return usageError (io, "firmware needs check or write", "firmware");
+
+    if (what != "check" && what != "write")
+        return usageError (io, "unknown firmware command " + what.quoted() + " (check or write)", "firmware");
 
     // Only a simulated run asks another server, and only one on this machine.
     std::unique_ptr<FirmwareServer::ScopedAddress> address;
@@ -337,7 +340,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation)
     if (url.has_value())
     {
         if (simulation == nullptr || ! url->startsWith ("http://127.0.0.1:"))
-            return io.error ("--firmware-url is for --simulate, with a server on http://127.0.0.1:PORT/"), usage;
+            return usageError (io, "--firmware-url is for --simulate, with a server on http://127.0.0.1:PORT/, not " + url->quoted());
 
         address = std::make_unique<FirmwareServer::ScopedAddress> (url->endsWithChar ('/') ? *url : *url + "/");
     }

@@ -57,13 +57,18 @@ int main (int argc, char* argv[])
 
     const auto wantsHelp = args.flag ("--help") || args.flag ("-h");
 
+    // The options of the whole tool, taken out wherever they stand, before or after the command.
     // --simulate takes an optional model right after it.
     int simulated = 0;
-    const auto simulateAt = args.words.indexOf ("--simulate");
 
-    if (simulateAt >= 0)
+    if (const auto simulateAt = args.words.indexOf ("--simulate"); simulateAt >= 0)
     {
-        simulated = cli::pidOfModel (args.words[simulateAt + 1]);
+        const auto model = args.words[simulateAt + 1];
+        simulated = cli::pidOfModel (model);
+
+        if (simulated == 0 && model.matchesWildcard ("*[0-9][sS]", true) && model.containsOnly ("0123456789sS"))
+            return cli::usageError (io, "there is no model " + model.quoted() + " (--simulate takes 3S, 4S, 5S, 6S or 8S)");
+
         args.words.removeRange (simulateAt, simulated != 0 ? 2 : 1);
 
         if (simulated == 0)
@@ -71,32 +76,39 @@ int main (int argc, char* argv[])
     }
 
     // What the simulated keyboard does wrong, to try the failures (with --simulate).
-    bool missingFault = false;
-    const auto fault = args.option ("--simulate-fault", missingFault);
+    bool missing = false;
+    const auto fault = args.option ("--simulate-fault", missing);
 
-    if (missingFault || (fault.has_value() && (simulated == 0 || *fault != "no-block-reply")))
-    {
-        io.error ("--simulate-fault takes no-block-reply, with --simulate");
-        return cli::usage;
-    }
+    if (missing || (fault.has_value() && (simulated == 0 || *fault != "no-block-reply")))
+        return cli::usageError (io, "--simulate-fault takes no-block-reply, with --simulate");
+
+    const auto firmwareUrl = args.option ("--firmware-url", missing);
+
+    if (missing)
+        return cli::usageError (io, "--firmware-url needs a value");
 
     const auto command = args.next();
 
     if (wantsHelp)
     {
-        if (auto* text = helpOf (command))
+        if (command.isEmpty())
+            io.out << help;
+        else if (auto* text = helpOf (command))
             io.out << text;
         else
-            io.out << help;
+            return cli::usageError (io, "unknown command " + command.quoted());
 
-        return command.isEmpty() || helpOf (command) != nullptr ? cli::done : cli::usage;
+        return cli::done;
     }
 
     if (command.isEmpty())
-    {
-        io.err << help;
-        return cli::usage;
-    }
+        return cli::usageError (io, "no command given");
+
+    if (helpOf (command) == nullptr)
+        return cli::usageError (io, "unknown command " + command.quoted());
+
+    if (firmwareUrl.has_value() && command != "firmware")
+        return cli::usageError (io, "--firmware-url is for the firmware commands");
 
     juce::ScopedJuceInitialiser_GUI juce;
     initValueNameTables();
@@ -121,9 +133,8 @@ int main (int argc, char* argv[])
     else if (command == "send")         status = cli::send (args, io, simulation.get());
     else if (command == "export")       status = cli::exportMap (args, io);
     else if (command == "show")         status = cli::show (args, io);
-    else if (command == "firmware")     status = cli::firmware (args, io, simulation.get());
+    else if (command == "firmware")     status = cli::firmware (args, io, simulation.get(), firmwareUrl);
     else if (command == "monitor")      status = cli::monitor (args, io);
-    else                                io.error ("unknown command " + command.quoted() + "; see tonsel-cli --help");
 
     if (Zelmo::getInstanceWithoutCreating() != nullptr)
         Zelmo::deleteInstance();

@@ -7,6 +7,12 @@ namespace cli
 {
 
 //==============================================================================
+bool Arguments::takesValue (const juce::String& option)
+{
+    return option == "--port" || option == "--model" || option == "--mode" || option == "--file"
+        || option == "--firmware-url" || option == "--simulate-fault";
+}
+
 bool Arguments::flag (const juce::String& name)
 {
     const auto index = words.indexOf (name);
@@ -28,6 +34,7 @@ std::optional<juce::String> Arguments::option (const juce::String& name, bool& m
     if (index + 1 >= words.size() || words[index + 1].startsWith ("--"))
     {
         missing = true;
+        missingValue = name;
         words.remove (index);
         return std::nullopt;
     }
@@ -41,6 +48,12 @@ juce::String Arguments::next()
 {
     for (int i = 0; i < words.size(); ++i)
     {
+        if (takesValue (words[i]))
+        {
+            ++i;
+            continue;
+        }
+
         if (! words[i].startsWith ("--"))
         {
             const auto word = words[i];
@@ -61,6 +74,27 @@ juce::String Arguments::unknownOption() const
     return {};
 }
 
+juce::String Arguments::leftOver (const juce::String& command) const
+{
+    if (missingValue.isNotEmpty())
+        return missingValue + " needs a value";
+
+    for (const auto& w : words)
+        if (w.startsWith ("-"))
+            return "unknown option " + w.quoted() + " for " + command;
+
+    if (! words.isEmpty())
+        return "unexpected argument " + words[0].quoted() + " for " + command;
+
+    return {};
+}
+
+Status usageError (const Output& io, const juce::String& what, const juce::String& command)
+{
+    io.error (what + "; see tonsel-cli " + (command.isNotEmpty() ? command + " " : juce::String()) + "--help");
+    return usage;
+}
+
 int pidOfModel (const juce::String& model)
 {
     const juce::StringArray models { "3S", "4S", "5S", "6S", "8S" };
@@ -68,16 +102,70 @@ int pidOfModel (const juce::String& model)
     return index >= 0 ? 133 + index : 0;
 }
 
+bool modelOption (Arguments& args, const Output& io, const juce::String& command, std::optional<juce::String>& model)
+{
+    bool missing = false;
+    model = args.option ("--model", missing);
+
+    if (model.has_value() && pidOfModel (*model) == 0)
+    {
+        usageError (io, "there is no model " + model->quoted() + " (--model takes 3S, 4S, 5S, 6S or 8S)", command);
+        return false;
+    }
+
+    return true;
+}
+
+juce::String resolvePort (const juce::String& given, const Output& io, Status& status)
+{
+    const auto names = orvik::MidiPorts::getOutputNames();
+
+    if (names.contains (given))
+        return given;
+
+    // The system's own address of a port, as its tools print it ("24:0").
+    if (auto* system = dynamic_cast<orvik::SystemMidiService*> (&orvik::MidiPorts::service()))
+        for (const auto& address : system->listOutputs())
+            if (address.identifier.isNotEmpty() && address.identifier == given.trim())
+                return address.name;
+
+    juce::StringArray matching;
+
+    for (const auto& name : names)
+        if (name.containsIgnoreCase (given))
+            matching.addIfNotAlreadyThere (name);
+
+    if (matching.size() == 1)
+        return matching[0];
+
+    status = matching.isEmpty() ? failed : usage;
+    io.error (matching.isEmpty() ? "There is no MIDI output " + given.quoted() + "; tonsel-cli ports lists them."
+                                 : "Several MIDI outputs match " + given.quoted() + "; give more of the name:");
+
+    for (const auto& name : matching)
+        io.err << "  " << name << std::endl;
+
+    return {};
+}
+
 std::optional<Target> chooseTarget (const std::optional<juce::String>& port, const std::optional<juce::String>& model,
                                     const Output& io, Status& status)
 {
-    Target target { port.value_or (juce::String()) };
+    Target target;
 
     if (const auto problem = orvik::MidiPorts::serviceProblem())
     {
         status = failed;
         io.error (problem.describe ({}));
         return std::nullopt;
+    }
+
+    if (port.has_value())
+    {
+        target.port = resolvePort (*port, io, status);
+
+        if (target.port.isEmpty())
+            return std::nullopt;
     }
 
     if (target.port.isEmpty())
@@ -174,8 +262,13 @@ int modeOf (const juce::String& text)
     }
 
     for (int m = 0; m < 11; ++m)
-        if (trimmed.equalsIgnoreCase (CtMode::slugForType (m)) || trimmed.equalsIgnoreCase (CtMode::nameForType (m)))
+    {
+        const auto name = CtMode::nameForType (m);
+
+        if (trimmed.equalsIgnoreCase (CtMode::slugForType (m)) || trimmed.equalsIgnoreCase (name)
+            || trimmed.equalsIgnoreCase (name.upToFirstOccurrenceOf (" (", false, false)))
             return m;
+    }
 
     return -1;
 }
@@ -185,8 +278,8 @@ Status ports (Arguments& args, const Output& io)
 {
     const auto json = args.flag ("--json");
 
-    if (args.unknownOption().isNotEmpty() || args.next().isNotEmpty())
-        return io.error ("usage: tonsel-cli ports [--json]"), usage;
+    if (const auto wrong = args.leftOver ("ports"); wrong.isNotEmpty())
+        return usageError (io, wrong, "ports");
 
     // A MIDI service this user may not open lists nothing: that is not "no ports".
     if (const auto problem = orvik::MidiPorts::serviceProblem())
@@ -235,12 +328,18 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
 {
     bool missing = false;
     const auto port = args.option ("--port", missing);
-    const auto model = args.option ("--model", missing);
+    std::optional<juce::String> model;
+
+    if (! modelOption (args, io, "send", model))
+        return usage;
+
     const auto file = args.next();
 
-    if (missing || file.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty()
-        || (model.has_value() && pidOfModel (*model) == 0))
-        return io.error ("usage: tonsel-cli send FILE [--port NAME] [--model 3S|4S|5S|6S|8S]"), usage;
+    if (const auto wrong = args.leftOver ("send"); wrong.isNotEmpty())
+        return usageError (io, wrong, "send");
+
+    if (file.isEmpty())
+        return usageError (io, "send needs the mapping FILE to send", "send");
 
     auto status = failed;
     const auto chosen = chooseTarget (port, model, io, status);
@@ -281,13 +380,16 @@ Status exportMap (Arguments& args, const Output& io)
     const auto modeText = args.next();
     const auto file = args.next();
 
-    if (modeText.isEmpty() || file.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty())
-        return io.error ("usage: tonsel-cli export MODE FILE (MODE: 0 to 10 or a name such as \"User Defined\")"), usage;
+    if (const auto wrong = args.leftOver ("export"); wrong.isNotEmpty())
+        return usageError (io, wrong, "export");
+
+    if (modeText.isEmpty() || file.isEmpty())
+        return usageError (io, "export needs a MODE and the FILE to write", "export");
 
     const auto mode = modeOf (modeText);
 
     if (mode < 0)
-        return io.error ("There is no mode " + modeText.quoted() + "; the modes are 0 to 10 or their names, such as \"Cubase\"."), usage;
+        return usageError (io, "there is no mode " + modeText.quoted() + " (the modes are 0 to 10 or their names, such as \"Logic Pro\")", "export");
 
     auto& workspace = toolWorkspace();
     workspace.setCtMode (CtMode (mode));
@@ -306,8 +408,11 @@ Status show (Arguments& args, const Output& io)
 {
     const auto file = args.next();
 
-    if (file.isEmpty() || args.next().isNotEmpty() || args.unknownOption().isNotEmpty())
-        return io.error ("usage: tonsel-cli show FILE"), usage;
+    if (const auto wrong = args.leftOver ("show"); wrong.isNotEmpty())
+        return usageError (io, wrong, "show");
+
+    if (file.isEmpty())
+        return usageError (io, "show needs the mapping FILE to show", "show");
 
     auto& workspace = toolWorkspace();
     const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (file));

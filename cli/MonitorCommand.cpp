@@ -78,9 +78,14 @@ Status monitor (Arguments& args, const Output& io)
     const auto file = args.option ("--file", missing);
     const auto mode = modeText.has_value() ? modeOf (*modeText) : -1;
 
-    if (missing || args.next().isNotEmpty() || args.unknownOption().isNotEmpty() || (modeText.has_value() && mode < 0)
-        || (modeText.has_value() && file.has_value()))
-        return io.error ("usage: tonsel-cli monitor [--port NAME] [--mode MODE | --file FILE] [--json]"), usage;
+    if (const auto wrong = args.leftOver ("monitor"); wrong.isNotEmpty())
+        return usageError (io, wrong, "monitor");
+
+    if (modeText.has_value() && mode < 0)
+        return usageError (io, "there is no mode " + modeText->quoted() + " (the modes are 0 to 10 or their names, such as \"Logic Pro\")", "monitor");
+
+    if (modeText.has_value() && file.has_value())
+        return usageError (io, "give --mode or --file, not both", "monitor");
 
     auto status = failed;
     const auto chosen = chooseTarget (port, std::nullopt, io, status);

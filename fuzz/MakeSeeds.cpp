@@ -151,11 +151,11 @@ namespace
 
     void catalogueSeeds()
     {
-        const auto one = FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } });
+        const auto one = FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" } });
         const auto many = FirmwareServerStandIn::catalogue ({
-            { "133", "Tonvela 3S (Harmek III)", "1.02", "fw/tonvela3s_harmek_iii_v1.02.bin" },
-            { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" },
-            { "135", "Tonvela 5S (Harmek III)", "1.10", "fw/tonvela5s_harmek_iii_v1.10.bin" },
+            { "133", "Tonvela 3S (Harmek III)", "1.02", "fw/tonvela_3s_harmek_iii_v1.02.bin" },
+            { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" },
+            { "135", "Tonvela 5S (Harmek III)", "1.10", "fw/tonvela_5s_harmek_iii_v1.10.bin" },
             { "163", "Orvik Target", "2.0", "fw/target_v2.0.bin" } });
 
         writeTextSeed ("CatalogueFuzzer", "one", juce::String::charToString (2) + one);      // asked by 135
@@ -249,7 +249,7 @@ namespace
     {
         const char* const names[] = {
             "Tonvela 5S (HK III)", "Tonvela 3S (HK III) Port 2", "Orvik firmware upgrade", "MIDIOUT2 (Tonvela 5S (HK III))",
-            "MIDIIN3 (Orvik Bridge)", "Midi Through Port-0", "tonvela5s_harmek_iii_v1.05", "orvik bridge 2.10",
+            "MIDIIN3 (Orvik Bridge)", "Midi Through Port-0", "tonvela_5s_harmek_iii_v1.05", "orvik bridge 2.10",
             "Tonvela 8S", "Orvik Target v3.1" };
 
         for (size_t i = 0; i < std::size (names); ++i)

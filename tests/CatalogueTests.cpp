@@ -16,9 +16,9 @@ namespace
         {
             folder.createDirectory();
             writeCatalogue (FirmwareServerStandIn::catalogue ({
-                { "133", "Tonvela 3S (Harmek III)", "1.05", "fw/tonvela3s_harmek_iii_v1.05.bin" },
-                { "135", "Tonvela 5S (Harmek III)", "1.02", "fw/tonvela5s_harmek_iii_v1.02.bin" },
-                { "133", "Tonvela 3S (Harmek III)", "1.10", "fw/tonvela3s_harmek_iii_v1.10.bin" } }));
+                { "133", "Tonvela 3S (Harmek III)", "1.05", "fw/tonvela_3s_harmek_iii_v1.05.bin" },
+                { "135", "Tonvela 5S (Harmek III)", "1.02", "fw/tonvela_5s_harmek_iii_v1.02.bin" },
+                { "133", "Tonvela 3S (Harmek III)", "1.10", "fw/tonvela_3s_harmek_iii_v1.10.bin" } }));
 
             folder.getChildFile ("fw").createDirectory();
             image.setSize (1536);
@@ -74,7 +74,7 @@ TEST_F (Catalogue, KeepsTheProductsEntriesInOrder)
     EXPECT_EQ (tree.getType().toString(), "firmwares");
     EXPECT_FALSE (tree.hasProperty ("x"));
     EXPECT_EQ (versionsOf (tree), juce::StringArray ({ "1.05", "1.10" }));
-    EXPECT_EQ (tree.getChild (1)["fw"].toString(), "fw/tonvela3s_harmek_iii_v1.10.bin");
+    EXPECT_EQ (tree.getChild (1)["fw"].toString(), "fw/tonvela_3s_harmek_iii_v1.10.bin");
 
     // nothing is cached: each fetch asks again
     ASSERT_TRUE (fetch (135, tree, ms).wasOk());

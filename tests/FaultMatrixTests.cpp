@@ -290,9 +290,9 @@ namespace
             answering.emplace (user);
             folder.getChildFile ("fw").createDirectory();
             folder.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
-                { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+                { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" } }));
             juce::MemoryBlock image (2048, true);
-            folder.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+            folder.getChildFile ("fw/tonvela_5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
             ::bAuto = true;
         }
 

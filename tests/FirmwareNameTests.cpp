@@ -67,14 +67,41 @@ TEST (FirmwareFiles, TheOtherProductsGroups)
 TEST (FirmwareFiles, VersionsReadFromTexts)
 {
     const std::pair<const char*, float> cases[] = {
-        { "1.05", 1.05f }, { ".5", 0.0f }, { "", 0.0f }, { "V1.2.3", 1.2f }, { "1.10", 1.1f }, { "12.3", 2.3f },
-        { "fw/tonvela5s_harmek_iii_V1.05.bin", 1.05f }, { "x.5", 0.0f }, { "none", 0.0f }
+        { "1.05", 1.05f }, { ".5", 0.0f }, { "", 0.0f }, { "V1.2.3", 1.2f }, { "1.10", 1.1f }, { "12.3", 12.3f }, { "10.00", 10.0f }, { "v2.00", 2.0f },
+        { "fw/tonvela_5s_harmek_iii_V1.05.bin", 1.05f }, { "x.5", 0.0f }, { "none", 0.0f }
     };
 
     for (const auto& [text, value] : cases)
         EXPECT_FLOAT_EQ (getNameStringVersionFloat (text), value) << text;
 
     EXPECT_LT (getNameStringVersionFloat ("1.10"), getNameStringVersionFloat ("1.9"));
+}
+
+// What the stand-in servers offer for download, the program also takes when the same file is
+// given by hand.
+TEST (FirmwareFiles, TheStandInsServeNamesTheNameRuleAccepts)
+{
+    const juce::File source (VASK_SOURCE_DIR);
+    int names = 0;
+
+    for (const auto* script : { "scripts/simulate", "tests/cli/test_cli.py" })
+    {
+        auto text = source.getChildFile (script).loadFileAsString();
+
+        for (auto at = text.indexOfIgnoreCase ("tonvela_"); at >= 0; at = text.indexOfIgnoreCase (at + 1, "tonvela_"))
+        {
+            const auto end = text.indexOf (at, ".bin");
+
+            if (end < 0 || end - at > 40)
+                continue;
+
+            const auto name = text.substring (at, end);
+            ++names;
+            EXPECT_TRUE (isValidFmwName (name.toLowerCase(), 135) || isValidFmwName (name.toLowerCase(), 133)) << script << ": " << name;
+        }
+    }
+
+    EXPECT_GE (names, 3);
 }
 
 TEST (FirmwareFiles, TheNewestEntryAndDownloadAddresses)
@@ -92,6 +119,9 @@ TEST (FirmwareFiles, TheNewestEntryAndDownloadAddresses)
     EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "1.10", "a.bin" }, { "1.9", "b.bin" } })), "b.bin");
     EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "1.05", "a.bin" }, { "1.05", "b.bin" } })), "a.bin");
     EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "", "a.bin" } })), "a.bin");
+    EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "2.00", "a.bin" }, { "10.00", "b.bin" } })), "b.bin");
+    EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({ { "1.05", "a.bin" }, { "1.06", "b.bin" } })), "b.bin");
+    EXPECT_EQ (FirmwareVersion::newestIn (catalogue ({ { "1.05", "a.bin" }, { "1.07", "b.bin" }, { "1.06", "c.bin" } })), 1);
     EXPECT_EQ (getFirstMaxVerFwNameFromVtree (catalogue ({})), "");
 
     const auto three = catalogue ({ { "1.0", "fw/one.bin" }, { "1.1", "fw/two.bin" }, { "1.2", "" } });

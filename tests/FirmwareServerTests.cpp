@@ -68,14 +68,14 @@ namespace
         {
             folder.createDirectory();
             folder.getChildFile ("firmware.xml").replaceWithText (
-                FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (HK III)", "1.05", "fw/tonvela5s_hk3_v1.05.bin" } }));
+                FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (HK III)", "1.05", "fw/tonvela_5s_hk3_v1.05.bin" } }));
             folder.getChildFile ("fw").createDirectory();
             image.setSize (2048);
 
             for (size_t i = 0; i < image.getSize(); ++i)
                 image[i] = (char) (i * 13);
 
-            folder.getChildFile ("fw/tonvela5s_hk3_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+            folder.getChildFile ("fw/tonvela_5s_hk3_v1.05.bin").replaceWithData (image.getData(), image.getSize());
         }
 
         void TearDown() override    { folder.deleteRecursively(); }
@@ -100,9 +100,9 @@ TEST_F (FirmwareServer, ServesTheCatalogueAndImagesOnLoopback)
     EXPECT_EQ (catalogue.status, 200);
     auto xml = juce::parseXML (catalogue.body.toString());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("fw"), "fw/tonvela5s_hk3_v1.05.bin");
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("fw"), "fw/tonvela_5s_hk3_v1.05.bin");
 
-    const auto bin = get (server.getBaseUrl() + "fw/tonvela5s_hk3_v1.05.bin");
+    const auto bin = get (server.getBaseUrl() + "fw/tonvela_5s_hk3_v1.05.bin");
     EXPECT_EQ (bin.status, 200);
     EXPECT_EQ (bin.body, image);
 
@@ -117,7 +117,7 @@ TEST_F (FirmwareServer, FailsOnRequest)
 {
     FirmwareServerStandIn server (folder);
     ASSERT_TRUE (server.isRunning());
-    const auto url = server.getBaseUrl() + "fw/tonvela5s_hk3_v1.05.bin";
+    const auto url = server.getBaseUrl() + "fw/tonvela_5s_hk3_v1.05.bin";
 
     ASSERT_TRUE (server.setMode ("404"));
     const auto notFound = get (url);

@@ -163,9 +163,9 @@ void serveImageFor5S (const juce::File& files, size_t size, int step, int offset
     for (size_t i = 0; i < image.getSize(); ++i)
         image[i] = (char) ((int) i * step + offset);
 
-    files.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+    files.getChildFile ("fw/tonvela_5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
     files.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
-        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" } }));
 }
 
 /** A capture of a window as an image; tried again while the program runs, since on a loaded

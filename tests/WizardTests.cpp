@@ -47,10 +47,10 @@ namespace
         void serveFirmware (bool withImage = true)
         {
             folder.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
-                { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela5s_harmek_iii_v1.05.bin" } }));
+                { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" } }));
 
             if (withImage)
-                folder.getChildFile ("fw/tonvela5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
+                folder.getChildFile ("fw/tonvela_5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
         }
 
         std::vector<juce::uint8> imageBytes() const
@@ -357,7 +357,7 @@ TEST_F (Wizard, WhatWasDownloadedIsWrittenWhenTheServerIsGone)
     EXPECT_TRUE (FirmwareCache::findCatalogue ("firmware.xml").has_value());
     const auto kept = FirmwareCache::findImages (135);
     ASSERT_EQ (kept.size(), 1u);
-    EXPECT_EQ (kept[0].fileName, "tonvela5s_harmek_iii_v1.05.bin");
+    EXPECT_EQ (kept[0].fileName, "tonvela_5s_harmek_iii_v1.05.bin");
     EXPECT_EQ (kept[0].version, "1.05");
     EXPECT_EQ (kept[0].sha256, FirmwareCache::sha256Of (image));
 
@@ -395,7 +395,7 @@ TEST_F (Wizard, AKeptImageIsOfferedAndADamagedOneRefusedBeforeAnyByteIsSent)
     const FirmwareServer::ScopedAddress unreachable ("http://127.0.0.1:9/");
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (100);
-    ASSERT_TRUE (FirmwareCache::keepImage (135, "tonvela5s_harmek_iii_v1.05.bin", "1.05", image).wasOk());
+    ASSERT_TRUE (FirmwareCache::keepImage (135, "tonvela_5s_harmek_iii_v1.05.bin", "1.05", image).wasOk());
 
     FirmwareUpgradeComponent wizard (135, true);
     wizard.doStep1();
@@ -435,14 +435,14 @@ TEST_F (Wizard, AKeptImageIsOfferedAndADamagedOneRefusedBeforeAnyByteIsSent)
 
     ASSERT_EQ (user.boxes.size(), 2u) << user.titles().joinIntoString ("\n");
     EXPECT_EQ (user.boxes[1].kind, Dialogs::Kind::warning);
-    EXPECT_TRUE (user.boxes[1].text.startsWith ("The kept firmware file \"tonvela5s_harmek_iii_v1.05.bin\" was damaged and has been deleted."));
+    EXPECT_TRUE (user.boxes[1].text.startsWith ("The kept firmware file \"tonvela_5s_harmek_iii_v1.05.bin\" was damaged and has been deleted."));
     EXPECT_FALSE (kept->file.exists());
     EXPECT_EQ (keyboard.getConnects(), 0);
     EXPECT_EQ (keyboard.getBlocksWritten(), 0);
     EXPECT_EQ (wizard.getCurrentStep(), 2);
 
     // A sound one, accepted, is what the keyboard receives.
-    ASSERT_TRUE (FirmwareCache::keepImage (135, "tonvela5s_harmek_iii_v1.05.bin", "1.05", image).wasOk());
+    ASSERT_TRUE (FirmwareCache::keepImage (135, "tonvela_5s_harmek_iii_v1.05.bin", "1.05", image).wasOk());
     wizard.doStep4();
     ASSERT_EQ (wizard.getCurrentStep(), 3);
     wizard.doStep5();

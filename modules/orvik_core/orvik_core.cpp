@@ -18,6 +18,7 @@
 #else
  #include "midi/orvik_SystemMidiService_juce.cpp"
 #endif
+#include "network/orvik_FirmwareVersion.cpp"
 #include "network/orvik_FirmwareServer.cpp"
 #include "network/orvik_Network.cpp"
 #include "network/orvik_FirmwareCache.cpp"

@@ -50,6 +50,7 @@
 #include "wait/orvik_Wait.h"
 #include "midi/orvik_MidiPorts.h"
 #include "midi/orvik_MidiByteStream.h"
+#include "network/orvik_FirmwareVersion.h"
 #include "network/orvik_FirmwareServer.h"
 #include "network/orvik_Network.h"
 #include "network/orvik_FirmwareCache.h"

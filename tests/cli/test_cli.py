@@ -4,6 +4,7 @@ and what the simulated keyboard took. Usage: test_cli.py TONSEL_CLI FIRMWARE_SER
 import json
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -46,19 +47,62 @@ class Cli(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def test_usage_errors_exit_2_and_help_and_version_exit_0(self):
-        for args in ([], ["send"], ["export", "6"], ["export", "99", "x.vask"], ["bogus"], ["send", "f.vask", "--model", "7S"],
-                     ["ports", "--jsn"], ["--simulate", "firmware", "fly"]):
-            code, _, err = self.run_cli(*args)
+        # Each names what was wrong, in one line, with a hint to the help.
+        cases = [
+            ([], "no command given"),
+            (["send"], "send needs the mapping FILE"),
+            (["export", "6"], "export needs a MODE and the FILE"),
+            (["export", "99", "x.vask"], '"99"'),
+            (["bogus"], '"bogus"'),
+            (["bogus", "--help"], '"bogus"'),
+            (["send", "f.vask", "--model", "7S"], '"7S"'),
+            (["--simulate", "9S", "ports"], '"9S"'),
+            (["ports", "--jsn"], '"--jsn"'),
+            (["show", "a.vask", "b.vask"], '"b.vask"'),
+            (["send", "f.vask", "--port"], "--port needs a value"),
+            (["--simulate", "firmware", "fly"], '"fly"'),
+            (["monitor", "--mode", "Polka"], '"Polka"'),
+        ]
+        for args, named in cases:
+            code, out, err = self.run_cli(*args)
             self.assertEqual(code, 2, args)
-            self.assertTrue(err.strip(), args)
+            self.assertEqual(out, "", args)
+            self.assertEqual(len(err.splitlines()), 1, (args, err))
+            self.assertIn(named, err, args)
+            self.assertIn("--help", err, args)
 
         self.assertEqual(self.run_cli("--help")[0], 0)
         code, out, _ = self.run_cli("send", "--help")
         self.assertEqual(code, 0)
         self.assertIn("send FILE", out)
-        code, out, _ = self.run_cli("--version")
+        code, out, err = self.run_cli("--version")
         self.assertEqual(code, 0)
         self.assertRegex(out, r"^tonsel-cli \d+\.\d+\n$")
+        self.assertEqual(err, "")
+
+    def test_options_anywhere_modes_by_any_name_and_ports_by_part(self):
+        for name in ("Logic Pro", "logic pro (mcp)", "LOGIC", "2"):
+            code, out, err = self.run_cli("export", name, "logic.vask")
+            self.assertEqual((code, err), (0, ""), name)
+            self.assertIn("Logic Pro (MCP)", out, name)
+
+        for args in (["--simulate", "send", "logic.vask"], ["send", "logic.vask", "--simulate"],
+                     ["--port", "Tonvela 5S (HK III)", "--simulate", "send", "logic.vask"],
+                     ["--simulate", "send", "--port", "5s (hk", "logic.vask"]):
+            code, out, err = self.run_cli(*args)
+            self.assertEqual((code, err), (0, ""), args)
+            self.assertIn("Sent Logic Pro (MCP) to Tonvela 5S (HK III).", out, args)
+
+        code, _, err = self.run_cli("--simulate", "send", "logic.vask", "--port", "7S")
+        self.assertEqual(code, 1)
+        self.assertIn('There is no MIDI output "7S"', err)
+
+        url = self.start_server()
+        for args in (["--simulate", "5S", "--firmware-url", url, "firmware", "check"],
+                     ["firmware", "check", "--firmware-url", url, "--simulate"]):
+            code, out, err = self.run_cli(*args, cache="anywhere-cache")
+            self.assertEqual((code, err), (0, ""), args)
+            self.assertIn("newest firmware 1.07", out, args)
 
     def test_ports_as_json(self):
         code, out, _ = self.run_cli("--simulate", "4S", "ports", "--json")
@@ -104,19 +148,34 @@ class Cli(unittest.TestCase):
         code, _, err = self.run_cli("send", "crafted.vask", "--port", "Tonvela 5S (HK III)")
         self.assertEqual(code, 1)
 
-    def start_server(self):
-        root = self.path("server")
+    def start_server(self, versions=("1.07",), root="server"):
+        root = self.path(root)
         os.makedirs(os.path.join(root, "fw"), exist_ok=True)
         with open(os.path.join(root, "firmware.xml"), "w") as f:
-            f.write('<firmwares><firmware pid="135" name="Tonvela 5S (Harmek III)" version="1.07" '
-                    'fw="fw/tonvela_5s_harmek_iii_v1.07.bin"/></firmwares>')
-        with open(os.path.join(root, "fw", "tonvela_5s_harmek_iii_v1.07.bin"), "wb") as f:
-            f.write(bytes(2048))
+            f.write("<firmwares>" + "".join(
+                '<firmware pid="135" name="Tonvela 5S (Harmek III)" version="%s" fw="fw/tonvela_5s_harmek_iii_v%s.bin"/>'
+                % (v, v) for v in versions) + "</firmwares>")
+        for v in versions:
+            with open(os.path.join(root, "fw", "tonvela_5s_harmek_iii_v%s.bin" % v), "wb") as f:
+                f.write(bytes(2048))
 
         server = subprocess.Popen(["python3", SERVER, "--root", root], stdout=subprocess.PIPE, text=True)
         self.addCleanup(server.kill)
         port = server.stdout.readline().split()[1]
+        self.server_root = root
         return "http://127.0.0.1:%s/" % port
+
+    def test_the_newest_is_the_highest_version_wherever_it_is_listed(self):
+        for versions, newest in ((("2.00", "10.00"), "10.00"), (("1.06", "1.05"), "1.06"), (("1.05", "1.06"), "1.06")):
+            url = self.start_server(versions, root="server-" + newest)
+            cache = "versions-cache-" + "-".join(versions)
+            code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", url, cache=cache)
+            self.assertEqual(code, 0, err)
+            self.assertIn("newest firmware %s, file tonvela_5s_harmek_iii_v%s.bin" % (newest, newest), out, versions)
+
+            code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache=cache)
+            self.assertEqual(code, 0, out + err)
+            self.assertIn("Downloading firmware %s (tonvela_5s_harmek_iii_v%s.bin)" % (newest, newest), out, versions)
 
     def test_firmware_check_found_missing_and_offline(self):
         url = self.start_server()
@@ -220,11 +279,21 @@ class Cli(unittest.TestCase):
             self.assertIn("took 0 blocks and was not reset", out, case)
             self.assertIn("upgrade requests: 0", out, case)
 
-        # The smallest image is taken, and written.
+        # The largest image passes every check: the tool goes on to ask.
+        folder = self.path("images-largest")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.truncate(2 * 1024 * 1024 - 1)
+        code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), stdin="n\n")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("Nothing was written.", out)
+        self.assertEqual(err, "")
+
+        # The smallest image is taken, and written, after a "Yes".
         folder = self.path("images-smallest")
         os.makedirs(folder, exist_ok=True)
         sized(512)(os.path.join(folder, name))
-        code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), "--yes")
+        code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), stdin="Yes\n")
         self.assertEqual(code, 0, out + err)
         self.assertIn("took 1 blocks and was reset; deviations: none", out)
 
@@ -234,17 +303,29 @@ class Cli(unittest.TestCase):
         self.assertEqual(code, 0, out + err)
         kept = self.path("bad-cache/Orvik/Tonsel/firmware/images/135/tonvela_5s_harmek_iii_v1.07.bin")
         self.assertEqual(os.path.getsize(kept), 2048)
+        served = os.path.join(self.server_root, "fw", "tonvela_5s_harmek_iii_v1.07.bin")
 
-        # The server now answers the image with 25 bytes of text.
-        with open(self.path("server/fw/tonvela_5s_harmek_iii_v1.07.bin"), "wb") as f:
-            f.write(b"<html>not found</html>\n\n\n")
+        # The server answers the image with 25 bytes of text, then with an image too large.
+        for content, expected in ((b"<html>not found</html>\n\n\n", "is 25 bytes"),
+                                  (bytes(2 * 1024 * 1024), "is 2097152 bytes")):
+            with open(served, "wb") as f:
+                f.write(content)
+            code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="bad-cache")
+            self.assertEqual(code, 1, out + err)
+            self.assertIn('The downloaded firmware "tonvela_5s_harmek_iii_v1.07.bin" ' + expected, err)
+            self.assertIn("took 0 blocks", out)
+            self.assertEqual(os.path.getsize(kept), 2048)
+
+        # A catalogue that is not XML (a portal's page) counts as no server: the good kept copy
+        # is written, and so it is offline.
+        with open(os.path.join(self.server_root, "firmware.xml"), "w") as f:
+            f.write("Service temporarily unavailable")
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="bad-cache")
-        self.assertEqual(code, 1, out + err)
-        self.assertIn('The downloaded firmware "tonvela_5s_harmek_iii_v1.07.bin" is 25 bytes', err)
-        self.assertIn("took 0 blocks", out)
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("using Tonvela 5S (Harmek III) firmware 1.07", out)
+        self.assertIn("took 4 blocks and was reset; deviations: none", out)
         self.assertEqual(os.path.getsize(kept), 2048)
 
-        # Offline, the good kept copy is written.
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
                                       cache="bad-cache")
         self.assertEqual(code, 0, out + err)
@@ -252,29 +333,113 @@ class Cli(unittest.TestCase):
 
     def test_ctrl_c_stops_between_blocks_and_never_kills_the_write(self):
         image = self.write_image(16 * 512)
-        process = subprocess.Popen([CLI, "--simulate", "firmware", "write", image, "--yes"], cwd=self.dir, env=self.env,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.addCleanup(process.kill)
 
-        # Twice once the blocks are going out: the second only says so again.
-        seen = ""
-        while "Installing..." not in seen:
-            line = process.stdout.readline()
-            self.assertTrue(line, "the write never started")
-            seen += line
+        # Ctrl+C (twice: the second only says so again), the system's request to end and a
+        # closed terminal: each stops after a block, and the exit status says which.
+        for signals, status in (([signal.SIGINT, signal.SIGINT], 130), ([signal.SIGTERM], 143), ([signal.SIGHUP], 129)):
+            process = subprocess.Popen([CLI, "--simulate", "firmware", "write", image, "--yes"], cwd=self.dir, env=self.env,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            self.addCleanup(process.kill)
 
-        time.sleep(0.3)
-        process.send_signal(signal.SIGINT)
-        time.sleep(0.1)
-        process.send_signal(signal.SIGINT)
-        out, err = process.communicate(timeout=60 * SLOWDOWN)
+            seen = ""
+            while "Installing..." not in seen:
+                line = process.stdout.readline()
+                self.assertTrue(line, "the write never started")
+                seen += line
 
-        self.assertEqual(process.returncode, 1, seen + out + err)
-        self.assertEqual(err.count("stops at the next safe point"), 2, err)
-        self.assertIn("The write was stopped after block", err)
-        taken = int(out.split("The simulated keyboard took ")[1].split()[0])
-        self.assertTrue(0 < taken < 16, out)
-        self.assertIn("deviations: none", out)
+            time.sleep(0.3)
+            for number in signals:
+                process.send_signal(number)
+                time.sleep(0.1)
+            out, err = process.communicate(timeout=60 * SLOWDOWN)
+
+            self.assertEqual(process.returncode, status, seen + out + err)
+            self.assertEqual(err.count("stops at the next safe point"), len(signals), err)
+            self.assertRegex(err, r"The write was stopped after block \d+ of 16; the firmware on the unit is incomplete")
+            self.assertIn("The keyboard was told to leave firmware upgrade mode.", err)
+            taken = int(out.split("The simulated keyboard took ")[1].split()[0])
+            self.assertTrue(0 < taken < 16, out)
+            self.assertIn("was reset; deviations: none", out)
+
+    def test_files_are_written_where_their_path_points_or_refused(self):
+        def fifo(path):
+            os.mkfifo(path)
+
+        def device(path):
+            os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, 3))
+
+        folder = self.path("paths")
+        os.makedirs(folder, exist_ok=True)
+        refused = [("a folder", os.mkdir, "it is a folder"), ("a named pipe", fifo, "it is a named pipe")]
+        if os.geteuid() == 0:
+            refused.append(("a device", device, "it is a device"))
+
+        for case, make, expected in refused:
+            path = os.path.join(folder, case.replace(" ", "-"))
+            make(path)
+            before = os.lstat(path)
+            code, out, err = self.run_cli("export", "1", path, timeout=30)
+            self.assertEqual(code, 1, case)
+            self.assertIn(path + '" was not written: ' + expected + ", not a regular file.", err, case)
+            after = os.lstat(path)
+            self.assertEqual((before.st_mode, before.st_ino), (after.st_mode, after.st_ino), case)
+
+        # A link is followed to its file, which keeps its permissions; a file's other names see the new map.
+        target = os.path.join(folder, "target.vask")
+        with open(target, "w") as f:
+            f.write("old")
+        os.chmod(target, 0o600)
+        os.symlink("target.vask", os.path.join(folder, "link.vask"))
+        os.link(target, os.path.join(folder, "other-name.vask"))
+        code, out, err = self.run_cli("export", "1", os.path.join(folder, "link.vask"))
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(os.path.islink(os.path.join(folder, "link.vask")))
+        self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o600)
+        with open(os.path.join(folder, "other-name.vask")) as f:
+            self.assertIn('mode="Cubase"', f.read())
+
+    def test_mapping_files_are_read_safely_and_what_they_leave_out_is_factory(self):
+        folder = self.path("reads")
+        os.makedirs(folder, exist_ok=True)
+        os.mkfifo(os.path.join(folder, "pipe.vask"))
+        os.mkdir(os.path.join(folder, "folder.vask"))
+        with open(os.path.join(folder, "page.vask"), "w") as f:
+            f.write("<html><body>hi</body></html>")
+        with open(os.path.join(folder, "big.vask"), "w") as f:
+            f.write('<map mode="Cubase" name="%s"/>' % ("n" * (1024 * 1024)))
+
+        for name, expected in (("pipe.vask", "is not a mapping file: it is a named pipe."),
+                               ("folder.vask", "is not a mapping file: it is a folder."),
+                               ("page.vask", "is not a mapping file: its root element is <html>."),
+                               ("big.vask", "is larger than 1 MiB."),
+                               ("missing.vask", "There is no mapping file")):
+            for command in (["show"], ["--simulate", "send"]):
+                code, out, err = self.run_cli(*command, os.path.join(folder, name), timeout=30)
+                self.assertEqual(code, 1, (name, command))
+                self.assertIn(expected, err, name)
+                self.assertIn(name, err)
+                self.assertNotIn("Assertion", err)
+                self.assertNotIn("took", out)
+
+        # No controls, or one left out: the same as the factory map on screen and on the keyboard.
+        def shown_and_sent(path):
+            code, shown, err = self.run_cli("show", path)
+            self.assertEqual((code, err), (0, ""), path)
+            code, sent, err = self.run_cli("--simulate", "send", path)
+            self.assertEqual((code, err), (0, ""), path)
+            return shown.splitlines()[1:], sent.split("took ")[1]
+
+        for mode, leave_out in (("Cubase", lambda text: '<map mode="Cubase" name="X"/>'),
+                                ("User Defined", lambda text: "\n".join(l for l in text.splitlines() if 'id="4"' not in l))):
+            factory = os.path.join(folder, mode + ".vask")
+            self.assertEqual(self.run_cli("export", mode, factory)[0], 0)
+            with open(factory) as f:
+                text = f.read()
+            partial = os.path.join(folder, mode + "-partial.vask")
+            with open(partial, "w") as f:
+                f.write(leave_out(text))
+            self.assertNotEqual(text, leave_out(text))
+            self.assertEqual(shown_and_sent(partial), shown_and_sent(factory), mode)
 
 
 if __name__ == "__main__":

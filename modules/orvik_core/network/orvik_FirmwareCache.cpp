@@ -75,13 +75,6 @@ juce::String FirmwareCache::sha256Of (const juce::MemoryBlock& bytes)
     return juce::SHA256 (bytes).toHexString().toLowerCase();
 }
 
-int FirmwareCache::compareVersions (const juce::String& a, const juce::String& b)
-{
-    const auto x = a.trim().trimCharactersAtStart ("vV").getDoubleValue();
-    const auto y = b.trim().trimCharactersAtStart ("vV").getDoubleValue();
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
 juce::String FirmwareCache::Image::describe() const
 {
     return Product::getName ((Product::PID) pid) + " firmware " + version + ", downloaded on " + fetched.formatted ("%Y-%m-%d");
@@ -218,7 +211,7 @@ std::vector<FirmwareCache::Image> FirmwareCache::findImages (int pid)
 
     std::sort (images.begin(), images.end(), [] (const Image& a, const Image& b)
     {
-        const auto order = compareVersions (a.version, b.version);
+        const auto order = FirmwareVersion::compare (a.version, b.version);
         return order != 0 ? order > 0 : a.fetched > b.fetched;
     });
 

@@ -48,7 +48,7 @@ struct FirmwareCache
     struct Image
     {
         int pid = 0;
-        juce::String fileName;      ///< as the server named it, e.g. "tonvela5s_harmek_iii_v1.05.bin"
+        juce::String fileName;      ///< as the server named it, e.g. "tonvela_5s_harmek_iii_v1.05.bin"
         juce::String version;       ///< as the catalogue gave it
         juce::Time fetched;
         juce::String sha256;        ///< lower-case hex of the bytes as they arrived
@@ -80,10 +80,6 @@ struct FirmwareCache
 
     /** Lower-case hex SHA-256 of the bytes. */
     static juce::String sha256Of (const juce::MemoryBlock& bytes);
-
-    /** Orders version texts as the catalogue's newest is chosen: each read as a decimal
-        number ("1.10" is 1.1, below "1.5"); negative when a < b. */
-    static int compareVersions (const juce::String& a, const juce::String& b);
 };
 
 } // namespace orvik

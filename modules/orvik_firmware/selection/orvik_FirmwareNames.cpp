@@ -62,34 +62,13 @@ bool isValidFmwName (juce::String name, unsigned int pid)
 
 float GetNameStringVersionFloat::operator() (const juce::String& text) const
 {
-    const auto point = text.indexOfChar ('.');
-
-    if (point <= 0)
-        return 0.0f;
-
-    return text.substring (point - 1, point + 4).getFloatValue();
+    return (float) FirmwareVersion::read (text);
 }
 
 juce::String GetFirstMaxVerFwNameFromVtree::operator() (const juce::ValueTree& catalogue) const
 {
-    if (catalogue.getNumChildren() == 0)
-        return {};
-
-    float best = -1.0f;
-    int bestPosition = 0;
-
-    for (int i = 0; i < catalogue.getNumChildren(); ++i)
-    {
-        const auto v = getNameStringVersionFloat (catalogue.getChild (i)["version"].toString());
-
-        if (v > best)
-        {
-            best = v;
-            bestPosition = i;
-        }
-    }
-
-    return catalogue.getChild (bestPosition)["fw"].toString();
+    const auto newest = FirmwareVersion::newestIn (catalogue);
+    return newest >= 0 ? catalogue.getChild (newest)["fw"].toString() : juce::String();
 }
 
 juce::URL firmwareDownloadUrl (const juce::ValueTree& catalogue, int position)

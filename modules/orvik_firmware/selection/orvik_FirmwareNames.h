@@ -16,14 +16,13 @@ struct FirmwareNameGroup
 
 extern const FirmwareNameGroup firmwareNameGroups[25];
 
-/** The version number in a text: the character before its first point, the point and at
-    most three characters after it, read as a number (so 1.10 reads as 1.1). */
+/** The version number in a text, as FirmwareVersion reads it. */
 struct GetNameStringVersionFloat
 {
     float operator() (const juce::String& text) const;
 };
 
-/** The "fw" path of the catalogue entry with the highest version; the first of equals. */
+/** The "fw" path of the catalogue entry with the highest version (FirmwareVersion::newestIn). */
 struct GetFirstMaxVerFwNameFromVtree
 {
     juce::String operator() (const juce::ValueTree& catalogue) const;

@@ -282,7 +282,8 @@ juce::Result MidiInputHandler::transfer()
         {
             resetStatusBits();
             return juce::Result::fail ("The write was stopped after block " + juce::String ((int) (position / blockDataSize))
-                                       + "; the unit stays in firmware upgrade mode: write the firmware again");
+                                       + " of " + juce::String ((int) ((firmwareSize + blockDataSize - 1) / blockDataSize))
+                                       + "; the firmware on the unit is incomplete until an image is written whole: write the firmware again");
         }
     }
 

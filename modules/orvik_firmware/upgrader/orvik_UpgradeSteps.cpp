@@ -376,7 +376,8 @@ void UpgradeSession::step4()
     /** The version dialog and the download; false when the step is to end. */
     auto chooseAndDownload = [this, &obtained, &needFile, &error, &text] (bool keepFile) -> bool
     {
-        FirmwareSelectComponent chooser (catalogue, 0);
+        // The newest is offered first, wherever the catalogue lists it; automatic mode takes it.
+        FirmwareSelectComponent chooser (catalogue, juce::jmax (0, FirmwareVersion::newestIn (catalogue)));
 
         if (Dialogs::runModal (chooser, "Firmware Version", view.dialogParent(), true) <= 0)
             return false;
@@ -515,23 +516,17 @@ void UpgradeSession::step4()
         }
         else if (catalogue.getNumChildren() > 0)
         {
-            const auto deviceVersion = getNameStringVersionFloat (selectedDevice);
-            const auto firstVersion = getNameStringVersionFloat (catalogue.getChild (0)["fw"].toString());
+            // The unit's version, from its name, against the newest the catalogue lists.
+            const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
 
-            if (deviceVersion < firstVersion)
+            if (FirmwareVersion::compare (selectedDevice, newest["version"].toString()) < 0)
             {
                 needVersionDialog = true;
-            }
-            else if (catalogue.getNumChildren() == 1
-                     || ! (deviceVersion < getNameStringVersionFloat (getFirstMaxVerFwNameFromVtree (catalogue))))
-            {
-                showInfo ("Firmware Upgrade", "Your device is up-to-date.");
-                return;
             }
             else
             {
-                needVersionDialog = true;
-                ::g_manualSelectQ = true;
+                showInfo ("Firmware Upgrade", "Your device is up-to-date.");
+                return;
             }
         }
         else
@@ -613,7 +608,32 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
     if (! kept.has_value())
         return KeptImage::declined;
 
-    if (! ::bAuto)
+    // A unit that says its version gets the same up-to-date check as a catalogue's version
+    // does, and an older image than it has is never written without asking, in any mode.
+    const auto unitVersion = forTool ? FirmwareVersion::read (selectedDevice) : 0.0;
+    const auto keptVersion = FirmwareVersion::read (kept->version);
+
+    if (unitVersion > 0.0 && keptVersion == unitVersion)
+    {
+        showInfo ("Firmware Upgrade", "The firmware server cannot be reached. Your device is up-to-date with the kept firmware "
+                                          + kept->version + ".");
+        return KeptImage::cancelled;
+    }
+
+    if (unitVersion > 0.0 && keptVersion < unitVersion)
+    {
+        const auto answer = Dialogs::askChoice (Dialogs::Kind::warning, "Firmware Upgrade",
+                                                "The firmware server cannot be reached. The firmware kept from an earlier download is older than the device's ("
+                                                    + juce::String (unitVersion, 2) + "):\n" + kept->describe() + "\n\nWrite the older firmware?",
+                                                "Write It", "Choose a File", view.dialogParent());
+
+        if (answer == 0)
+            return KeptImage::cancelled;
+
+        if (answer != 1)
+            return KeptImage::declined;
+    }
+    else if (! ::bAuto)
     {
         const auto answer = Dialogs::askChoice (Dialogs::Kind::information, "Firmware Upgrade",
                                                 "The firmware server cannot be reached.\n\nWrite the firmware kept from an earlier download?\n"
