@@ -22,13 +22,14 @@ namespace
         that loads; what is larger, packed or unpacked, is not read. */
     constexpr size_t maxSettingsBytes = 64 * 1024 * 1024;
 
+    /** The settings file's bytes, read as every file from outside is (without waiting, a
+        regular file only, within the limit); none when it cannot be read. */
     juce::MemoryBlock settingsFileBytes (const juce::File& file)
     {
         juce::MemoryBlock bytes;
-        juce::FileInputStream in (file);
 
-        if (file.existsAsFile() && in.openedOk())
-            in.readIntoMemoryBlock (bytes, (ssize_t) maxSettingsBytes + 1);
+        if (orvik::SafeFile::read (file, bytes, maxSettingsBytes, "settings file").failed())
+            bytes.reset();
 
         return bytes;
     }

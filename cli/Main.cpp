@@ -6,7 +6,7 @@
 namespace
 {
     const char* const help =
-        "Usage: tonsel-cli [--simulate [MODEL]] COMMAND ...\n"
+        "Usage: tonsel-cli COMMAND ... [--simulate [MODEL]]\n"
         "\n"
         "Commands:\n"
         "  ports [--json]                                   list the MIDI outputs and inputs\n"
@@ -19,12 +19,15 @@ namespace
         "  firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n"
         "                                                   write a firmware image (or the newest) to a keyboard\n"
         "\n"
-        "MODEL is 3S, 4S, 5S, 6S or 8S. MODE is 0 to 10 or a mode's name, such as \"User Defined\".\n"
+        "MODEL is 3S, 4S, 5S, 6S or 8S. MODE is 0 to 10 or a mode's name, such as \"Logic Pro\".\n"
+        "NAME is a port's name, its client:port address, or a part of one port's name.\n"
+        "Options may stand before or after the command.\n"
         "--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
         "--firmware-url URL then names the firmware server (on this machine) to ask, and\n"
         "--simulate-fault no-block-reply makes the keyboard leave its second block unanswered.\n"
         "--help after a command explains it; --version prints the version.\n"
-        "Exit status: 0 done, 1 the task failed, 2 the command line was wrong.\n";
+        "Exit status: 0 done, 1 the task failed, 2 the command line was wrong; a write stopped by\n"
+        "Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once the keyboard is in a safe state.\n";
 
     const char* helpOf (const juce::String& command)
     {
@@ -34,7 +37,7 @@ namespace
         if (command == "show")      return "tonsel-cli show FILE\n  Prints the map of a mapping file: every control with what the editor's boxes show.\n";
         if (command == "monitor")   return "tonsel-cli monitor [--port NAME] [--mode MODE | --file FILE] [--json]\n  Listens to the keyboard (the named port, or the one connected) and prints each message\n  with the control the editor would select for it, matched in MODE or in the map of FILE\n  (the factory Cubase map otherwise), until Ctrl+C. A keyboard unplugged and plugged back\n  is listened to again. --json prints one JSON object a line.\n";
         if (command == "firmware")  return "tonsel-cli firmware check [--model MODEL]\n  Asks the firmware catalogue for the newest version for the model. When the server\n  cannot be reached, answers from the catalogue kept from the last fetch, and says so.\n"
-                                           "tonsel-cli firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n  Writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks first\n  unless --yes. Without IMAGE it downloads the newest version from the server, or, when\n  the server cannot be reached, writes the newest image kept from an earlier download\n  (its bytes checked first), and says so. Ctrl+C stops at the next safe point, never in\n  the middle of a block.\n"
+                                           "tonsel-cli firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n  Writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks first\n  unless --yes. Without IMAGE it downloads the newest version from the server, or, when\n  the server cannot be reached, writes the newest image kept from an earlier download\n  (its bytes checked first), and says so. The image is checked (a regular file of 512\n  bytes up to 2 MiB, named for the model) before the keyboard is asked anything. Ctrl+C,\n  SIGTERM and SIGHUP stop at the next safe point, never in the middle of a block.\n"
                                            "Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware (~/.cache/...), two per model.\n";
         return nullptr;
     }

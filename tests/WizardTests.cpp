@@ -177,6 +177,29 @@ TEST_F (Wizard, AutomaticModeUpgradesA5SFromTheCatalogue)
     EXPECT_EQ (keyboard.getState(), SimulatedKeyboard::State::normal);
 }
 
+// The newest version is written, wherever the catalogue lists it.
+TEST_F (Wizard, AutomaticModeWritesTheNewestWhereverItIsListed)
+{
+    juce::MemoryBlock older (image.getSize(), true);
+    folder.getChildFile ("firmware.xml").replaceWithText (FirmwareServerStandIn::catalogue ({
+        { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" },
+        { "135", "Tonvela 5S (Harmek III)", "1.06", "fw/tonvela_5s_harmek_iii_v1.06.bin" },
+        { "135", "Tonvela 5S (Harmek III)", "1.04", "fw/tonvela_5s_harmek_iii_v1.04.bin" } }));
+    folder.getChildFile ("fw/tonvela_5s_harmek_iii_v1.05.bin").replaceWithData (older.getData(), older.getSize());
+    folder.getChildFile ("fw/tonvela_5s_harmek_iii_v1.06.bin").replaceWithData (image.getData(), image.getSize());
+    folder.getChildFile ("fw/tonvela_5s_harmek_iii_v1.04.bin").replaceWithData (older.getData(), older.getSize());
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (50);
+
+    ::bAuto = true;
+    FirmwareUpgradeComponent wizard (135, true);
+    wizard.doStep1();
+
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+    EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+}
+
 TEST_F (Wizard, StepByStepByHand)
 {
     serveFirmware();
@@ -542,6 +565,66 @@ TEST_F (BootLoaderWizard, AnUpgradeThroughTheTool)
 
     // The downloaded image is gone once the tool has written it.
     EXPECT_FALSE (juce::File (log[2].fromLastOccurrenceOf ("0x60010000 ", false, false)).exists());
+}
+
+// Without the server, a kept image as new as the unit's firmware is not written, and an
+// older one only when the user says so, although the run is automatic.
+TEST_F (BootLoaderWizard, AKeptImageGetsTheUpToDateCheck)
+{
+    writeTool ("echo 'status = 0 Success'");
+    const FirmwareServer::ScopedAddress unreachable ("http://127.0.0.1:9/");
+    FirmwareCache::keepImage (90, "senna_link_v1.20.bin", "1.20", image);
+
+    const std::pair<const char*, int> cases[] = { { "1.20", 0 }, { "1.30", 2 }, { "1.30", 1 }, { "1.10", -1 } };
+
+    for (const auto& [unitVersion, choice] : cases)
+    {
+        folder.getChildFile ("calls.log").deleteFile();
+        user.boxes.clear();
+        user.choice = choice;
+
+        // The only unit: one whose name carries its firmware version, gone into its boot
+        // loader once asked.
+        VirtualMidiService units;
+        usingService.reset();
+        usingService.emplace (units);
+        const auto name = "Senna Link " + juce::String (unitVersion);
+        auto handles = std::make_shared<std::vector<int>>();
+        handles->push_back (units.presentOutput (name, [&units, handles] (const juce::MidiMessage& m, double)
+        {
+            if (m.isSysEx())
+                for (auto h : *handles)
+                    units.withdraw (h);
+        }));
+        handles->push_back (units.presentInput (name));
+
+        {
+            FirmwareUpgradeComponent wizard (90, true);
+            wizard.doStep1();
+        }
+
+        usingService.reset();
+        const auto wrote = calls().joinIntoString ("\n").contains ("write-memory");
+        const auto context = juce::String (unitVersion) + " " + juce::String (choice) + ": " + user.titles().joinIntoString ("; ");
+
+        if (juce::String (unitVersion) == "1.20")
+        {
+            EXPECT_FALSE (wrote) << context;
+            ASSERT_FALSE (user.boxes.empty()) << context;
+            EXPECT_TRUE (user.boxes.back().text.contains ("up-to-date")) << context;
+        }
+        else if (juce::String (unitVersion) == "1.30")
+        {
+            // The older image is named and asked about; "Write It" writes it, "Choose a File" does not.
+            ASSERT_FALSE (user.boxes.empty()) << context;
+            EXPECT_TRUE (user.boxes.front().text.contains ("older than the device's (1.30)")) << user.boxes.front().text;
+            EXPECT_EQ (wrote, choice == 1) << context;
+        }
+        else
+        {
+            EXPECT_TRUE (wrote) << context;
+        }
+    }
 }
 
 TEST_F (BootLoaderWizard, AFailedEraseIsResetWhenTheWizardCloses)
