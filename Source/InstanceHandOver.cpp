@@ -41,12 +41,15 @@ namespace
 juce::String InstanceHandOver::socketPath()
 {
     const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    const auto name = identity() + "-display-" + displayKey() + ".handover";
 
     if (juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory())
-        return juce::File (runtime).getChildFile (identity() + ".handover").getFullPathName();
+        return juce::File (runtime).getChildFile (name).getFullPathName();
 
-    return "/tmp/" + identity() + "-" + juce::String ((int) getuid()) + ".handover";
+    return "/tmp/" + identity() + "-" + juce::String ((int) getuid()) + "-display-" + displayKey() + ".handover";
 }
+
+bool InstanceHandOver::isSupported()    { return true; }
 
 class InstanceHandOver::Listener : public juce::Thread
 {
@@ -161,12 +164,19 @@ bool InstanceHandOver::handToRunningInstance (const juce::String& commandLine)
     if (! fillAddress (address))
         return false;
 
+    // Only a socket of this user's is spoken to: the file name a start hands over goes to
+    // nobody else.
+    struct stat info {};
+
+    if (lstat (address.sun_path, &info) != 0 || ! S_ISSOCK (info.st_mode) || info.st_uid != getuid())
+        return false;
+
     const auto fd = socket (AF_UNIX, SOCK_STREAM, 0);
 
     if (fd < 0)
         return false;
 
-    const auto connected = connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    const auto connected = connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0 && fromSameUser (fd);
 
     if (connected)
     {
@@ -187,8 +197,24 @@ InstanceHandOver::~InstanceHandOver() = default;
 bool InstanceHandOver::isListening() const                              { return false; }
 bool InstanceHandOver::handToRunningInstance (const juce::String&)      { return false; }
 juce::String InstanceHandOver::socketPath()                             { return {}; }
+bool InstanceHandOver::isSupported()                                    { return false; }
 
 #endif
+
+juce::String InstanceHandOver::displayKey()
+{
+    auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).trim();
+
+    // ":1", ":1.0" and "localhost:1" name the same display for our purpose: its number.
+    if (display.containsChar (':'))
+        display = display.fromLastOccurrenceOf (":", false, false).upToFirstOccurrenceOf (".", false, false);
+
+    if (display.isEmpty())
+        display = juce::SystemStats::getEnvironmentVariable ("WAYLAND_DISPLAY", {}).trim();
+
+    display = display.retainCharacters ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_");
+    return display.isEmpty() ? juce::String ("none") : display.substring (0, 40);
+}
 
 juce::String& InstanceHandOver::identity()
 {

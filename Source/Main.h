@@ -6,6 +6,8 @@
 #include "InstanceHandOver.h"
 #include "QuitSignals.h"
 
+#include <iostream>
+
 #include <orvik_firmware/orvik_firmware.h>
 
 //==============================================================================
@@ -14,17 +16,26 @@ class MainApp : public juce::JUCEApplication
 public:
     const juce::String getApplicationName() override       { return "Tonvela S (Harmek III) Vask"; }
     const juce::String getApplicationVersion() override    { return "V" + juce::String (VASK_VERSION); }
-    bool moreThanOneInstanceAllowed() override             { return false; }
+    /** One program per desktop session: where the session's own hand-over works, the
+        framework's lock (one per machine, in a shared folder) is not used at all. */
+    bool moreThanOneInstanceAllowed() override             { return InstanceHandOver::isSupported(); }
 
     bool initialiseApp() override
     {
-        // A second start hands the file it was given (as a full path, or an empty text) to the
-        // running program, which opens it and comes to the front; this one goes at once.
+        // A second start in the same session hands the file it was given (as a full path, or an
+        // empty text) to the running program, which opens it and comes to the front; this one
+        // says so and goes. One that reaches no running program starts as the first.
         fileGiven = fileToOpen (getCommandLineParameterArray());
 
-        if (! moreThanOneInstanceAllowed()
+        if (InstanceHandOver::isSupported()
             && InstanceHandOver::handToRunningInstance (fileGiven == juce::File() ? juce::String() : fileGiven.getFullPathName()))
+        {
+            std::cout << getApplicationName() << " is already running on this display"
+                      << (fileGiven == juce::File() ? juce::String (": it was brought to the front.")
+                                                    : ": " + fileGiven.getFullPathName().quoted() + " was handed to it.")
+                      << std::endl;
             return false;
+        }
 
         return juce::JUCEApplicationBase::initialiseApp();
     }
@@ -72,7 +83,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        if (! moreThanOneInstanceAllowed())
+        if (InstanceHandOver::isSupported())
             handOver = std::make_unique<InstanceHandOver> ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
 
         // A signal to quit is the desktop's quit request: it waits for a firmware upgrade.

@@ -435,7 +435,7 @@ TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
     Program first;
     ASSERT_TRUE (first.start (programWithEnvironment (firstHome, runtime, display.number), 0));
 
-    const auto socket = runtime.getChildFile ("Tonsel.handover");
+    const auto socket = runtime.getChildFile ("Tonsel-display-" + juce::String (display.number) + ".handover");
 
     for (int i = 0; i < 200 && ! socket.exists(); ++i)
         juce::Thread::sleep (50);
@@ -564,6 +564,77 @@ TEST (RealProgram, OpensTheFileItIsGivenAndTheOneASecondStartHandsOver)
     root.deleteRecursively();
 }
 
+// One program per desktop session: the same user, with the same session folder, has an editor
+// on each of two displays; a second start on one display hands its file to that display's
+// editor only, and says so on its terminal.
+TEST (RealProgram, EachDisplayHasItsOwnEditorAndASecondStartHandsToItsOwn)
+{
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+
+    OneSimulatorAtATime turn;
+    VirtualDisplay left, right;
+    ASSERT_TRUE (left.running && right.running) << left.problem << right.problem;
+    const auto envLeft = "DISPLAY=:" + juce::String (left.number), envRight = "DISPLAY=:" + juce::String (right.number);
+    WindowManager managerLeft (envLeft), managerRight (envRight);
+    ASSERT_TRUE (managerLeft.ready && managerRight.ready) << "openbox did not start";
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-displays", {}, false);
+    const auto runtime = root.getChildFile ("runtime"), leftHome = root.getChildFile ("left"),
+               rightHome = root.getChildFile ("right"), secondHome = root.getChildFile ("second");
+
+    for (const auto& f : { runtime, leftHome, rightHome, secondHome })
+        f.createDirectory();
+
+    const auto file = root.getChildFile ("bitwig.vask");
+    {
+        Zelmo maker;
+        maker.neverSaveSettings();
+        maker.setCtMode (CtMode (10));
+        maker.getCurrentMap().getControlById (7).setProperty ("chan", 12, nullptr);
+        ASSERT_TRUE (maker.saveCurrentMapping (file).wasOk());
+    }
+
+    Program leftEditor, rightEditor;
+    ASSERT_TRUE (leftEditor.start (programWithEnvironment (leftHome, runtime, left.number), 0));
+    const auto leftWindow = findWindow (envLeft, "Tonvela S \\(Harmek III\\) Vask V");
+    ASSERT_TRUE (leftWindow.isNotEmpty()) << describeScreen (envLeft, "displays-left");
+
+    ASSERT_TRUE (rightEditor.start (programWithEnvironment (rightHome, runtime, right.number), 0));
+    const auto rightWindow = findWindow (envRight, "Tonvela S \\(Harmek III\\) Vask V");
+    ASSERT_TRUE (rightWindow.isNotEmpty()) << "the editor on a second display did not start; " << describeScreen (envRight, "displays-right");
+    EXPECT_TRUE (leftEditor.isRunning());
+
+    juce::ChildProcess second;
+    auto command = programWithEnvironment (secondHome, runtime, right.number);
+    command.add (file.getFullPathName());
+    ASSERT_TRUE (second.start (command, juce::ChildProcess::wantStdOut));
+    const auto finished = second.waitForProcessToFinish ((int) testing_time::generousWaitMs);
+
+    if (! finished)
+        second.kill();
+
+    const auto said = second.readAllProcessOutput();
+    EXPECT_TRUE (finished) << "the second start did not hand over and go";
+    EXPECT_EQ (second.getExitCode(), 0u);
+    EXPECT_TRUE (said.contains ("is already running on this display") && said.contains (file.getFullPathName())) << said;
+    EXPECT_FALSE (secondHome.getChildFile (".config/Orvik/Tonsel/Tonsel.conf").exists());
+    juce::Thread::sleep (1000);
+
+    for (const auto& [env, window, program] : { std::tuple { envLeft, leftWindow, &leftEditor }, std::tuple { envRight, rightWindow, &rightEditor } })
+    {
+        runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+        pressKey (env, "Escape");
+        EXPECT_TRUE (program->waitForProcessToFinish ((int) testing_time::generousWaitMs)) << "Escape did not quit the editor on " << env;
+    }
+
+    EXPECT_EQ (SavedWorkspace (rightHome).channelOf ("Bitwig", 7), 12);
+    EXPECT_EQ (SavedWorkspace (rightHome).current(), "Bitwig");
+    EXPECT_NE (SavedWorkspace (leftHome).channelOf ("Bitwig", 7), 12);
+    root.deleteRecursively();
+}
+
 // The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven
 // with real mouse and key events; the wizard is captured on the way.
 
@@ -605,8 +676,9 @@ TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
 
     // A second start hands over to the first simulator and goes, by its own identity; the
     // real program's hand-over is not the one it uses.
-    EXPECT_TRUE (runtime.getChildFile ("TonselSimulator.handover").exists());
-    EXPECT_FALSE (runtime.getChildFile ("Tonsel.handover").exists());
+    const auto displayPart = "-display-" + juce::String (display.number) + ".handover";
+    EXPECT_TRUE (runtime.getChildFile ("TonselSimulator" + displayPart).exists());
+    EXPECT_FALSE (runtime.getChildFile ("Tonsel" + displayPart).exists());
     {
         juce::ChildProcess second;
         ASSERT_TRUE (second.start (simulatorCommand, 0));
