@@ -104,13 +104,35 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     orvik::MidiPorts::addListener (this);
     followChosenDevice();
 
+    // Wherever the keyboard focus goes, an outline shows it (see paintOverChildren).
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
     setWantsKeyboardFocus (true);
     setSize (979, 473);
+    stabilizeControls();
 }
 
 ContentComponent::~ContentComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     orvik::MidiPorts::removeListener (this);
+}
+
+void ContentComponent::globalFocusChanged (juce::Component*)
+{
+    repaint();
+}
+
+void ContentComponent::paintOverChildren (juce::Graphics& g)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused == this || ! isParentOf (focused) || ! focused->isShowing())
+        return;
+
+    const auto area = getLocalArea (focused, focused->getLocalBounds()).toFloat().expanded (2.5f);
+    g.setColour (juce::Colour (0xff1e88e5));
+    g.drawRoundedRectangle (area, 4.0f, 2.0f);
 }
 
 CommandButton& ContentComponent::getCommand (const juce::String& text)
@@ -151,7 +173,18 @@ void ContentComponent::stabilizeControls()
     panel->setButtonTypes();
 
     if (auto* selected = findSelectedControl())
+    {
         updAttrBoxesWith (*selected);
+        return;
+    }
+
+    // With no control selected there is nothing for the boxes to show or change.
+    for (auto* box : { &typeBox, &channelBox, &valueBox, &optionBox })
+    {
+        box->clear (juce::dontSendNotification);
+        box->setEnabled (false);
+        box->setTooltip ("Click a control on the keyboard picture to edit what it sends");
+    }
 }
 
 void ContentComponent::updAttrBoxesWith (MappableButton& control)
@@ -190,13 +223,21 @@ void ContentComponent::updAttrBoxesWith (MappableButton& control)
     valueBox.setEnabled (value);
     optionBox.setEnabled (option);
 
-    // Where a mode fixes what a button sends, the boxes say so where the user looks.
-    const auto fixed = ! isPiano && ! pedal && ! isUsdf (mode)
-                           ? "Fixed in " + CtMode (mode).getName() + " mode - choose User Defined to edit"
-                           : juce::String();
+    // A greyed box says why, where the user looks: a mode that fixes what its buttons send, or
+    // a setting this control does not have.
+    const auto fixedByMode = ! isPiano && ! pedal && ! isUsdf (mode);
+    const std::pair<MapComboBox*, CaptionIndex> boxes[] = { { &typeBox, typeCaption }, { &channelBox, channelCaption },
+                                                           { &valueBox, valueCaption }, { &optionBox, optionCaption } };
 
-    for (auto* box : { &typeBox, &channelBox, &valueBox, &optionBox })
-        box->setTooltip (box->isEnabled() ? juce::String() : fixed);
+    for (const auto& [box, caption] : boxes)
+    {
+        if (box->isEnabled())
+            box->setTooltip ({});
+        else if (fixedByMode)
+            box->setTooltip ("Fixed in " + CtMode (mode).getName() + " mode - choose User Defined to edit");
+        else
+            box->setTooltip (captions[(size_t) caption]->getText() + " does not apply to this control");
+    }
 
     updWith (channelBox, control);
     updWith (typeBox, control);
@@ -262,7 +303,8 @@ void ContentComponent::showConnectionStatus()
 {
     juce::String text ("No keyboard connected");
     const auto problem = orvik::MidiPorts::serviceProblem();
-    connectionStatus.setTooltip (problem.describe ({}));
+    connectionStatus.setTooltip (problem ? problem.describe ({})
+                                         : (g_lastSelectedDevice.isEmpty() ? juce::String (Zelmo::noKeyboardText) : juce::String()));
 
     // A MIDI service this user may not open shows no keyboard: the cause is what to say.
     if (problem)
@@ -375,10 +417,7 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     // The letter as the key shows it: with or without Shift or Caps Lock.
     if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'R')
     {
-        // Resetting a map rewrites the live tables with the factory image; making the mode
-        // current again brings them back into step with every map.
-        workspace.getCurrentMap().reset();
-        workspace.setCtMode (workspace.getCurrentCtMode());
+        workspace.resetCurrentMap();
         stabilizeControls();
     }
     else if (key == juce::KeyPress::F1Key)

@@ -8,7 +8,8 @@
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ComboBox::Listener,
-                         private orvik::MidiPortsListener
+                         private orvik::MidiPortsListener,
+                         private juce::FocusChangeListener
 {
 public:
     /** The editor of the given workspace, which outlives it. */
@@ -22,6 +23,9 @@ public:
     void updLayoutOfComboBoxes();
     void updLayoutOfCommandBtns();
     void paint (juce::Graphics&) override;
+
+    /** An outline around the control that has the keyboard focus, so that Tab shows where it goes. */
+    void paintOverChildren (juce::Graphics&) override;
     void paintLogos (juce::Graphics&);
     juce::Rectangle<float> orvikLogoArea() const;
     juce::Rectangle<float> prodLogoArea() const;
@@ -70,6 +74,7 @@ public:
 
 
 private:
+    void globalFocusChanged (juce::Component*) override;
     enum CaptionIndex { modeCaption, valueCaption, channelCaption, typeCaption, optionCaption };
 
     void pickDeviceAutomatically();

@@ -3,6 +3,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "ContentComponent.h"
+#include "FixedSizeWindow.h"
 #include "InstanceHandOver.h"
 #include "QuitSignals.h"
 
@@ -151,11 +152,32 @@ public:
         explicit MainWindow (const juce::String& title)
             : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton)
         {
+            // A fixed size the window manager honours: the window is made not resizable before
+            // it is shown, so its size hints say so and nothing offers to maximise it.
             setUsingNativeTitleBar (true);
+            setResizable (false, false);
             setContentOwned (new ContentComponent(), true);
+            setResizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
-            setResizable (false, false);
+
+            // Once the framework has placed the window (it writes its own hints while it does).
+            juce::Timer::callAfterDelay (300, [safe = juce::Component::SafePointer<MainWindow> (this)]
+            {
+                if (safe != nullptr)
+                    askWindowManagerForFixedSize (*safe);
+            });
+        }
+
+        /** The editor takes the keyboard focus whenever its window comes to the front, so
+            that Tab moves through its controls from the start. */
+        void activeWindowStatusChanged() override
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+            if (isActiveWindow() && (focused == nullptr || focused == this))
+                if (auto* content = getContentComponent())
+                    content->grabKeyboardFocus();
         }
 
         bool keyPressed (const juce::KeyPress& key) override

@@ -249,6 +249,25 @@ public:
                                                                       : CtMap (m).getState();
     }
 
+    void resetCurrentMap()
+    {
+        const auto m = CtMap (currentMap).getCtMode();
+        const CtMap factory (createDefaultMapFor (m));
+        CtMap current (currentMap);
+
+        // The factory tables for an MCP mode's own rows, as a factory map of it is built with.
+        current.reset();
+        current.completeFrom (factory);
+
+        // Every property a control has that the factory map does not give it (the keys' curve,
+        // octave and transposition, a pedal's setting) goes; the controls stay the same nodes.
+        for (int id = 1; id <= numControlIds; ++id)
+            if (auto control = current.getControlById (id); control.isValid())
+                control.copyPropertiesFrom (factory.getControlById (id), nullptr);
+
+        setCurrentMode (m);
+    }
+
     juce::ValueTree findMode (CtMode m) const
     {
         return modes.getChildWithProperty (Tags::mode, m.getSlug());
@@ -504,7 +523,7 @@ public:
             return juce::Result::fail (problem.describe ({}));
 
         if (deviceName.isEmpty())
-            return juce::Result::fail ("No device selected");
+            return juce::Result::fail (Zelmo::noKeyboardText);
 
         orvik::PortProblem why;
         auto output = orvik::MidiPorts::openOutputNamed (deviceName, false, &why);
@@ -685,6 +704,7 @@ juce::MemoryBlock Zelmo::settingsBytes() const              { return pimpl->sett
 void Zelmo::neverSaveSettings()                             { pimpl->neverSave = true; }
 CtMode Zelmo::getCurrentCtMode() const                      { return getCurrentMap().getCtMode(); }
 void Zelmo::setCtMode (CtMode mode)                         { pimpl->setCurrentMode (mode); }
+void Zelmo::resetCurrentMap()                               { pimpl->resetCurrentMap(); }
 CtMap Zelmo::getCurrentMap() const                          { return CtMap (pimpl->currentMap); }
 void Zelmo::setPID (orvik::PID_S pid)                       { pimpl->setPID (pid); }
 orvik::PID_S Zelmo::getPID() const                          { return pimpl->pid; }

@@ -52,6 +52,10 @@ public:
 
     CtMode getCurrentCtMode() const;
     void setCtMode (CtMode mode);
+
+    /** Brings every control of the current map back to its mode's factory values (the keys,
+        pedals and wheels too) and the live tables with it; the other maps are untouched. */
+    void resetCurrentMap();
     CtMap getCurrentMap() const;
 
     void setPID (orvik::PID_S pid);
@@ -67,6 +71,11 @@ public:
 
     /** The tree of all maps, as it will be saved. */
     juce::ValueTree getModes() const;
+
+    /** What Send Data and the status line say when there is no keyboard to send to, with
+        what to do about it. */
+    static constexpr const char* noKeyboardText = "No keyboard connected: connect a Tonvela S (Harmek III) keyboard by USB, "
+                                                  "or choose one with Connect";
 
     /** Sends the live tables to the chosen output as the keyboard's mapping transfer. */
     juce::Result sendCurrentMapping();

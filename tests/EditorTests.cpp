@@ -289,6 +289,34 @@ TEST_F (Editor, TheResetKeyRestoresTheFactoryMap)
     editor->getValueBox().setSelectedItemIndex (3, juce::sendNotificationSync);
     editor->keyPressed (juce::KeyPress ('r'));
     EXPECT_EQ (ud[4 * rowSize + 2], 0x5C);
+
+    // The keys, pedals and wheels of the current map too, in the tables that are sent and in
+    // the map a save writes; the User Defined edit stays in its own map.
+    select (5);
+    editor->getValueBox().setSelectedItemIndex (3, juce::sendNotificationSync);
+    const auto file = juce::File::createTempFile (".vask");
+    file.replaceWithText (R"(<map mode="Cubase" name="x"><controls>
+        <control id="31" chan="1" curve="3" octave="10" transposition="6"/>
+        <control id="33" type="cc" chan="3" value="61"/></controls></map>)");
+    ASSERT_TRUE (workspace->openFile (file).wasOk());
+    file.deleteFile();
+    ASSERT_NE (bytesAt (piano, 5), hexBytes ("90 08 08 00 F0"));
+
+    editor->keyPressed (juce::KeyPress ('R'));
+    EXPECT_EQ (bytesAt (piano, 5), hexBytes ("90 08 08 00 F0"));
+    const auto controls = workspace->getCurrentMap().getState().getChildWithName (Tags::controls).createCopy();
+    const auto userDefined = CtMap (workspace->getModes().getChildWithProperty (Tags::mode, "User Defined"));
+    EXPECT_EQ ((int) userDefined.getControlById (5)[Tags::value], 3);
+
+    const auto keys = controls.getChildWithProperty (Tags::id, 31), pedal = controls.getChildWithProperty (Tags::id, 33);
+    EXPECT_FALSE (keys.hasProperty (Tags::cvva) || keys.hasProperty (Tags::ocva) || keys.hasProperty ("transposition"))
+        << keys.toXmlString();
+    EXPECT_EQ (pedal[Tags::type].toString(), Defa::getMstyStr (Defa::getMsgType (CtMode (1), 33)));
+    EXPECT_EQ ((int) pedal[Tags::chan], Defa::getChan (CtMode (1), 33));
+    EXPECT_EQ ((int) pedal[Tags::value], Defa::factoryValue (CtMode (1), 33));
+
+    setMode (6);
+    editor->keyPressed (juce::KeyPress ('R'));
 }
 
 TEST_F (Editor, SendData)
@@ -298,7 +326,7 @@ TEST_F (Editor, SendData)
     pump();
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Send Mapping");
-    EXPECT_EQ (messages[0].text, "No device selected");
+    EXPECT_EQ (messages[0].text, Zelmo::noKeyboardText);
 
     SimulatedKeyboard keyboard (service, 135);
     editor->getCommand ("Send Data").triggerClick();
@@ -448,10 +476,26 @@ TEST_F (Editor, BoxesAModeFixesSaySo)
         EXPECT_EQ (box->getTooltip(), "Fixed in " + CtMode (1).getName() + " mode - choose User Defined to edit");
     }
 
-    // Where the user can edit, nothing is said.
+    // Where the user can edit, nothing is said; a setting a control does not have says so.
     setMode (6);
     select (5);
     EXPECT_TRUE (editor->getTypeBox().getTooltip().isEmpty());
+    EXPECT_FALSE (editor->getOptionBox().isEnabled());
+    EXPECT_EQ (editor->getOptionBox().getTooltip(), "Clockwise does not apply to this control");
     select (31);
     EXPECT_TRUE (editor->getValueBox().getTooltip().isEmpty());
+}
+
+TEST_F (Editor, WithNoControlSelectedTheBoxesAreOff)
+{
+    makeEditor();
+    editor->clearToggleStates();
+    editor->stabilizeControls();
+
+    for (auto* box : { &editor->getTypeBox(), &editor->getChannelBox(), &editor->getValueBox(), &editor->getOptionBox() })
+    {
+        EXPECT_FALSE (box->isEnabled());
+        EXPECT_EQ (box->getNumItems(), 0);
+        EXPECT_EQ (box->getTooltip(), "Click a control on the keyboard picture to edit what it sends");
+    }
 }

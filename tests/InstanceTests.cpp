@@ -606,6 +606,12 @@ TEST (RealProgram, EachDisplayHasItsOwnEditorAndASecondStartHandsToItsOwn)
     ASSERT_TRUE (rightWindow.isNotEmpty()) << "the editor on a second display did not start; " << describeScreen (envRight, "displays-right");
     EXPECT_TRUE (leftEditor.isRunning());
 
+    // The window's one size is in its hints, so the window manager offers no maximising.
+    juce::Thread::sleep (500);
+    const auto hints = runTool ({ "env", envLeft, "xprop", "-id", leftWindow, "WM_NORMAL_HINTS" });
+    const auto sizeAfter = [&hints] (const char* what) { return hints.fromFirstOccurrenceOf (what, false, false).upToFirstOccurrenceOf ("\n", false, false).trim(); };
+    EXPECT_TRUE (sizeAfter ("minimum size:").isNotEmpty() && sizeAfter ("minimum size:") == sizeAfter ("maximum size:")) << hints;
+
     juce::ChildProcess second;
     auto command = programWithEnvironment (secondHome, runtime, right.number);
     command.add (file.getFullPathName());
