@@ -146,27 +146,35 @@ public:
     }
 
     //==============================================================================
-    class MainWindow : public juce::DocumentWindow
+    class MainWindow : public juce::DocumentWindow,
+                       private juce::Timer
     {
     public:
         explicit MainWindow (const juce::String& title)
             : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton)
         {
-            // A fixed size the window manager honours: the window is made not resizable before
-            // it is shown, so its size hints say so and nothing offers to maximise it.
             setUsingNativeTitleBar (true);
-            setResizable (false, false);
             setContentOwned (new ContentComponent(), true);
-            setResizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
+            setResizable (false, false);
 
-            // Once the framework has placed the window (it writes its own hints while it does).
-            juce::Timer::callAfterDelay (300, [safe = juce::Component::SafePointer<MainWindow> (this)]
-            {
-                if (safe != nullptr)
-                    askWindowManagerForFixedSize (*safe);
-            });
+            // A fixed size the window manager honours, so that nothing offers to maximise the
+            // window: told once the framework has placed it, and again after every move (the
+            // framework writes its own hints whenever it places the window).
+            startTimer (300);
+        }
+
+        void moved() override
+        {
+            juce::DocumentWindow::moved();
+            startTimer (300);
+        }
+
+        void timerCallback() override
+        {
+            stopTimer();
+            askWindowManagerForFixedSize (*this);
         }
 
         /** The editor takes the keyboard focus whenever its window comes to the front, so

@@ -539,6 +539,9 @@ public:
             return juce::Result::fail (why.describe (deviceName));
         }
 
+        // The paced transfer keeps its pace when other programs keep the machine busy.
+        const orvik::ScopedTransferScheduling scheduling;
+
         output->sendMessageNow (orvik::startMarker());
         output->sendMessageNow (Messages::makeStart (Zelmo::transferProductNumber (pid), m));
         orvik::pauseFor (2.0);

@@ -4,12 +4,15 @@
 #include "tonsel.h"
 #include <orvik_simulation/orvik_simulation.h>
 #include "support/TestHome.h"
+#include "BusyLoad.h"
 
 #include <algorithm>
 #include <cstdio>
 
-int main()
+int main (int argc, char* argv[])
 {
+    // Busy processes first, before any thread of ours exists.
+    const BusyLoad busy (BusyLoad::countIn (argc, argv));
     TestHome home;
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -58,6 +61,8 @@ int main()
     std::sort (times.begin(), times.end());
     const auto median = (times[runs / 2 - 1] + times[runs / 2]) / 2.0;
 
+    std::printf ("busy processes beside it: %d; scheduling of the transfer: %s\n", busy.size(),
+                 orvik::ScopedTransferScheduling::lastDescription().toRawUTF8());
     std::printf ("mapping transfer: median %.2f ms over %d runs / pacing floor %.0f ms = %.3f (target at most 1.03)\n",
                  median, runs, floorMs, median / floorMs);
     std::printf ("shortest pause after a paced pair: %.3f ms (target at least 1 ms)\n", shortestPause);

@@ -7,6 +7,7 @@
 
 #include <orvik_simulation/orvik_simulation.h>
 #include "support/TestHome.h"
+#include "BusyLoad.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -100,8 +101,10 @@ namespace
     }
 }
 
-int main()
+int main (int argc, char* argv[])
 {
+    // Busy processes first, before any thread of ours exists.
+    const BusyLoad busy (BusyLoad::countIn (argc, argv));
     TestHome home;
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -187,7 +190,8 @@ int main()
         gaps.push_back (f.gap);
     }
 
-    std::printf ("\n%d transfers of 64 KiB, minimum / median / maximum:\n", runs);
+    std::printf ("\n%d transfers of 64 KiB beside %d busy processes (scheduling of the transfer: %s), minimum / median / maximum:\n",
+                 runs, busy.size(), orvik::ScopedTransferScheduling::lastDescription().toRawUTF8());
     std::printf ("wall time / protocol floor: %s (target: median at most 1.03)\n", spread (ratios, "%.3f").toRawUTF8());
     std::printf ("processor time / wall time: %s (target at most 0.10)\n", spread (cpus, "%.3f").toRawUTF8());
     std::printf ("longest gap between runs of a 10 ms timer: %s ms (target at most 30 ms in every transfer)\n",

@@ -1,5 +1,9 @@
 #if JUCE_LINUX
+ #include <pthread.h>
+ #include <sched.h>
  #include <sys/prctl.h>
+ #include <sys/resource.h>
+ #include <unistd.h>
 #endif
 
 namespace juce
@@ -39,6 +43,77 @@ void WaitClock::add (int ms) noexcept
 {
     if (ms > 0)
         waitedMs.fetch_add (ms, std::memory_order_acq_rel);
+}
+
+namespace
+{
+    std::mutex lastSchedulingLock;
+    juce::String lastScheduling { "normal (no transfer yet)" };
+}
+
+ScopedTransferScheduling::ScopedTransferScheduling()
+{
+   #if JUCE_LINUX
+    sched_param old {};
+
+    if (pthread_getschedparam (pthread_self(), &oldPolicy, &old) != 0)
+    {
+        refusal = errno;
+    }
+    else
+    {
+        oldPriority = old.sched_priority;
+
+        // A low real-time priority, within the user's allowance when not root: above every
+        // ordinary program, below the system's own real-time threads and the audio servers.
+        priority = juce::jmax (sched_get_priority_min (SCHED_FIFO), 10);
+        rlimit allowance {};
+
+        if (geteuid() != 0 && getrlimit (RLIMIT_RTPRIO, &allowance) == 0 && allowance.rlim_cur != RLIM_INFINITY)
+            priority = juce::jmin (priority, (int) allowance.rlim_cur);
+
+        sched_param wanted {};
+        wanted.sched_priority = priority;
+        const auto result = priority > 0 ? pthread_setschedparam (pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &wanted) : EPERM;
+
+        if (result == 0)
+            realTime = changed = true;
+        else
+            refusal = result;
+    }
+   #else
+    refusal = ENOTSUP;
+   #endif
+
+    const std::lock_guard<std::mutex> lock (lastSchedulingLock);
+    lastScheduling = describe();
+}
+
+ScopedTransferScheduling::~ScopedTransferScheduling()
+{
+   #if JUCE_LINUX
+    if (changed)
+    {
+        sched_param old {};
+        old.sched_priority = oldPriority;
+        pthread_setschedparam (pthread_self(), oldPolicy, &old);
+    }
+   #endif
+}
+
+juce::String ScopedTransferScheduling::describe() const
+{
+    if (realTime)
+        return "real-time (SCHED_FIFO, priority " + juce::String (priority) + ")";
+
+    juce::String why (std::strerror (refusal));
+    return "normal (real-time refused: " + why.substring (0, 1).toLowerCase() + why.substring (1) + ")";
+}
+
+juce::String ScopedTransferScheduling::lastDescription()
+{
+    const std::lock_guard<std::mutex> lock (lastSchedulingLock);
+    return lastScheduling;
 }
 
 void pauseFor (double ms)

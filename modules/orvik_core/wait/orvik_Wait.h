@@ -28,6 +28,35 @@ struct WaitClock
     static void add (int ms) noexcept;
 };
 
+/** For as long as it lives, the calling thread runs in the real-time class that audio and
+    MIDI programs use on a Linux desktop (SCHED_FIFO at a low priority, within what the
+    system allows this user: root, or a real-time allowance such as the audio group's), so
+    that its paced pauses end on time when other programs keep every core busy. Where that is
+    refused, the thread keeps its scheduling and the transfer its pace as before, only later
+    under load. Children started meanwhile do not inherit it. The pauses themselves are the
+    same in both cases: the thread sleeps, it never spins. */
+class ScopedTransferScheduling
+{
+public:
+    ScopedTransferScheduling();
+    ~ScopedTransferScheduling();
+
+    bool isRealTime() const noexcept            { return realTime; }
+
+    /** What the thread got, for a benchmark's report: "real-time (SCHED_FIFO, priority 10)"
+        or "normal (real-time refused: operation not permitted)". */
+    juce::String describe() const;
+
+    /** describe() of the most recent one, on any thread. */
+    static juce::String lastDescription();
+
+private:
+    bool realTime = false, changed = false;
+    int oldPolicy = 0, oldPriority = 0, refusal = 0, priority = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedTransferScheduling)
+};
+
 /** Waits at least the given time and not much more: mostly asleep, the last moment yielding.
     A plain sleep overshoots by a good part of a millisecond, which adds up over the protocols'
     thousands of 1 ms pauses. */

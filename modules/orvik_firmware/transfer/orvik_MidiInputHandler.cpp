@@ -204,6 +204,9 @@ juce::Result MidiInputHandler::transfer()
         return juce::Result::fail ("Firmware exception!");
 
     const auto total = (int) firmwareSize + 3;
+
+    // The paced write keeps its pace when other programs keep the machine busy.
+    const ScopedTransferScheduling scheduling;
     pacer.restart();
 
     struct IdleAtEnd { MidiInputHandler& h; ~IdleAtEnd() { h.enter (Phase::idle); } } idleAtEnd { *this };
