@@ -3,6 +3,7 @@ and what the simulated keyboard took. Usage: test_cli.py TONSEL_CLI FIRMWARE_SER
 
 import json
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -360,6 +361,40 @@ class Cli(unittest.TestCase):
             taken = int(out.split("The simulated keyboard took ")[1].split()[0])
             self.assertTrue(0 < taken < 16, out)
             self.assertIn("was reset; deviations: none", out)
+
+    def test_without_the_real_time_class_the_transfers_are_the_same(self):
+        # As a user with no real-time allowance the transfers ask for it, are refused, and send
+        # the same bytes with the same pauses (a shorter one is a deviation to the keyboard).
+        if os.geteuid() != 0 or not os.path.exists("/usr/bin/setpriv"):
+            self.skipTest("needs root and setpriv to run as a user without the allowance")
+
+        folder = tempfile.mkdtemp(prefix="vask-nobody-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", folder])
+        os.chmod(folder, 0o777)
+        image = os.path.join(folder, "tonvela_5s_harmek_iii_v1.08.bin")
+        with open(image, "wb") as f:
+            f.write(bytes((i * 7) & 0xFF for i in range(1024)))
+        self.assertEqual(self.run_cli("export", "User Defined", os.path.join(folder, "ud.vask"))[0], 0)
+        os.chmod(os.path.join(folder, "ud.vask"), 0o644)
+
+        # A copy of the tool where the other user can reach it, whatever the build folder allows.
+        cli = os.path.join(folder, "tonsel-cli")
+        shutil.copy(CLI, cli)
+        os.chmod(cli, 0o755)
+
+        def run(*prefix):
+            env = dict(self.env, HOME=folder, XDG_CONFIG_HOME=folder, XDG_CACHE_HOME=folder, TMPDIR=folder)
+            sent = subprocess.run([*prefix, cli, "--simulate", "send", "ud.vask"], cwd=folder, env=env,
+                                  capture_output=True, text=True, timeout=60 * SLOWDOWN)
+            wrote = subprocess.run([*prefix, cli, "--simulate", "firmware", "write", image, "--yes"], cwd=folder, env=env,
+                                   capture_output=True, text=True, timeout=120 * SLOWDOWN)
+            return sent.returncode, sent.stdout, wrote.returncode, wrote.stdout.splitlines()[-1]
+
+        as_root = run()
+        as_nobody = run("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+        self.assertEqual(as_nobody, as_root)
+        self.assertEqual(as_root[0], 0)
+        self.assertIn("took 2 blocks and was reset; deviations: none", as_root[3])
 
     def test_files_are_written_where_their_path_points_or_refused(self):
         def fifo(path):
