@@ -256,7 +256,9 @@ public:
         CtMap current (currentMap);
 
         // The factory tables for an MCP mode's own rows, as a factory map of it is built with.
-        current.reset();
+        if (m.isMack())
+            writeFactoryTables();
+
         current.completeFrom (factory);
 
         // Every property a control has that the factory map does not give it (the keys' curve,

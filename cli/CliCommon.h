@@ -37,9 +37,6 @@ struct Arguments
         when there is none. */
     juce::String next();
 
-    /** An option left over (an unknown one), or empty. */
-    juce::String unknownOption() const;
-
     /** What is wrong with the words a command left: an option without its value, an unknown
         option, an extra argument; empty when nothing is. */
     juce::String leftOver (const juce::String& command) const;

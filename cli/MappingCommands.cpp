@@ -65,15 +65,6 @@ juce::String Arguments::next()
     return {};
 }
 
-juce::String Arguments::unknownOption() const
-{
-    for (const auto& w : words)
-        if (w.startsWith ("-"))
-            return w;
-
-    return {};
-}
-
 juce::String Arguments::leftOver (const juce::String& command) const
 {
     if (missingValue.isNotEmpty())
