@@ -5,6 +5,7 @@
 #include "ContentComponent.h"
 #include "FixedSizeWindow.h"
 #include "InstanceHandOver.h"
+#include "QueuedXEvents.h"
 #include "QuitSignals.h"
 
 #include <iostream>
@@ -93,6 +94,7 @@ public:
         initValueNameTables();
         initializeApplication();
         mainWindow = std::make_unique<MainWindow> (windowTitle());
+        queuedEvents = std::make_unique<QueuedXEvents> (*mainWindow);
 
         // A file given at the start loads once the window is up.
         if (fileGiven != juce::File())
@@ -111,6 +113,7 @@ public:
     void shutdown() override
     {
         quitSignals = nullptr;
+        queuedEvents = nullptr;
         mainWindow = nullptr;
         handOver = nullptr;
 
@@ -217,4 +220,5 @@ private:
     std::unique_ptr<QuitSignals> quitSignals;
     juce::File fileGiven;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<QueuedXEvents> queuedEvents;
 };
