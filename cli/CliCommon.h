@@ -4,7 +4,6 @@
 #include "DeviceSelectComponent.h"
 
 #include <orvik_firmware/orvik_firmware.h>
-#include <orvik_simulation/orvik_simulation.h>
 
 #include <iostream>
 #include <optional>
@@ -84,15 +83,29 @@ juce::String resolvePort (const juce::String& given, const Output& io, Status& s
 std::optional<Target> chooseTarget (const std::optional<juce::String>& port, const std::optional<juce::String>& model,
                                     const Output& io, Status& status);
 
-/** The simulated keyboard and its MIDI service, in place while this lives (--simulate). */
+/** The simulated keyboard of --simulate, on a MIDI service of its own that the tool uses
+    while this lives. Only a developer's build of the tool carries it (tonsel-cli-dev); the
+    shipped tool holds none of the simulation. */
 struct Simulation
 {
-    explicit Simulation (int pid);
+    virtual ~Simulation() = default;
 
-    orvik::VirtualMidiService service;
-    orvik::MidiPorts::ScopedService usingService { service };
-    SimulatedKeyboard keyboard;
+    /** The keyboard answers an upgrade request after this long. */
+    virtual void setUpgradeDelayMs (int ms) = 0;
+
+    /** "The simulated keyboard took mode N: <bytes>" for the last mapping it took, or nothing. */
+    virtual juce::String mappingReport() const = 0;
+
+    /** How a firmware write went on the keyboard's side: blocks, reset, deviations, requests. */
+    virtual juce::String upgradeReport() const = 0;
 };
+
+/** A simulated keyboard of the model (leaving its second firmware block unanswered when
+    asked), or nothing in the shipped tool. */
+std::unique_ptr<Simulation> makeSimulation (int pid, bool leaveSecondBlockUnanswered);
+
+/** Whether this build of the tool has --simulate. */
+bool canSimulate();
 
 /** The tool's workspace: the factory maps, never saved to the editor's settings. */
 Zelmo& toolWorkspace();

@@ -346,19 +346,12 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
     }
 
     if (simulation != nullptr)
-        simulation->keyboard.setUpgradeDelayMs (300);
+        simulation->setUpgradeDelayMs (300);
 
     const auto status = what == "check" ? check (args, io) : write (args, io);
 
     if (simulation != nullptr && what == "write")
-    {
-        const auto& k = simulation->keyboard;
-        const auto deviations = k.getDeviations();
-        io.line ("The simulated keyboard took " + juce::String (k.getBlocksWritten()) + " blocks and "
-                 + (k.getResets() > 0 ? juce::String ("was reset") : juce::String ("was not reset")) + "; deviations: "
-                 + (deviations.isEmpty() ? juce::String ("none") : deviations.joinIntoString ("; "))
-                 + "; upgrade requests: " + juce::String (k.getUpgradeRequests()));
-    }
+        io.line (simulation->upgradeReport());
 
     return status;
 }

@@ -6,7 +6,7 @@
 namespace
 {
     const char* const help =
-        "Usage: tonsel-cli COMMAND ... [--simulate [MODEL]]\n"
+        "Usage: tonsel-cli COMMAND ...\n"
         "\n"
         "Commands:\n"
         "  ports [--json]                                   list the MIDI outputs and inputs\n"
@@ -22,12 +22,16 @@ namespace
         "MODEL is 3S, 4S, 5S, 6S or 8S. MODE is 0 to 10 or a mode's name, such as \"Logic Pro\".\n"
         "NAME is a port's name, its client:port address, or a part of one port's name.\n"
         "Options may stand before or after the command.\n"
-        "--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
-        "--firmware-url URL then names the firmware server (on this machine) to ask, and\n"
-        "--simulate-fault no-block-reply makes the keyboard leave its second block unanswered.\n"
         "--help after a command explains it; --version prints the version.\n"
         "Exit status: 0 done, 1 the task failed, 2 the command line was wrong; a write stopped by\n"
         "Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once the keyboard is in a safe state.\n";
+
+    // Only in a developer's build of the tool.
+    const char* const simulationHelp =
+        "\n"
+        "--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
+        "--firmware-url URL then names the firmware server (on this machine) to ask, and\n"
+        "--simulate-fault no-block-reply makes the keyboard leave its second block unanswered.\n";
 
     const char* helpOf (const juce::String& command)
     {
@@ -66,6 +70,9 @@ int main (int argc, char* argv[])
 
     if (const auto simulateAt = args.words.indexOf ("--simulate"); simulateAt >= 0)
     {
+        if (! cli::canSimulate())
+            return cli::usageError (io, "--simulate is in a developer's build of the tool only (tonsel-cli-dev)");
+
         const auto model = args.words[simulateAt + 1];
         simulated = cli::pidOfModel (model);
 
@@ -95,7 +102,7 @@ int main (int argc, char* argv[])
     if (wantsHelp)
     {
         if (command.isEmpty())
-            io.out << help;
+            io.out << help << (cli::canSimulate() ? simulationHelp : "");
         else if (auto* text = helpOf (command))
             io.out << text;
         else
@@ -116,19 +123,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
     initValueNameTables();
 
-    std::unique_ptr<cli::Simulation> simulation;
-
-    if (simulated != 0)
-    {
-        simulation = std::make_unique<cli::Simulation> (simulated);
-
-        if (fault.has_value())
-        {
-            SimulatedKeyboard::Faults faults;
-            faults.noReplyToBlock = 1;
-            simulation->keyboard.setFaults (faults);
-        }
-    }
+    const auto simulation = simulated != 0 ? cli::makeSimulation (simulated, fault.has_value()) : nullptr;
 
     cli::Status status = cli::usage;
 

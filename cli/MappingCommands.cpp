@@ -190,10 +190,6 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
     return target;
 }
 
-Simulation::Simulation (int pid) : keyboard (service, pid)
-{
-}
-
 Zelmo& toolWorkspace()
 {
     auto* workspace = Zelmo::getInstance();
@@ -234,11 +230,6 @@ namespace
         }
 
         return list;
-    }
-
-    juce::String hexOf (const std::vector<juce::uint8>& bytes)
-    {
-        return juce::String::toHexString (bytes.data(), (int) bytes.size());
     }
 }
 
@@ -353,14 +344,8 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
 
     io.line ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
 
-    if (simulation != nullptr)
-    {
-        const auto mappings = simulation->keyboard.getMappings();
-
-        if (! mappings.empty())
-            io.line ("The simulated keyboard took mode " + juce::String (mappings.back().mode) + ": "
-                     + hexOf (mappings.back().bytes));
-    }
+    if (simulation != nullptr && simulation->mappingReport().isNotEmpty())
+        io.line (simulation->mappingReport());
 
     return done;
 }

@@ -24,6 +24,18 @@ for f in ./usr/bin/Tonsel ./usr/bin/tonsel-cli ./usr/share/applications/com.orvi
     grep -q " $f\$" <<< "$contents" || { echo "not in the package: $f" >&2; exit 1; }
 done
 
+# Every installed program is the shipped build: no simulated keyboard or service, no test
+# hook (their type names would remain even in stripped programs).
+unpacked="$(mktemp -d)"
+dpkg-deb -x "$deb" "$unpacked"
+for program in "$unpacked"/usr/bin/*; do
+    if grep -a -o -E 'SimulatedKeyboard|VirtualMidiService|ForTesting' "$program" | head -n 1 | grep -q .; then
+        echo "$(basename "$program") holds the simulation or a test hook" >&2; rm -rf "$unpacked"; exit 1
+    fi
+done
+rm -rf "$unpacked"
+echo "No simulation or test hook in: $(dpkg-deb -c "$deb" | awk '/\/usr\/bin\/./ {print $6}' | xargs -n1 basename | tr '\n' ' ')"
+
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get install -y -q "$deb" > /dev/null
 work="$(mktemp -d /tmp/vask-package.XXXXXX)"
@@ -38,6 +50,9 @@ trap cleanup EXIT
 
 [ "$(command -v Tonsel)" = "/usr/bin/Tonsel" ] || { echo "Tonsel is not on the path" >&2; exit 1; }
 /usr/bin/tonsel-cli --version
+if /usr/bin/tonsel-cli ports --simulate > "$work/simulate.txt" 2>&1 || ! grep -q "developer's build" "$work/simulate.txt"; then
+    cat "$work/simulate.txt"; echo "the installed tool should refuse --simulate" >&2; exit 1
+fi
 
 # A display of its own, the editor started as the desktop would start it.
 display=""

@@ -105,7 +105,7 @@ PORT="Tonvela 5S (HK III) MIDI 1"
 HOST_CARD=$(awk '/Tonvela 5S/ {print $1; exit}' /proc/asound/cards)
 
 # ---------------------------------------------------------------- a mapping, byte for byte
-expected=$(tonsel-cli --simulate 5S send user.map 2>/dev/null | sed -n 's/.*took mode \([0-9]*\): \(.*\)/\1 \2/p')
+expected=$(cat /checks/user.expected)
 if tonsel-cli send user.map --port "$PORT" > /tmp/send.txt 2>&1; then
     report > /dev/null
     got="$(field mode) $(field bytes)"

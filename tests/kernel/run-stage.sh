@@ -27,7 +27,7 @@ pinned=linux-image-6.1.0-58-amd64
 die() { echo "kernel stage: $*" >&2; exit 1; }
 say() { echo "kernel stage: $*"; }
 
-for program in tonsel-cli vask_gadget_keyboard vask_kernel_checks; do
+for program in tonsel-cli tonsel-cli-dev vask_gadget_keyboard vask_kernel_checks; do
     [ -x "$build/$program" ] || die "$build/$program is missing: build first (scripts/build)"
 done
 
@@ -115,6 +115,10 @@ printf 'root:x:0:\naudio:x:29:\nnogroup:x:65534:\n' > "$initrd/etc/group"
 
 HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" "$build/tonsel-cli" export "User Defined" "$initrd/checks/user.map" >/dev/null 2>&1 \
     || die "tonsel-cli could not export a mapping file"
+# What the keyboard must take for it, from the developer's tool and its simulated keyboard.
+HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" "$build/tonsel-cli-dev" --simulate 5S send "$initrd/checks/user.map" 2>/dev/null \
+    | sed -n 's/.*took mode \([0-9]*\): \(.*\)/\1 \2/p' > "$initrd/checks/user.expected"
+[ -s "$initrd/checks/user.expected" ] || die "the simulated keyboard took nothing from tonsel-cli-dev"
 head -c 65536 /dev/urandom > "$initrd/checks/image.bin"
 (cd "$initrd/checks" && sha256sum image.bin | cut -d' ' -f1 > image.sha256)
 install -m 755 "$root/tests/kernel/guest-checks.sh" "$initrd/init"
