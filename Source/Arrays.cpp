@@ -1,6 +1,5 @@
 #include "Arrays.h"
 #include "CtMap.h"
-#include "tonsel.h"
 
 #include <cstring>
 
@@ -751,13 +750,8 @@ int Defa::selForMsgType (int code)
     return -1;
 }
 
-int Defa::getMsVal (int id)
+int Defa::getMsVal (int mode, int id)
 {
-    int mode = CtMode::cubase;
-
-    if (auto* z = Zelmo::getInstance())
-        mode = z->getCurrentMap().getCtMode();
-
     return modeRow (mode, id)[2];
 }
 

@@ -295,7 +295,8 @@ struct Defa
     static int selForval2 (int mode, int kind, int v);
     static int indexForvalue (int mode, int kind, int v);
     static int selForMsgType (int code);
-    static int getMsVal (int id);
+    /** The factory value byte of a control in a mode's table. */
+    static int getMsVal (int mode, int id);
 
     static const char* getNameHUI (int mode, int kind, int sel);
     static const char* getButtonName (int mode, int sel);

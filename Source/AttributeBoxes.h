@@ -1,24 +1,43 @@
 #pragma once
 
-#include "Buttons.h"
+#include "tonsel.h"
 
-/** Filling the editor's four attribute boxes for the selected control: each function fills
-    its box with the choices the control has in the current mode and returns the index to
-    select (-1: none). */
+#include <array>
+
+/** What the editor's four attribute boxes offer for a control of the workspace's current map:
+    worked out here, in one place, from the workspace and the control's node alone. The editor
+    copies it into its boxes, `tonsel-cli show` prints it, and tests read it, so they agree by
+    construction. */
 namespace AttributeBoxes
 {
-    /** What filling a box needs to know of the selected control. */
-    struct Context
+    /** The boxes in the order the description holds them. */
+    enum Which { typeBox, channelBox, valueBox, optionBox };
+
+    /** One box: its caption, whether it can be changed (and when not, why), its items with the
+        number behind each where the box maps items to numbers, and the item selected. */
+    struct Box
     {
-        MappableButton& control;
-        int id, mode;
-        bool isPiano, pedal, mackie;
-        int code, kind;
-        const juce::uint8* pedalRow;
+        juce::String caption;
+        bool enabled = false;
+        juce::String tooltip;
+        juce::StringArray items;
+        juce::Array<int> values;
+        int selected = -1;
+
+        /** The selected item's text, or an empty text when none is selected. */
+        juce::String selectedText() const;
     };
 
-    int fillType (MapComboBox& box, const Context& c);
-    int fillChannel (MapComboBox& box, const Context& c);
-    int fillValue (MapComboBox& box, const Context& c);
-    int fillOption (MapComboBox& box, const Context& c);
+    using Description = std::array<Box, 4>;
+
+    /** The kind the panel gives a control, which decides what its boxes list: the keys, a pedal
+        or wheel, the jog wheel, the fader, else a button (the Master button 23 too). */
+    CtKind kindOnThePanel (int id);
+
+    /** The boxes of a control (its node in the workspace's current map) in the current mode. */
+    Description describe (const Zelmo& workspace, const juce::ValueTree& control);
+
+    /** The boxes of the control with this identifier in the workspace's current map; all off
+        when the map has no such control. */
+    Description describe (const Zelmo& workspace, int id);
 }

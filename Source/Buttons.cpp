@@ -14,8 +14,8 @@ namespace
 const int modIdForSel[11] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
 
 //==============================================================================
-MappableButton::MappableButton (const juce::String& name)
-    : juce::TextButton (name)
+MappableButton::MappableButton (const juce::String& name, Zelmo& w)
+    : juce::TextButton (name), workspace (w)
 {
     setColour (juce::TextButton::buttonOnColourId, juce::Colours::greenyellow);
 }
@@ -44,10 +44,7 @@ void MappableButton::setMapping (juce::ValueTree control)
 
 bool MappableButton::inUserDefined() const
 {
-    if (auto* z = Zelmo::getInstance())
-        return isUsdf (z->getCurrentCtMode());
-
-    return false;
+    return isUsdf (workspace.getCurrentCtMode());
 }
 
 juce::uint8* MappableButton::row() const
@@ -161,9 +158,6 @@ CtModeComboBox::CtModeComboBox()
         if (name.isNotEmpty())
             addItem (juce::String (i + 1) + ") " + name, i + 1);
     }
-
-    if (auto* z = Zelmo::getInstance())
-        setSelectedItemIndex ((int) z->getCurrentCtMode(), juce::dontSendNotification);
 }
 
 CtMode CtModeComboBox::getSelectedMode() const

@@ -10,7 +10,8 @@
 class MappableButton : public juce::TextButton
 {
 public:
-    explicit MappableButton (const juce::String& name);
+    /** A control of the panel showing the workspace's current map. */
+    MappableButton (const juce::String& name, Zelmo& workspace);
 
     void setType (CtKind k)                 { kind = k; }
     CtKind getType() const                  { return kind; }
@@ -38,6 +39,8 @@ private:
     bool isPiano() const                    { return cid == 31; }
     bool isPedalOrWheel() const             { return Defa::controlIsPedalOrWheel (cid); }
     bool inUserDefined() const;
+
+    Zelmo& workspace;
 
     int cid = -1;
     CtKind kind { -1 };

@@ -7,16 +7,12 @@ namespace
     juce::Image load (const char* data, int size)     { return juce::ImageCache::getFromMemory (data, size); }
 }
 
-ContentComponent::ContentComponent() : ContentComponent (*Zelmo::getInstance())
-{
-}
-
 ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
 {
     for (auto& c : captions)
         c = std::make_unique<juce::Label>();
 
-    panel = std::make_unique<MixerSection>();
+    panel = std::make_unique<MixerSection> (workspace);
 
     orvikLogo = load (BinaryData::OrvikLogo_png, BinaryData::OrvikLogo_pngSize);
     prodLogo = load (BinaryData::prod_png, BinaryData::prod_pngSize);
@@ -55,6 +51,7 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
         addAndMakeVisible (label);
     }
 
+    modeBox.setSelectedItemIndex ((int) workspace.getCurrentCtMode(), juce::dontSendNotification);
     addAndMakeVisible (modeBox);
     modeBox.addListener (this);
 
@@ -189,81 +186,31 @@ void ContentComponent::stabilizeControls()
 
 void ContentComponent::updAttrBoxesWith (MappableButton& control)
 {
-    const auto id = control.getCid();
-    const auto mode = (int) workspace.getCurrentCtMode();
-    const bool isPiano = id == 31;
-    const bool pedal = Defa::controlIsPedalOrWheel (id);
-
-    captions[typeCaption]->setText (isPiano ? "Velocity Curve" : "Msg Type", juce::dontSendNotification);
-    captions[valueCaption]->setText (isPiano ? "Octave" : "Message", juce::dontSendNotification);
-    captions[optionCaption]->setText (isPiano ? "Trans" : (pedal ? "Sustain" : "Clockwise"), juce::dontSendNotification);
-
-    bool type = false, channel = false, value = false, option = false;
-
-    if (isPiano)
-    {
-        type = channel = value = option = true;
-    }
-    else if (pedal)
-    {
-        type = channel = true;
-        value = id != 34;
-        option = id == 32;
-    }
-    else if (isUsdf (mode))
-    {
-        type = id != 19 && id != 20;
-        channel = id != 21;
-        value = true;
-        option = id == 18 || id == 20;
-    }
-
-    typeBox.setEnabled (type);
-    channelBox.setEnabled (channel);
-    valueBox.setEnabled (value);
-    optionBox.setEnabled (option);
-
-    // A greyed box says why, where the user looks: a mode that fixes what its buttons send, or
-    // a setting this control does not have.
-    const auto fixedByMode = ! isPiano && ! pedal && ! isUsdf (mode);
+    const auto description = AttributeBoxes::describe (workspace, control.getCid());
     const std::pair<MapComboBox*, CaptionIndex> boxes[] = { { &typeBox, typeCaption }, { &channelBox, channelCaption },
                                                            { &valueBox, valueCaption }, { &optionBox, optionCaption } };
+    const AttributeBoxes::Which which[] = { AttributeBoxes::typeBox, AttributeBoxes::channelBox,
+                                            AttributeBoxes::valueBox, AttributeBoxes::optionBox };
 
-    for (const auto& [box, caption] : boxes)
+    for (size_t i = 0; i < std::size (boxes); ++i)
     {
-        if (box->isEnabled())
-            box->setTooltip ({});
-        else if (fixedByMode)
-            box->setTooltip ("Fixed in " + CtMode (mode).getName() + " mode - choose User Defined to edit");
-        else
-            box->setTooltip (captions[(size_t) caption]->getText() + " does not apply to this control");
+        const auto& [box, caption] = boxes[i];
+        captions[(size_t) caption]->setText (description[(size_t) which[i]].caption, juce::dontSendNotification);
+        show (*box, description[(size_t) which[i]]);
     }
-
-    updWith (channelBox, control);
-    updWith (typeBox, control);
-    updWith (valueBox, control);
-    updWith (optionBox, control);
 }
 
-void ContentComponent::updWith (MapComboBox& box, MappableButton& control)
+void ContentComponent::show (MapComboBox& box, const AttributeBoxes::Box& description)
 {
     box.clear (juce::dontSendNotification);
-    box.get_values().clear();
+    box.get_values() = description.values;
 
-    const auto id = control.getCid();
-    const auto mode = (int) workspace.getCurrentCtMode();
-    const AttributeBoxes::Context context { control, id, mode, id == 31, Defa::controlIsPedalOrWheel (id), mode != CtMode::proTools,
-                               id == 31 ? 9 : control.getMsgType(), (int) control.getType(),
-                               suExPiMo + mappCid2Ind (id) * rowSize };
+    for (int i = 0; i < description.items.size(); ++i)
+        box.addItem (description.items[i], i + 1);
 
-    int selected = -1;
-
-    if (&box == &typeBox)           selected = AttributeBoxes::fillType (box, context);
-    else if (&box == &channelBox)   selected = AttributeBoxes::fillChannel (box, context);
-    else if (&box == &valueBox)     selected = AttributeBoxes::fillValue (box, context);
-    else if (&box == &optionBox)    selected = AttributeBoxes::fillOption (box, context);
-
-    box.setSelectedItemIndex (selected, juce::dontSendNotification);
+    box.setEnabled (description.enabled);
+    box.setTooltip (description.tooltip);
+    box.setSelectedItemIndex (description.selected, juce::dontSendNotification);
 }
 
 void ContentComponent::selectControl (MappableButton& control)
@@ -388,7 +335,7 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
             control->setMsgType (valOfSele[s - 1]);
 
         // the value names follow the message type
-        updWith (valueBox, *control);
+        show (valueBox, AttributeBoxes::describe (workspace, id)[AttributeBoxes::valueBox]);
     }
     else if (box == &channelBox)
     {

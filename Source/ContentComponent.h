@@ -3,6 +3,7 @@
 #include "MixerSection.h"
 #include "DeviceSelectComponent.h"
 #include "KeyboardFollower.h"
+#include "AttributeBoxes.h"
 
 /** The main editor: logos, model selector, device panel, mode box, attribute boxes and commands. */
 class ContentComponent : public juce::Component,
@@ -14,9 +15,6 @@ class ContentComponent : public juce::Component,
 public:
     /** The editor of the given workspace, which outlives it. */
     explicit ContentComponent (Zelmo& workspace);
-
-    /** The editor of the application's workspace. */
-    ContentComponent();
     ~ContentComponent() override;
 
     void resized() override;
@@ -39,7 +37,9 @@ public:
         taking the keyboard focus. */
     void selectControl (MappableButton& control);
     void updAttrBoxesWith (MappableButton& control);
-    void updWith (MapComboBox& box, MappableButton& control);
+    /** Copies what a box offers into it: items, the numbers behind them, selection, whether
+        it can be changed and the tooltip that says why not. */
+    void show (MapComboBox& box, const AttributeBoxes::Box& description);
 
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;

@@ -93,7 +93,8 @@ public:
 
         initValueNameTables();
         initializeApplication();
-        mainWindow = std::make_unique<MainWindow> (windowTitle());
+        // The one workspace of the program, made here and handed to the window that shows it.
+        mainWindow = std::make_unique<MainWindow> (windowTitle(), *Zelmo::getInstance());
         queuedEvents = std::make_unique<QueuedXEvents> (*mainWindow);
 
         // A file given at the start loads once the window is up.
@@ -153,11 +154,11 @@ public:
                        private juce::Timer
     {
     public:
-        explicit MainWindow (const juce::String& title)
+        MainWindow (const juce::String& title, Zelmo& workspace)
             : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton)
         {
             setUsingNativeTitleBar (true);
-            setContentOwned (new ContentComponent(), true);
+            setContentOwned (new ContentComponent (workspace), true);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
             setResizable (false, false);

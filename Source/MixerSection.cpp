@@ -1,4 +1,5 @@
 #include "MixerSection.h"
+#include "AttributeBoxes.h"
 #include "BinaryData.h"
 
 namespace
@@ -64,7 +65,7 @@ namespace
     }
 }
 
-MixerSection::MixerSection()
+MixerSection::MixerSection (Zelmo& w) : workspace (w)
 {
     kbd3 = load (BinaryData::kbd3_png, BinaryData::kbd3_pngSize);
     knoNor = load (BinaryData::knoNor_png, BinaryData::knoNor_pngSize);
@@ -143,7 +144,7 @@ MixerSection::~MixerSection() = default;
 MixerSection::Placed& MixerSection::add (int id, const char*, juce::Rectangle<int> bounds, const juce::String& name, bool disabled)
 {
     Placed p;
-    p.control = std::make_unique<MappableButton> (name);
+    p.control = std::make_unique<MappableButton> (name, workspace);
     p.id = id;
     p.bounds = bounds;
     p.control->setButtonText ({});
@@ -164,13 +165,8 @@ void MixerSection::bindControl (Placed& p, CtKind kind, bool transparent)
 {
     p.control->setType (kind);
 
-    if (auto* z = Zelmo::getInstance())
-    {
-        auto node = z->getCurrentMap().getControlById (p.id);
-
-        if (node.isValid())
-            p.control->setMapping (node);
-    }
+    if (auto node = workspace.getCurrentMap().getControlById (p.id); node.isValid())
+        p.control->setMapping (node);
 
     if (transparent)
         p.control->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -182,18 +178,15 @@ void MixerSection::setButtonTypes()
 {
     for (auto& p : controls)
     {
+        // Those drawn by the picture itself (the keys, Mon, the jog wheel) stay transparent.
         switch (p.id)
         {
-            case 31:                    bindControl (p, CtKind::piano, true); break;
-            case 32: case 33:
-            case 34: case 35:           bindControl (p, CtKind::pedalAndWheel, false); break;
-            case 17:                    bindControl (p, CtKind::button, true); break;
-            case 18:                    bindControl (p, CtKind::jogWheel, true); break;
-            case 21:                    bindControl (p, CtKind::fader, false); break;
             case 41: case 42: case 43:
                 p.control->setColour (juce::TextButton::buttonOnColourId, juce::Colour (selectedColour));
                 break;
-            default:                    bindControl (p, CtKind::button, false); break;
+            default:
+                bindControl (p, AttributeBoxes::kindOnThePanel (p.id), p.id == 31 || p.id == 17 || p.id == 18);
+                break;
         }
     }
 }
@@ -228,6 +221,14 @@ juce::String MixerSection::getLabelText (int id) const
         if (p.id == id && p.label != nullptr)
             return p.label->getText();
 
+    return {};
+}
+
+MixerSection::PanelEntry MixerSection::panelEntryOf (int id)
+{
+    for (const auto& spec : pedalSpecs)     if (spec.id == id) return { spec.label, spec.disabled };
+    for (const auto& spec : buttonSpecs)    if (spec.id == id) return { spec.label, spec.disabled };
+    for (const auto& spec : keySpecs)       if (spec.id == id) return { spec.label, spec.disabled };
     return {};
 }
 

@@ -10,7 +10,8 @@ class MixerSection : public juce::Component,
                      private juce::Timer
 {
 public:
-    MixerSection();
+    /** The panel of the workspace's current map. */
+    explicit MixerSection (Zelmo& workspace);
     ~MixerSection() override;
 
     /** Sets the kinds, binds every control to the current mapping and sets the colours. */
@@ -33,6 +34,11 @@ public:
         panel shows a picture ("Pitch wheel", "Jog wheel", "Fader", "Keys"). */
     static juce::String controlName (int id);
 
+    /** What the picture shows for a control: the name under it ("Sus", "Flip"; none for the
+        keys, the jog wheel, the fader and Mon) and whether it is greyed out as not editable. */
+    struct PanelEntry { juce::String label; bool greyed = false; };
+    static PanelEntry panelEntryOf (int id);
+
     static constexpr juce::uint32 selectedColour = 0x706655a8;
 
     /** A short glow over the control, fading out within half a second: the keyboard has just
@@ -47,6 +53,8 @@ public:
     void paintOverChildren (juce::Graphics&) override;
 
 private:
+    Zelmo& workspace;
+
     struct Placed
     {
         std::unique_ptr<MappableButton> control;

@@ -726,6 +726,11 @@ int Zelmo::transferProductNumber (int pid) noexcept
     return ((pid >= 110 && pid <= 114) || pid == 126) ? 110 : pid;
 }
 
+int Zelmo::getMsVal (int id) const
+{
+    return Defa::getMsVal (getCurrentMap().getCtMode(), id);
+}
+
 juce::Result Zelmo::openFile (const juce::File& file)       { return pimpl->openFile (file); }
 juce::Result Zelmo::saveCurrentMapping (const juce::File& f) { return pimpl->saveCurrentMapping (f); }
 juce::Result Zelmo::openMapping (const juce::MemoryBlock& b, const juce::String& name)  { return pimpl->openMapping (b, name); }

@@ -58,6 +58,10 @@ public:
     void resetCurrentMap();
     CtMap getCurrentMap() const;
 
+    /** The factory value byte of a control in the current map's mode (Cubase's table when
+        the current mode has no map). */
+    int getMsVal (int id) const;
+
     void setPID (orvik::PID_S pid);
     orvik::PID_S getPID() const;
 

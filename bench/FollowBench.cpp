@@ -44,7 +44,7 @@ int main()
         orvik::VirtualMidiService service;
         const orvik::MidiPorts::ScopedService usingService { service };
         SimulatedKeyboard keyboard (service, 135);
-        ContentComponent editor;
+        ContentComponent editor (*Zelmo::getInstance());
         GapTimer timer;
         timer.startTimer (10);
 

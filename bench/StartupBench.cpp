@@ -90,7 +90,7 @@ int main()
     initValueNameTables();
 
     {
-        ContentComponent editor;
+        ContentComponent editor (*Zelmo::getInstance());
         auto* workspace = Zelmo::getInstance();
         auto* control = editor.getPanel().findControl (6);
         control->setToggleState (true, juce::dontSendNotification);

@@ -1,7 +1,8 @@
 // ports, send, export and show: the editor's model, files and transfer from a command line.
 
 #include "CliCommon.h"
-#include "ContentComponent.h"
+#include "AttributeBoxes.h"
+#include "MixerSection.h"
 
 namespace cli
 {
@@ -396,30 +397,22 @@ Status show (Arguments& args, const Output& io)
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;
 
-    // The editor itself fills its boxes for each control, so the table says what it shows.
-    g_lastSelectedDevice = "-";
-    ContentComponent editor (workspace);
-    editor.stabilizeControls();
+    // What the editor's boxes show for each control, from the same description they are filled from.
     io.line ("Mode: " + workspace.getCurrentCtMode().getName());
 
     const std::pair<int, const char*> unnamed[] = { { 17, "Mon" }, { 18, "Jog wheel" }, { 21, "Fader" }, { 31, "Keys" } };
     const int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 31, 32, 33, 34, 35 };
 
-    // Caption positions in the editor: mode, value, channel, type, option.
-    auto field = [&editor] (int caption, juce::ComboBox& box)
+    auto field = [] (const AttributeBoxes::Box& box)
     {
-        return editor.getCaption (caption).getText() + ": " + (box.getText().isNotEmpty() ? box.getText() : juce::String ("-"));
+        return box.caption + ": " + (box.selectedText().isNotEmpty() ? box.selectedText() : juce::String ("-"));
     };
 
     for (const auto id : order)
     {
-        auto* control = editor.getPanel().findControl (id);
-
-        if (control == nullptr)
-            continue;
-
-        editor.selectControl (*control);
-        auto name = editor.getPanel().getLabelText (id);
+        const auto boxes = AttributeBoxes::describe (workspace, id);
+        const auto entry = MixerSection::panelEntryOf (id);
+        auto name = entry.label;
 
         for (const auto& [unnamedId, text] : unnamed)
             if (unnamedId == id)
@@ -427,14 +420,14 @@ Status show (Arguments& args, const Output& io)
 
         auto line = juce::String (id).paddedLeft (' ', 2) + "  " + name.paddedRight (' ', 9) + " "
                     + CtKind (Defa::kindForCid (id)).getSlug().paddedRight (' ', 16)
-                    + field (3, editor.getTypeBox()).paddedRight (' ', 28)
-                    + field (2, editor.getChannelBox()).paddedRight (' ', 13)
-                    + field (1, editor.getValueBox()).paddedRight (' ', 36);
+                    + field (boxes[AttributeBoxes::typeBox]).paddedRight (' ', 28)
+                    + field (boxes[AttributeBoxes::channelBox]).paddedRight (' ', 13)
+                    + field (boxes[AttributeBoxes::valueBox]).paddedRight (' ', 36);
 
-        if (editor.getOptionBox().getSelectedItemIndex() >= 0)
-            line << field (4, editor.getOptionBox());
+        if (boxes[AttributeBoxes::optionBox].selected >= 0)
+            line << field (boxes[AttributeBoxes::optionBox]);
 
-        if (! control->isEnabled())
+        if (entry.greyed)
             line << "  (not editable)";
 
         io.line (line.trimEnd());

@@ -79,7 +79,7 @@ namespace
                     problems.add (title + ": " + text);
             };
             answers.onFile = [this] (bool) { return chosen; };
-            editor = std::make_unique<ContentComponent>();
+            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
         }
 
         void TearDown() override
@@ -234,7 +234,7 @@ namespace
             writeSettingsValue (workspace->getModes().toXmlString (juce::XmlElement::TextFormat().singleLine()));
             writeFactoryTables();
             workspace->restoreSettings();
-            editor = std::make_unique<ContentComponent>();
+            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
         }
 
         void runSequence (juce::int64 seed, int steps, const juce::Array<juce::File>& prepared)

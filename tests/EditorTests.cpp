@@ -33,7 +33,7 @@ namespace
             writeFactoryTables();
         }
 
-        void makeEditor()       { editor = std::make_unique<ContentComponent>(); }
+        void makeEditor()       { editor = std::make_unique<ContentComponent> (*Zelmo::getInstance()); }
 
         static void pump()      { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
@@ -497,5 +497,76 @@ TEST_F (Editor, WithNoControlSelectedTheBoxesAreOff)
         EXPECT_FALSE (box->isEnabled());
         EXPECT_EQ (box->getNumItems(), 0);
         EXPECT_EQ (box->getTooltip(), "Click a control on the keyboard picture to edit what it sends");
+    }
+}
+
+// What the boxes offer is worked out without the editor, from the workspace alone.
+TEST_F (Editor, TheBoxesAreDescribedFromTheWorkspaceAlone)
+{
+    struct Case { int mode, id; const char* caption[4]; bool enabled[4]; const char* selected[4]; int items[4]; };
+
+    const Case cases[] = {
+        { 1, 31, { "Velocity Curve", "Channel", "Octave", "Trans" }, { true, true, true, true }, { nullptr, "1", "0", nullptr }, { 7, 16, 13, 13 } },
+        { 1, 32, { "Msg Type", "Channel", "Message", "Sustain" }, { true, true, true, true }, { "2) CC", "1", "64) Hold Pedal #1*(GM)", nullptr }, { 4, 16, 128, 2 } },
+        { 1, 6,  { "Msg Type", "Channel", "Message", "Clockwise" }, { false, false, false, false }, { "1) Note", "1", "86) Loop", "" }, { 4, 16, 128, 0 } },
+        { 6, 18, { "Msg Type", "Channel", "Message", "Clockwise" }, { true, true, true, true }, { "2) CC", "1", "16) Gp Control #1", nullptr }, { 4, 16, 128, 2 } },
+        { 5, 18, { "Msg Type", "Channel", "Message", "Clockwise" }, { false, false, false, false }, { "", "", "", "" }, { 4, 16, 0, 0 } },
+        // The Master button lists what a button sends, like every other button.
+        { 1, 23, { "Msg Type", "Channel", "Message", "Clockwise" }, { false, false, false, false }, { "2) CC", "1", "1) REC.2", "" }, { 4, 16, 128, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        workspace->setCtMode (CtMode (c.mode));
+        const auto d = AttributeBoxes::describe (*workspace, c.id);
+        const auto where = juce::String (c.mode) + "/" + juce::String (c.id);
+
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (d[i].caption, c.caption[i]) << where << " box " << i;
+            EXPECT_EQ (d[i].enabled, c.enabled[i]) << where << " box " << i;
+            EXPECT_EQ (d[i].items.size(), c.items[i]) << where << " box " << i;
+            EXPECT_EQ (d[i].tooltip.isEmpty(), c.enabled[i]) << where << " box " << i;
+
+            if (c.selected[i] != nullptr)
+                EXPECT_EQ (d[i].selectedText(), c.selected[i]) << where << " box " << i;
+        }
+    }
+
+    // A control the map does not have: every box off.
+    for (const auto& box : AttributeBoxes::describe (*workspace, 99))
+        EXPECT_FALSE (box.enabled || box.items.size() > 0);
+}
+
+// The editor shows exactly the description, for every control in every mode.
+TEST_F (Editor, ItsBoxesAreTheDescriptionForEveryControlInEveryMode)
+{
+    makeEditor();
+    juce::ComboBox* boxes[] = { &editor->getTypeBox(), &editor->getChannelBox(), &editor->getValueBox(), &editor->getOptionBox() };
+    const int captionOf[] = { 3, 2, 1, 4 };
+
+    for (int mode = 0; mode < 11; ++mode)
+    {
+        setMode (mode);
+
+        for (const auto id : { 1, 5, 16, 17, 18, 19, 20, 21, 23, 31, 32, 33, 34, 35 })
+        {
+            // Controls the picture greys out cannot be chosen.
+            if (! editor->getPanel().findControl (id)->isEnabled())
+                continue;
+
+            select (id);
+            const auto d = AttributeBoxes::describe (*workspace, id);
+
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const auto where = juce::String (mode) + "/" + juce::String (id) + " box " + juce::String ((int) i);
+                EXPECT_EQ (itemsOf (*boxes[i]), d[i].items) << where;
+                EXPECT_EQ (boxes[i]->getSelectedItemIndex(), d[i].selected) << where;
+                EXPECT_EQ (boxes[i]->isEnabled(), d[i].enabled) << where;
+                EXPECT_EQ (boxes[i]->getTooltip(), d[i].tooltip) << where;
+                EXPECT_EQ (editor->getCaption (captionOf[i]).getText(), d[i].caption) << where;
+            }
+        }
     }
 }

@@ -33,7 +33,7 @@ namespace
 
         void makeEditor()
         {
-            editor = std::make_unique<ContentComponent>();
+            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
             pump();
         }
 

@@ -37,7 +37,7 @@ namespace
 
         void makeEditor()
         {
-            editor = std::make_unique<ContentComponent>();
+            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
             pump (20);
         }
 
@@ -179,7 +179,7 @@ TEST (HotPlugPorts, APortThatDoesNotOpenIsSaidToBeInUse)
     const orvik::MidiPorts::ScopedService usingHeld { held };
     SimulatedKeyboard keyboard (held, 134);
     g_lastSelectedDevice = {};
-    ContentComponent editor;
+    ContentComponent editor (*Zelmo::getInstance());
     ASSERT_EQ (editor.getConnectionStatus().getText(), "Tonvela 4S (HK III)");
 
     editor.getCommand ("Send Data").triggerClick();

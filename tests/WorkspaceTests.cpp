@@ -221,16 +221,16 @@ TEST_F (WorkspaceTest, SingleInstanceAndTheCurrentModesValueNames)
     EXPECT_EQ (Zelmo::getInstance(), z);
 
     z->setCtMode (CtMode (9));
-    EXPECT_EQ (Defa::getMsVal (6), 89);
+    EXPECT_EQ (z->getMsVal (6), 89);
     z->setCtMode (CtMode (1));
-    EXPECT_EQ (Defa::getMsVal (6), 86);
+    EXPECT_EQ (z->getMsVal (6), 86);
 
     // With no map for the current mode, the Cubase rows answer.
     auto reason = z->getModes().getChild (9);
     z->getModes().removeChild (reason, nullptr);
     z->setCtMode (CtMode (9));
     EXPECT_FALSE (z->getCurrentMap().getState().isValid());
-    EXPECT_EQ (Defa::getMsVal (6), 86);
+    EXPECT_EQ (z->getMsVal (6), 86);
     z->getModes().addChild (reason, 9, nullptr);
     z->setCtMode (CtMode (1));
 
