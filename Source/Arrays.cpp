@@ -1,5 +1,4 @@
 #include "Arrays.h"
-#include "CtMap.h"
 
 #include <cstring>
 

@@ -37,8 +37,8 @@ void ContentComponent::showModelOf (int pid)
 
 void ContentComponent::pickDeviceAutomatically()
 {
-    g_lastSelectedDevice = getFirstDevnamByPidRange (isPidInRange);
-    const auto pid = (int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice);
+    choosePort (getFirstDevnamByPidRange (isPidInRange));
+    const auto pid = (int) orvik::Product::pidFromDeviceName (chosenPort());
 
     if (isPidInRange (pid))
         workspace.setPID ((orvik::PID_S) pid);
@@ -46,8 +46,8 @@ void ContentComponent::pickDeviceAutomatically()
 
 void ContentComponent::chooseOutputDevice()
 {
-    if (g_lastSelectedDevice.isEmpty())
-        g_lastSelectedDevice = getFirstDevnamByPidRange (isPidInRange);
+    if (chosenPort().isEmpty())
+        choosePort (getFirstDevnamByPidRange (isPidInRange));
 
     DeviceSelectComponent chooser;
     const auto result = orvik::Dialogs::runModal (chooser, "Select your device", this, true);
@@ -55,19 +55,19 @@ void ContentComponent::chooseOutputDevice()
     if (result > 0)
         workspace.setCurrentOutputDevice (chooser.getLastSelectedDevice());
 
-    showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
+    showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
     followChosenDevice();
 }
 
 void ContentComponent::sendData()
 {
-    if (g_lastSelectedDevice.isEmpty())
+    if (chosenPort().isEmpty())
     {
-        g_lastSelectedDevice = getFirstDevnamByPidRange (isPidInRange);
-        showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
+        choosePort (getFirstDevnamByPidRange (isPidInRange));
+        showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
     }
 
-    workspace.setCurrentOutputDevice (g_lastSelectedDevice);
+    workspace.setCurrentOutputDevice (chosenPort());
     followChosenDevice();
     const auto result = workspace.sendCurrentMapping();
     showResult ("Send Mapping", result.failed() ? result.getErrorMessage() : juce::String ("Done!"));

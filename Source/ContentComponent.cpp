@@ -30,7 +30,7 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     for (int i = 0; i < 5; ++i)
         modelSelector.addItem (arrSerie[i], i + 1);
 
-    if (g_lastSelectedDevice.isEmpty())
+    if (chosenPort().isEmpty())
         pickDeviceAutomatically();
 
     const auto pid = (int) workspace.getPID();
@@ -222,7 +222,7 @@ void ContentComponent::selectControl (MappableButton& control)
 
 void ContentComponent::followChosenDevice()
 {
-    follower.follow (workspace.followsKeyboard() ? g_lastSelectedDevice : juce::String());
+    follower.follow (workspace.followsKeyboard() ? chosenPort() : juce::String());
     showConnectionStatus();
 }
 
@@ -232,14 +232,14 @@ void ContentComponent::followChosenDevice()
 // the user connects.
 void ContentComponent::midiPortsChanged()
 {
-    if (! orvik::MidiPorts::getOutputNames().contains (g_lastSelectedDevice))
+    if (! orvik::MidiPorts::getOutputNames().contains (chosenPort()))
     {
         const auto connected = DeviceSelectHelper::getKeyboardNames();
 
         if (connected.size() == 1)
         {
-            g_lastSelectedDevice = connected[0];
-            showModelOf ((int) orvik::Product::pidFromDeviceName (g_lastSelectedDevice));
+            choosePort (connected[0]);
+            showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
         }
     }
 
@@ -251,15 +251,15 @@ void ContentComponent::showConnectionStatus()
     juce::String text ("No keyboard connected");
     const auto problem = orvik::MidiPorts::serviceProblem();
     connectionStatus.setTooltip (problem ? problem.describe ({})
-                                         : (g_lastSelectedDevice.isEmpty() ? juce::String (Zelmo::noKeyboardText) : juce::String()));
+                                         : (chosenPort().isEmpty() ? juce::String (Zelmo::noKeyboardText) : juce::String()));
 
     // A MIDI service this user may not open shows no keyboard: the cause is what to say.
     if (problem)
         text = problem.summary();
-    else if (g_lastSelectedDevice.isNotEmpty())
-        text = orvik::MidiPorts::getOutputNames().contains (g_lastSelectedDevice)
-                   ? g_lastSelectedDevice
-                   : g_lastSelectedDevice + juce::String::fromUTF8 (" \u2014 disconnected");
+    else if (chosenPort().isNotEmpty())
+        text = orvik::MidiPorts::getOutputNames().contains (chosenPort())
+                   ? chosenPort()
+                   : chosenPort() + juce::String::fromUTF8 (" \u2014 disconnected");
 
     connectionStatus.setText (text, juce::dontSendNotification);
 }

@@ -4,6 +4,9 @@
 
 juce::String g_lastSelectedDevice;
 
+const juce::String& chosenPort()                { return g_lastSelectedDevice; }
+void choosePort (const juce::String& name)      { g_lastSelectedDevice = name; }
+
 const char* const arrSerie[5] = { "Tonvela 3S (Harmek III)", "Tonvela 4S (Harmek III)", "Tonvela 5S (Harmek III)",
                                   "Tonvela 6S (Harmek III)", "Tonvela 8S (Harmek III)" };
 
@@ -57,8 +60,8 @@ DeviceSelectComponent::DeviceSelectComponent()
     : orvik::ChooserComponent ("Connect")
 {
     setName ("DeviceSelectComponent");
-    lastSelectedDevice = g_lastSelectedDevice;
-    fillList (g_lastSelectedDevice);
+    lastSelectedDevice = chosenPort();
+    fillList (chosenPort());
 
     orvik::MidiPorts::addListener (this);
 }
@@ -108,6 +111,6 @@ bool DeviceSelectComponent::acceptChoice()
 {
     const auto text = list.getText();
     lastSelectedDevice = text;
-    g_lastSelectedDevice = text;
+    choosePort (text);
     return DeviceSelectHelper::validDeviceName (text);
 }

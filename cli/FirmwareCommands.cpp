@@ -130,13 +130,7 @@ namespace
         {
             if (auto* devices = dynamic_cast<orvik::DeviceSelectComponent*> (&content))
             {
-                auto& list = devices->getList();
-
-                for (int i = 0; i < list.getNumItems(); ++i)
-                    if (port.isNotEmpty() && list.getItemText (i) == port)
-                        list.setSelectedItemIndex (i, juce::sendNotificationSync);
-
-                return devices->confirm() ? 1 : 0;
+                return devices->confirmEntry (port) ? 1 : 0;
             }
 
             // The catalogue's versions: the chooser offers the newest first.

@@ -6,6 +6,7 @@
 #include <orvik_simulation/orvik_simulation.h>
 
 #include "support/TestTiming.h"
+#include "support/UpgraderState.h"
 
 namespace
 {
@@ -19,25 +20,18 @@ namespace
     protected:
         void SetUp() override
         {
+            saved.emplace();
             folder.createDirectory();
-            previous = juce::File::getCurrentWorkingDirectory();
             folder.setAsCurrentWorkingDirectory();
             usingService.emplace (service);
             g_blhost = defaultBlhostPath;
-            savedTimeout = blhostTimeoutMs;
         }
 
         void TearDown() override
         {
             usingService.reset();
-            previous.setAsCurrentWorkingDirectory();
+            saved.reset();
             folder.deleteRecursively();
-            g_blhost = {};
-            blhostTimeoutMs = savedTimeout;
-            bToReset = false;
-            blhostQ = false;
-            bEsc = false;
-            ::bAuto = false;
         }
 
         /** A fake tool: logs its arguments, one a line, then runs the given shell lines. */
@@ -87,8 +81,7 @@ namespace
         std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-blhost", {}, false) };
-        juce::File previous;
-        int savedTimeout = 0;
+        std::optional<ScopedUpgraderState> saved;
     };
 }
 

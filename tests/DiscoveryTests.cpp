@@ -4,6 +4,7 @@
 
 #include <orvik_firmware/orvik_firmware.h>
 #include <orvik_simulation/orvik_simulation.h>
+#include "support/UpgraderState.h"
 
 namespace
 {
@@ -12,14 +13,12 @@ namespace
     class Discovery : public ::testing::Test
     {
     protected:
-        void SetUp() override       { usingService.emplace (service); }
+        void SetUp() override       { saved.emplace(); usingService.emplace (service); }
 
         void TearDown() override
         {
             usingService.reset();
-            bTest_fwug = false;
-            blhostQ = false;
-            ::bAuto = false;
+            saved.reset();
         }
 
         /** Presents each name as an output and as an input. */
@@ -33,6 +32,7 @@ namespace
         }
 
         VirtualMidiService service;
+        std::optional<ScopedUpgraderState> saved;
         std::optional<orvik::MidiPorts::ScopedService> usingService;
     };
 }

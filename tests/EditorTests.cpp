@@ -2,40 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "ContentComponent.h"
 #include "BinaryData.h"
+#include "support/EditorFixture.h"
 #include "support/Hex.h"
-#include "support/EditorAnswers.h"
-#include <orvik_simulation/orvik_simulation.h>
 
 namespace
 {
     struct Message { juce::String title, text; };
 
-    class Editor : public ::testing::Test
+    class Editor : public EditorFixture
     {
     protected:
         void SetUp() override
         {
-            usingService.emplace (service);
-            g_lastSelectedDevice = {};
-            workspace = Zelmo::getInstance();
-            ASSERT_NE (workspace, nullptr);
+            EditorFixture::SetUp();
             workspace->setCtMode (CtMode (1));
             workspace->getCurrentMap().reset();
             answers.onMessage = [this] (const juce::String& t, const juce::String& m) { messages.push_back ({ t, m }); };
         }
 
-        void TearDown() override
-        {
-            editor = nullptr;
-            usingService.reset();
-            writeFactoryTables();
-        }
-
-        void makeEditor()       { editor = std::make_unique<ContentComponent> (*Zelmo::getInstance()); }
-
-        static void pump()      { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
         MappableButton& select (int id)
         {
@@ -62,11 +47,6 @@ namespace
             return items;
         }
 
-        EditorAnswers answers;
-        orvik::VirtualMidiService service;
-        std::optional<orvik::MidiPorts::ScopedService> usingService;
-        Zelmo* workspace = nullptr;
-        std::unique_ptr<ContentComponent> editor;
         std::vector<Message> messages;
     };
 }

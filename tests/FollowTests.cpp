@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "ContentComponent.h"
-#include "support/EditorAnswers.h"
+#include "support/EditorFixture.h"
 #include "support/TestTiming.h"
-
-#include <orvik_simulation/orvik_simulation.h>
 
 namespace
 {
-    class Follow : public ::testing::Test
+    class Follow : public EditorFixture
     {
     protected:
         void SetUp() override
         {
-            usingService.emplace (service);
-            g_lastSelectedDevice = {};
-            workspace = Zelmo::getInstance();
-            ASSERT_NE (workspace, nullptr);
+            EditorFixture::SetUp();
             workspace->setFollowsKeyboard (true);
             workspace->setCtMode (CtMode (1));
             workspace->getCurrentMap().reset();
@@ -26,18 +20,9 @@ namespace
         {
             editor = nullptr;
             keyboard = nullptr;
-            usingService.reset();
             workspace->setFollowsKeyboard (true);
-            writeFactoryTables();
+            EditorFixture::TearDown();
         }
-
-        void makeEditor()
-        {
-            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
-            pump();
-        }
-
-        static void pump (int ms = 20)      { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
         int selected()
         {
@@ -65,12 +50,7 @@ namespace
             pump();
         }
 
-        EditorAnswers answers;
-        orvik::VirtualMidiService service;
-        std::optional<orvik::MidiPorts::ScopedService> usingService;
         std::unique_ptr<SimulatedKeyboard> keyboard;
-        Zelmo* workspace = nullptr;
-        std::unique_ptr<ContentComponent> editor;
     };
 
     using juce::MidiMessage;

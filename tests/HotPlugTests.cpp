@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ContentComponent.h"
-#include "support/EditorAnswers.h"
-
-#include <orvik_simulation/orvik_simulation.h>
+#include "support/EditorFixture.h"
 
 namespace
 {
@@ -15,15 +12,12 @@ namespace
 
     const juce::String disconnected = juce::String::fromUTF8 (" \u2014 disconnected");
 
-    class HotPlug : public ::testing::Test
+    class HotPlug : public EditorFixture
     {
     protected:
         void SetUp() override
         {
-            usingService.emplace (service);
-            g_lastSelectedDevice = {};
-            workspace = Zelmo::getInstance();
-            ASSERT_NE (workspace, nullptr);
+            EditorFixture::SetUp();
             answers.onMessage = [this] (const juce::String& title, const juce::String& text) { boxes.add (title + ": " + text); };
         }
 
@@ -31,17 +25,8 @@ namespace
         {
             editor = nullptr;
             keyboards.clear();
-            usingService.reset();
-            writeFactoryTables();
+            EditorFixture::TearDown();
         }
-
-        void makeEditor()
-        {
-            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
-            pump (20);
-        }
-
-        static void pump (int ms)       { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
         juce::String status()           { return editor->getConnectionStatus().getText(); }
 
@@ -69,13 +54,8 @@ namespace
             return boxes;
         }
 
-        EditorAnswers answers;
         juce::StringArray boxes;
-        orvik::VirtualMidiService service;
-        std::optional<orvik::MidiPorts::ScopedService> usingService;
         std::vector<std::unique_ptr<SimulatedKeyboard>> keyboards;
-        Zelmo* workspace = nullptr;
-        std::unique_ptr<ContentComponent> editor;
     };
 }
 

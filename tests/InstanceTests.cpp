@@ -813,6 +813,11 @@ namespace
             windowManager = std::make_unique<WindowManager> (env);
             root.getChildFile ("runtime").createDirectory();
             started = display.running && windowManager->ready && server->isRunning() && launch (server->getBaseUrl(), options);
+
+            if (! display.running)              problem = display.problem;
+            else if (! windowManager->ready)    problem = "the window manager did not come up";
+            else if (! server->isRunning())     problem = "the firmware server stand-in did not start";
+            else if (! started)                 problem = "the simulator could not be started";
         }
 
         /** Starts the simulator (again, after the last one has gone) with this server address. */
@@ -868,6 +873,7 @@ namespace
         std::unique_ptr<WindowManager> windowManager;
         Program simulator;
         bool started = false;
+        juce::String problem;
     };
 
     /** The top of the window manager's stack, as a decimal window id. */
@@ -895,7 +901,7 @@ TEST (Simulator, NoWayOfQuittingCutsAWriteShort)
     // take longer in the checked builds.
     const auto replyDelay = juce::String ((int) (400 * testing_time::slowdown));
     SimulatorUnderTest s ("vask-quit", 16384, { "--automatic", "--reply-delay", replyDelay });
-    ASSERT_TRUE (s.started) << s.display.problem;
+    ASSERT_TRUE (s.started) << s.problem;
     const auto& env = s.env;
 
     const auto wizard = s.openWizard ("quit");
@@ -940,7 +946,7 @@ TEST (Simulator, TheDeviceChooserStaysOnTopWhateverIsClicked)
             GTEST_SKIP() << "needs Xvfb, xdotool, openbox and xprop";
 
     SimulatorUnderTest s ("vask-chooser", 2048, {});
-    ASSERT_TRUE (s.started) << s.display.problem;
+    ASSERT_TRUE (s.started) << s.problem;
     const auto& env = s.env;
 
     const auto wizard = s.openWizard ("chooser");
@@ -986,7 +992,7 @@ TEST (Simulator, OfflineTheKeptImageIsWrittenAndTheHeadingSaysSo)
             GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
 
     SimulatorUnderTest s ("vask-offline", 2048, { "--automatic" });
-    ASSERT_TRUE (s.started) << s.display.problem;
+    ASSERT_TRUE (s.started) << s.problem;
     const auto& env = s.env;
 
     // Online first: the image is downloaded, written and kept.

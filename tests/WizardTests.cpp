@@ -9,6 +9,7 @@
 #include "support/WizardUser.h"
 #include <orvik_simulation/orvik_simulation.h>
 #include "support/TestTiming.h"
+#include "support/UpgraderState.h"
 
 namespace
 {
@@ -19,6 +20,7 @@ namespace
     protected:
         void SetUp() override
         {
+            saved.emplace();
             usingService.emplace (service);
             answering.emplace (user);
             folder.createDirectory();
@@ -28,8 +30,6 @@ namespace
             for (size_t i = 0; i < image.getSize(); ++i)
                 image[i] = (char) (i * 29 + 3);
 
-            ::bAuto = false;
-            ::bSerial = false;
             FirmwareCache::getFolder().deleteRecursively();
         }
 
@@ -39,9 +39,7 @@ namespace
             usingService.reset();
             folder.deleteRecursively();
             FirmwareCache::getFolder().deleteRecursively();
-            ::bAuto = false;
-            ::bSerial = false;
-            bForAnyOrvik = false;
+            saved.reset();
         }
 
         void serveFirmware (bool withImage = true)
@@ -105,6 +103,7 @@ namespace
         VirtualMidiService service;
         User user;
         std::optional<orvik::Dialogs::ScopedAnswerer> answering;
+        std::optional<ScopedUpgraderState> saved;
         std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-wizard", {}, false) };
@@ -501,7 +500,6 @@ namespace
         void SetUp() override
         {
             Wizard::SetUp();
-            previous = juce::File::getCurrentWorkingDirectory();
             folder.setAsCurrentWorkingDirectory();
 
             auto handles = std::make_shared<std::vector<int>>();
@@ -518,14 +516,6 @@ namespace
             folder.getChildFile ("fw/senna_link_v1.20.bin").replaceWithData (image.getData(), image.getSize());
         }
 
-        void TearDown() override
-        {
-            previous.setAsCurrentWorkingDirectory();
-            Wizard::TearDown();
-            bToReset = false;
-            blhostQ = false;
-        }
-
         void writeTool (const juce::String& body)
         {
             auto tool = folder.getChildFile (defaultBlhostPath);
@@ -540,7 +530,6 @@ namespace
             return juce::StringArray::fromLines (folder.getChildFile ("calls.log").loadFileAsString().trim());
         }
 
-        juce::File previous;
     };
 }
 

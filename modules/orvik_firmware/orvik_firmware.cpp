@@ -8,7 +8,7 @@
 
 // Every unit of the module is compiled through this file.
 #include "upgrader/orvik_Switches.cpp"
-#include "upgrader/orvik_Dialogs.cpp"
+#include "ui/orvik_Dialogs.cpp"
 #include "ui/orvik_ChooserComponent.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"
 #include "discovery/orvik_DeviceSelectComponent.cpp"

@@ -40,7 +40,7 @@ namespace orvik
 }
 
 #include "upgrader/orvik_Switches.h"
-#include "upgrader/orvik_Dialogs.h"
+#include "ui/orvik_Dialogs.h"
 #include "ui/orvik_ChooserComponent.h"
 #include "discovery/orvik_DeviceHelpers.h"
 #include "discovery/orvik_DeviceSelectComponent.h"

@@ -5,40 +5,44 @@
 
 #include <juce_core/juce_core.h>
 
-/** A private X display for the programs under test. */
+/** A private X display for the programs under test, away from the low numbers that programs
+    without a DISPLAY fall back on. The server says its number once it accepts connections;
+    one that finds its number taken (another check's display, or a left-over one) says nothing
+    and ends, and another number is tried, so a check never borrows a display that vanishes
+    with its owner. */
 struct VirtualDisplay
 {
     VirtualDisplay()
     {
-        for (int attempt = 0; attempt < 5 && ! running; ++attempt)
+        for (int attempt = 0; attempt < 10 && ! running; ++attempt)
         {
-            number = 200 + juce::Random::getSystemRandom().nextInt (500);
-
-            // A display another check (or a left-over server) holds would look ready at
-            // once and vanish with its owner.
-            if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()
-                || juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
-                continue;
+            const auto wanted = 200 + juce::Random::getSystemRandom().nextInt (500);
 
             // Starting a process can fail for a moment on a loaded machine (the fork of a
             // large sanitized test process); that is worth another try, not a failed check.
-            if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (number), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, 0))
+            if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (wanted), "-displayfd", "1", "-screen", "0",
+                                                    "1280x1024x24", "-nolisten", "tcp" },
+                                juce::ChildProcess::wantStdOut))
             {
                 problem = "Xvfb could not be started: " + juce::String (std::strerror (errno));
                 juce::Thread::sleep (500);
                 continue;
             }
 
-            for (int i = 0; i < 50 && ! running; ++i)
-            {
-                juce::Thread::sleep (100);
-                running = server.isRunning() && juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists();
-            }
+            juce::String digits;
+            char c = 0;
+
+            while (server.readProcessOutput (&c, 1) == 1 && c != '\n')
+                digits << c;
+
+            number = wanted;
+            running = digits.trim() == juce::String (wanted) && server.isRunning();
 
             if (! running)
             {
-                problem = "Xvfb :" + juce::String (number) + " did not come up";
+                problem = "Xvfb :" + juce::String (wanted) + " did not come up";
                 server.kill();
+                juce::Thread::sleep (200);
             }
         }
     }

@@ -35,13 +35,7 @@ struct User : public orvik::Dialogs::Answerer
 
         if (auto* devices = dynamic_cast<orvik::DeviceSelectComponent*> (&content))
         {
-            auto& list = devices->getList();
-
-            for (int i = 0; i < list.getNumItems(); ++i)
-                if (preferDevice.isNotEmpty() && list.getItemText (i) == preferDevice)
-                    list.setSelectedItemIndex (i, juce::sendNotificationSync);
-
-            return devices->confirm() ? 1 : 0;
+            return devices->confirmEntry (preferDevice) ? 1 : 0;
         }
 
         return dynamic_cast<orvik::FirmwareSelectComponent*> (&content) != nullptr ? 1 : 0;

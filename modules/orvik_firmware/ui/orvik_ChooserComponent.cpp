@@ -22,6 +22,15 @@ void ChooserComponent::resized()
     confirmButton.setBounds (strip.removeFromRight (100));
 }
 
+bool ChooserComponent::confirmEntry (const juce::String& text)
+{
+    for (int i = 0; i < list.getNumItems(); ++i)
+        if (text.isNotEmpty() && list.getItemText (i) == text)
+            list.setSelectedItemIndex (i, juce::sendNotificationSync);
+
+    return confirm();
+}
+
 bool ChooserComponent::confirm()
 {
     if (! acceptChoice())

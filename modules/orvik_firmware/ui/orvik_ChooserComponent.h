@@ -26,6 +26,10 @@ public:
         dialog ends with 1. */
     bool confirm();
 
+    /** Chooses the entry that reads this text, when the list has one, as a click on it does;
+        then confirms as the confirming button does. */
+    bool confirmEntry (const juce::String& text);
+
     void paint (juce::Graphics&) override {}
     void resized() override;
     void buttonClicked (juce::Button*) override;
