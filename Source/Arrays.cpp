@@ -188,18 +188,29 @@ const juce::uint8 rs[29 * rowSize] = {
 #undef VASK_LIVE_ROWS_23_24
 #undef VASK_LIVE_TABLE
 
-juce::uint8 piano[8]     = { 0x90, 0x08, 0x08, 0x00, 0xF0 };
-juce::uint8 suExPiMo[32] = {
-    0x0B, 0xB0, 0x40, 0x00, 0x7F, 0xF0,
-    0x0B, 0xB0, 0x0B, 0x00, 0x7F, 0xF0,
-    0x0E, 0xE0, 0x01, 0x00, 0x00, 0x00,
-    0x0B, 0xB0, 0x01, 0x00, 0x00, 0x00
-};
-juce::uint8 ud[176] {};
-juce::uint8 cb[176] {};
-juce::uint8 nd[176] {};
+namespace
+{
+    LiveTables processTables {
+        { 0x90, 0x08, 0x08, 0x00, 0xF0 },
+        {
+            0x0B, 0xB0, 0x40, 0x00, 0x7F, 0xF0,
+            0x0B, 0xB0, 0x0B, 0x00, 0x7F, 0xF0,
+            0x0E, 0xE0, 0x01, 0x00, 0x00, 0x00,
+            0x0B, 0xB0, 0x01, 0x00, 0x00, 0x00
+        },
+        {}, {}, {}
+    };
+}
 
-const juce::uint8* arrForMoid (int mode)
+LiveTables& liveTables() noexcept   { return processTables; }
+
+juce::uint8 (&piano)[8]      = processTables.piano;
+juce::uint8 (&suExPiMo)[32]  = processTables.suExPiMo;
+juce::uint8 (&ud)[176]       = processTables.ud;
+juce::uint8 (&cb)[176]       = processTables.cb;
+juce::uint8 (&nd)[176]       = processTables.nd;
+
+const juce::uint8* LiveTables::rowsOf (int mode) const noexcept
 {
     switch (mode)
     {
@@ -218,7 +229,7 @@ const juce::uint8* arrForMoid (int mode)
     }
 }
 
-void writeFactoryTables()
+void LiveTables::writeFactory() noexcept
 {
     std::memcpy (piano, piano0, sizeof (piano0));
     std::memcpy (suExPiMo, suExPiMo0, sizeof (suExPiMo0));
@@ -227,6 +238,23 @@ void writeFactoryTables()
     for (auto* table : { ud, cb, nd })
         std::memcpy (table, cb0, sizeof (cb0));
 }
+
+std::vector<juce::uint8> LiveTables::bytesToSend() const
+{
+    std::vector<juce::uint8> bytes (piano, piano + 5);
+
+    for (int r = 0; r < 4; ++r)
+        bytes.insert (bytes.end(), suExPiMo + r * rowSize, suExPiMo + r * rowSize + (r < 2 ? 6 : 5));
+
+    for (int r = 0; r <= 22; ++r)
+        bytes.insert (bytes.end(), ud + r * rowSize, ud + r * rowSize + 5);
+
+    jassert (bytes.size() == 142);
+    return bytes;
+}
+
+const juce::uint8* arrForMoid (int mode)    { return processTables.rowsOf (mode); }
+void writeFactoryTables()                   { processTables.writeFactory(); }
 
 //==============================================================================
 // Name tables, built at compile time into fixed-width zero-terminated entries.
@@ -558,7 +586,7 @@ namespace
 {
     bool validCid (int id) noexcept     { return id >= 1 && id <= numControlIds; }
 
-    const juce::uint8* pedalRow (int id) noexcept       { return suExPiMo + mappCid2Ind (id) * rowSize; }
+    const juce::uint8* pedalRow (int id) noexcept       { return processTables.pedalRow (id); }
     const juce::uint8* modeRow (int mode, int id)       { return arrForMoid (mode) + mappCid2Ind (id) * rowSize; }
 
     const char* entryOf (const char (&table)[128][40], int sel) noexcept

@@ -204,16 +204,48 @@ extern const juce::uint8 so[29 * rowSize];
 extern const juce::uint8 rs[29 * rowSize];
 extern const juce::uint8 bw[29 * rowSize];
 
-extern juce::uint8 piano[8];
-extern juce::uint8 suExPiMo[32];
-extern juce::uint8 ud[176];
-extern juce::uint8 cb[176];
-extern juce::uint8 nd[176];
+/** The live byte tables: what the transfer sends, written from the maps whenever the current
+    map changes and by every edit. The process has one set (liveTables()); a workspace reaches
+    it through Zelmo::tables(), and piano, suExPiMo, ud, cb and nd below name its tables. */
+struct LiveTables
+{
+    juce::uint8 piano[8];
+    juce::uint8 suExPiMo[32];
+    juce::uint8 ud[176];
+    juce::uint8 cb[176];
+    juce::uint8 nd[176];
 
-/** The table holding a mode's rows; Cubase's for identifiers outside 0 to 10. */
+    /** A pedal's or wheel's row. */
+    juce::uint8* pedalRow (int id) noexcept                 { return suExPiMo + mappCid2Ind (id) * rowSize; }
+    const juce::uint8* pedalRow (int id) const noexcept     { return suExPiMo + mappCid2Ind (id) * rowSize; }
+
+    /** A control's row in User Defined. */
+    juce::uint8* userDefinedRow (int id) noexcept           { return ud + mappCid2Ind (id) * rowSize; }
+
+    /** The table holding a mode's rows (live for the modes whose rows are written, factory for
+        the others); Cubase's for identifiers outside 0 to 10. */
+    const juce::uint8* rowsOf (int mode) const noexcept;
+
+    /** Rewrites every table with its factory contents. */
+    void writeFactory() noexcept;
+
+    /** The 142 bytes of the transfer, in the keyboard's order. */
+    std::vector<juce::uint8> bytesToSend() const;
+};
+
+/** The process's live tables. */
+LiveTables& liveTables() noexcept;
+
+extern juce::uint8 (&piano)[8];
+extern juce::uint8 (&suExPiMo)[32];
+extern juce::uint8 (&ud)[176];
+extern juce::uint8 (&cb)[176];
+extern juce::uint8 (&nd)[176];
+
+/** The process's table holding a mode's rows (LiveTables::rowsOf). */
 const juce::uint8* arrForMoid (int mode);
 
-/** Rewrites piano, suExPiMo, ud, cb and nd with their factory contents. */
+/** Rewrites the process's live tables with their factory contents. */
 void writeFactoryTables();
 
 //==============================================================================

@@ -16,6 +16,7 @@ namespace
         int id, mode;
         bool isPiano, pedal, mackie;
         int code, kind;
+        const juce::uint8* keys;        // the live keys' bytes
         const juce::uint8* pedalRow;
         int factoryValue;       // the control's factory value byte in the current map's mode
         int sustain, clockwise;
@@ -28,7 +29,7 @@ namespace
             for (int i = 0; i < 7; ++i)
                 box.items.add (arrCurv[i]);
 
-            return ::piano[3];
+            return c.keys[3];
         }
 
         for (int i = 0; i < 4; ++i)
@@ -42,7 +43,7 @@ namespace
         for (int channel = 1; channel <= 16; ++channel)
             box.items.add (juce::String (channel));
 
-        if (c.isPiano)  return ::piano[0] & 0x0F;
+        if (c.isPiano)  return c.keys[0] & 0x0F;
         if (c.pedal)    return c.pedalRow[1] & 0x0F;
         if (c.mackie)   return Defa::getChan (c.mode, c.id) - 1;
         return -1;
@@ -55,7 +56,7 @@ namespace
             for (int i = 0; i < 13; ++i)
                 box.items.add (arrOcta[i]);
 
-            return ::piano[1] - 4;
+            return c.keys[1] - 4;
         }
 
         if (c.pedal)
@@ -89,7 +90,7 @@ namespace
             for (int i = 0; i < 13; ++i)
                 box.items.add (arrTran[i]);
 
-            return ::piano[2] - 4;
+            return c.keys[2] - 4;
         }
 
         if (c.pedal)
@@ -163,7 +164,7 @@ Description describe (const Zelmo& workspace, const juce::ValueTree& control)
 
     const Context c { id, mode, isPiano, pedal, mode != CtMode::proTools,
                       isPiano ? 9 : Defa::getMstyForSel (CtType (control[Tags::type].toString())),
-                      (int) kindOnThePanel (id), suExPiMo + mappCid2Ind (id) * rowSize, workspace.getMsVal (id),
+                      (int) kindOnThePanel (id), workspace.tables().piano, workspace.tables().pedalRow (id), workspace.getMsVal (id),
                       (int) control[Tags::susva], (int) control[Tags::cwva] };
 
     d[typeBox].selected = fillType (d[typeBox], c);

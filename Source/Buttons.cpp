@@ -50,10 +50,10 @@ bool MappableButton::inUserDefined() const
 juce::uint8* MappableButton::row() const
 {
     if (isPedalOrWheel())
-        return suExPiMo + mappCid2Ind (cid) * rowSize;
+        return workspace.tables().pedalRow (cid);
 
     if (! isPiano() && inUserDefined())
-        return ud + mappCid2Ind (cid) * rowSize;
+        return workspace.tables().userDefinedRow (cid);
 
     return nullptr;
 }
@@ -76,7 +76,7 @@ void MappableButton::setMsgType (int code)
 void MappableButton::setChan (int channel)
 {
     if (isPiano())
-        setLowNibble (piano[0], channel - 1);
+        setLowNibble (workspace.tables().piano[0], channel - 1);
     else if (auto* r = row())
         setLowNibble (r[1], channel - 1);
 
@@ -94,13 +94,13 @@ void MappableButton::setValue (int value)
 
 void MappableButton::setCvValue (int curve)
 {
-    piano[3] = (juce::uint8) curve;
+    workspace.tables().piano[3] = (juce::uint8) curve;
     curveValue = curve;
 }
 
 void MappableButton::setOcValue (int octaveByte)
 {
-    piano[1] = (juce::uint8) octaveByte;
+    workspace.tables().piano[1] = (juce::uint8) octaveByte;
     octaveValue = octaveByte;
 }
 
@@ -116,14 +116,14 @@ namespace
 
 void MappableButton::setTranValue (int transposition)
 {
-    piano[2] = (juce::uint8) (transposition + 4);
+    workspace.tables().piano[2] = (juce::uint8) (transposition + 4);
     transpositionValue = transposition;
 }
 
 void MappableButton::setSusValue (int sustain)
 {
     if (isPedalOrWheel())
-        writeSwitch (suExPiMo + mappCid2Ind (cid) * rowSize, sustain != 0, 127);
+        writeSwitch (workspace.tables().pedalRow (cid), sustain != 0, 127);
 
     sustainValue = sustain;
 }
@@ -131,7 +131,7 @@ void MappableButton::setSusValue (int sustain)
 void MappableButton::setCwValue (int clockwise)
 {
     if (inUserDefined())
-        writeSwitch (ud + mappCid2Ind (cid) * rowSize, clockwise != 0, 64);
+        writeSwitch (workspace.tables().userDefinedRow (cid), clockwise != 0, 64);
 
     clockwiseValue = clockwise;
 }

@@ -81,24 +81,25 @@ juce::Array<int> KeyboardFollower::controlsSending (const juce::MidiMessage& mes
 
     const auto mode = (int) workspace.getCurrentCtMode();
     const auto map = workspace.getCurrentMap();
+    const auto& tables = workspace.tables();
 
     for (auto id : rowControls)
     {
         const auto sent = mode == CtMode::proTools ? keyOfNode (map.getControlById (id))
-                                                   : keyOfRow (arrForMoid (mode) + mappCid2Ind (id) * rowSize);
+                                                   : keyOfRow (tables.rowsOf (mode) + mappCid2Ind (id) * rowSize);
         if (sent.status != 0 && sent == key)
             matching.add (id);
     }
 
     for (auto id : pedalControls)
     {
-        const auto sent = keyOfRow (suExPiMo + mappCid2Ind (id) * rowSize);
+        const auto sent = keyOfRow (tables.pedalRow (id));
 
         if (sent.status != 0 && sent == key)
             matching.add (id);
     }
 
-    if (matching.isEmpty() && key.status == (0x90 | (piano[0] & 0x0F)))
+    if (matching.isEmpty() && key.status == (0x90 | (tables.piano[0] & 0x0F)))
         matching.add (keysControl);
 
     return matching;

@@ -81,9 +81,9 @@ juce::String& Settings::applicationName()
 
 Settings::Settings()
 {
-    const auto options = makeOptions();
-    setStorageParameters (options);
-    setAsideUnreadableSettingsFile (options.getDefaultFile());
+    const auto storage = makeOptions();
+    setStorageParameters (storage);
+    setAsideUnreadableSettingsFile (storage.getDefaultFile());
 }
 
 std::optional<juce::StringPairArray> Settings::readProperties (const juce::MemoryBlock& bytes, bool* leftOut)
@@ -221,7 +221,7 @@ public:
 
         // A new workspace starts from the factory tables, as building the factory maps of the
         // MCP modes leaves them.
-        writeFactoryTables();
+        live.writeFactory();
 
         for (int i = 0; i < CtMode::numModes; ++i)
             modes.appendChild (createDefaultMapFor (CtMode (i)), nullptr);
@@ -257,7 +257,7 @@ public:
 
         // The factory tables for an MCP mode's own rows, as a factory map of it is built with.
         if (m.isMack())
-            writeFactoryTables();
+            live.writeFactory();
 
         current.completeFrom (factory);
 
@@ -552,7 +552,7 @@ public:
 
         juce::MidiBuffer buffer;
 
-        for (const auto b : tableBytesToSend())
+        for (const auto b : live.bytesToSend())
         {
             const auto nibbles = splitValue (b);
             buffer.addEvent (juce::MidiMessage (0x9F, nibbles.high, nibbles.low), 0);
@@ -579,22 +579,8 @@ public:
         out.sendBlockOfMessagesNow (buffer);
     }
 
-    /** The 142 bytes of the transfer, in the keyboard's order. */
-    static std::vector<juce::uint8> tableBytesToSend()
-    {
-        std::vector<juce::uint8> bytes (piano, piano + 5);
-
-        for (int r = 0; r < 4; ++r)
-            bytes.insert (bytes.end(), suExPiMo + r * rowSize, suExPiMo + r * rowSize + (r < 2 ? 6 : 5));
-
-        for (int r = 0; r <= 22; ++r)
-            bytes.insert (bytes.end(), ud + r * rowSize, ud + r * rowSize + 5);
-
-        jassert (bytes.size() == 142);
-        return bytes;
-    }
-
     //==============================================================================
+    LiveTables& live = liveTables();
     Settings settings;
     juce::StringPairArray properties { false };
     juce::String deviceName;
@@ -634,20 +620,21 @@ private:
         row[2] = lowByte (s.value);
     }
 
-    static void applyKeysAndPedals (const CtMap& map)
+    void applyKeysAndPedals (const CtMap& map)
     {
         const auto keys = map.getControlById (31);
         const auto keysSettings = readRowSettings (keys);
 
-        piano[3] = lowByte (readInt (keys, Tags::cvva, 0, 0, 6));
-        piano[0] = lowByte ((piano[0] & 0xF0) | keysSettings.channel);
-        piano[1] = lowByte (readInt (keys, Tags::ocva, piano0[1], 4, 16));
-        piano[2] = lowByte (readInt (keys, Tags::tranva, piano0[2] - 4, 0, 12) + 4);
+        auto& keysBytes = live.piano;
+        keysBytes[3] = lowByte (readInt (keys, Tags::cvva, 0, 0, 6));
+        keysBytes[0] = lowByte ((keysBytes[0] & 0xF0) | keysSettings.channel);
+        keysBytes[1] = lowByte (readInt (keys, Tags::ocva, piano0[1], 4, 16));
+        keysBytes[2] = lowByte (readInt (keys, Tags::tranva, piano0[2] - 4, 0, 12) + 4);
 
         for (int id = 32; id <= 35; ++id)
         {
             const auto node = map.getControlById (id);
-            auto* row = suExPiMo + mappCid2Aid (id) * rowSize;
+            auto* row = live.pedalRow (id);
             writeRow (row, readRowSettings (node));
 
             // A missing setting reads as 0, as the editor shows it.
@@ -660,7 +647,7 @@ private:
         }
     }
 
-    static void applyUserDefinedRows (const CtMap& map)
+    void applyUserDefinedRows (const CtMap& map)
     {
         for (int id = 1; id <= 23; ++id)
         {
@@ -669,7 +656,7 @@ private:
                 continue;
 
             const auto node = map.getControlById (id);
-            auto* row = ud + mappCid2Aid (id) * rowSize;
+            auto* row = live.userDefinedRow (id);
             writeRow (row, readRowSettings (node));
 
             if (id == 18 || id == 20)
@@ -717,6 +704,8 @@ void Zelmo::setCurrentOutputDevice (const juce::String& n)  { pimpl->deviceName 
 juce::String Zelmo::getCurrentOutputDevice() const          { return pimpl->deviceName; }
 juce::ValueTree Zelmo::getModes() const                     { return pimpl->modes; }
 
+LiveTables& Zelmo::tables() noexcept                        { return pimpl->live; }
+const LiveTables& Zelmo::tables() const noexcept            { return pimpl->live; }
 bool Zelmo::followsKeyboard() const                   { return pimpl->followsKeyboard; }
 void Zelmo::setFollowsKeyboard (bool shouldFollow)    { pimpl->followsKeyboard = shouldFollow; }
 juce::Result Zelmo::sendCurrentMapping()                   { return pimpl->sendCurrentMapping(); }

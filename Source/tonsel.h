@@ -28,7 +28,9 @@ public:
 
 //==============================================================================
 /** The workspace: a map for every mode, the current mode, the product being edited and
-    the output port to send to. One per process; it saves the settings when it goes. */
+    the output port to send to; it saves the settings when it goes. The application makes one
+    (getInstance); the tool and tests may make more, and every workspace of a process shares
+    the process's live tables. */
 class Zelmo
 {
 public:
@@ -57,6 +59,10 @@ public:
         pedals and wheels too) and the live tables with it; the other maps are untouched. */
     void resetCurrentMap();
     CtMap getCurrentMap() const;
+
+    /** The live byte tables this workspace writes and sends (the process's one set). */
+    LiveTables& tables() noexcept;
+    const LiveTables& tables() const noexcept;
 
     /** The factory value byte of a control in the current map's mode (Cubase's table when
         the current mode has no map). */

@@ -126,28 +126,24 @@ namespace
             return true;
         }
 
-        int answerDialog (juce::Component& content, const juce::String&) override
+        int answerDialog (juce::Component&, const juce::String&) override     { return 0; }
+
+        /** The catalogue: the newest, shown first. A device: the named port when it is
+            offered, else the one the search found (the unit in upgrade mode). */
+        std::optional<int> answerList (const ListChoice& choice, const juce::String&) override
         {
-            if (auto* devices = dynamic_cast<orvik::DeviceSelectComponent*> (&content))
+            if (choice.details.getNumChildren() > 0)
             {
-                return devices->confirmEntry (port) ? 1 : 0;
-            }
-
-            // The catalogue's versions: the chooser offers the newest first.
-            if (auto* versions = dynamic_cast<orvik::FirmwareSelectComponent*> (&content))
-            {
-                const auto entry = versions->getSelectedEntry();
-
-                if (! entry.isValid())
-                    return 0;
-
+                const auto index = choice.shownFirst();
                 view.endBar();
-                io.line ("Downloading firmware " + entry["version"].toString() + " (" + versions->getDownloadUrl().getFileName()
-                         + "); it is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
-                return 1;
+                io.line ("Downloading firmware " + choice.details.getChild (index)["version"].toString() + " ("
+                         + firmwareDownloadUrl (choice.details, index).getFileName() + "); it is kept in "
+                         + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
+                return index;
             }
 
-            return 0;
+            const auto named = choice.entries.indexOf (port);
+            return named >= 0 ? named : choice.shownFirst();
         }
 
         juce::File answerFile (const juce::String&, const juce::String&) override

@@ -5,6 +5,7 @@
 #include <orvik_firmware/orvik_firmware.h>
 #include <orvik_simulation/orvik_simulation.h>
 #include "support/UpgraderState.h"
+#include "support/WizardUser.h"
 
 namespace
 {
@@ -109,6 +110,80 @@ TEST_F (Discovery, ListsAreCleaned)
     EXPECT_EQ (DeviceHelpers::getDeviceNames0 (true, true, true), juce::StringArray ({ "Tonvela 5S (HK III)", "Lumo 25" }));
     EXPECT_EQ (numberForDevice ("Tonvela", true), 2);   // the raw list, duplicates included
     EXPECT_EQ (getNumsOf_Fwug_and_Prod (135, 16), 2);
+}
+
+TEST_F (Discovery, EachDeviceChoiceOffersTheSamePortsAndTakesOnlyWhatItsStepLooksFor)
+{
+    present ({ "Tonvela 3S (HK III)", "Orvik firmware upgrade" });
+    ::bAuto = true;
+    User user;
+    const Dialogs::ScopedAnswerer answering (user);
+
+    const auto toUpgrade = DeviceChoice::make (133, {});
+    const auto inUpgradeMode = DeviceChoice::make (133, "Orvik firmware upgrade");
+    const juce::StringArray offered { "Tonvela 3S (HK III)", "Orvik firmware upgrade manager" };
+
+    EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (toUpgrade.entries, offered);
+    EXPECT_EQ (inUpgradeMode.entries, offered);
+
+    // Shown first, confirmed at once in automatic mode, and what OK takes, entry by entry.
+    const struct { const ListChoice& choice; int first; bool mayConfirm[2]; } steps[] = {
+        { toUpgrade,      0, { true, false } },
+        { inUpgradeMode,  1, { false, true } },
+    };
+
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ (step.choice.shownFirst(), step.first);
+        EXPECT_TRUE (step.choice.confirmAtOnce);
+
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (step.choice.mayConfirm (i), step.mayConfirm[i]) << step.first << " " << i;
+
+        EXPECT_FALSE (step.choice.mayConfirm (2));
+        EXPECT_FALSE (step.choice.mayConfirm (-1)) << "nothing chosen from a list that has entries";
+    }
+
+    // Whoever answers, the rule holds: a port the step does not take counts as cancelled.
+    user.preferDevice = "Tonvela 3S (HK III)";
+    EXPECT_EQ (Dialogs::choose (toUpgrade, "Choose Your Orvik Device", nullptr), std::optional<int> (0));
+    EXPECT_EQ (Dialogs::choose (inUpgradeMode, "Choose Your Orvik Device", nullptr), std::nullopt);
+    user.preferDevice = {};
+    EXPECT_EQ (Dialogs::choose (inUpgradeMode, "Choose Your Orvik Device", nullptr), std::optional<int> (1));
+
+    // The chooser the user sees shows the same and takes the same.
+    ListChooserComponent chooser (inUpgradeMode);
+    EXPECT_EQ (chooser.getList().getText(), "Orvik firmware upgrade manager");
+    chooser.getList().setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_FALSE (chooser.confirm());
+    EXPECT_TRUE (chooser.confirmEntry ("Orvik firmware upgrade manager"));
+
+    EXPECT_EQ (user.boxes.size(), 0u);
+}
+
+TEST_F (Discovery, WithNoPortTheDeviceChoicesSayWhatToCheckAndTheUnitInUpgradeModeIsWarnedOf)
+{
+    ::bAuto = true;
+    User user;
+    const Dialogs::ScopedAnswerer answering (user);
+    const auto toUpgrade = DeviceChoice::make (135, {});
+
+    EXPECT_TRUE (user.boxes.empty()) << "step 1 says what to check once the list is confirmed";
+    EXPECT_TRUE (toUpgrade.entries.isEmpty());
+    EXPECT_EQ (toUpgrade.shownFirst(), -1);
+    EXPECT_EQ (Dialogs::choose (toUpgrade, "Choose Your Orvik Device", nullptr), std::optional<int> (-1));
+
+    ListChooserComponent chooser (toUpgrade);
+    EXPECT_EQ (chooser.getList().getTextWhenNoChoicesAvailable(), DeviceChoice::noDeviceText);
+    EXPECT_TRUE (chooser.confirm());
+
+    // The unit in upgrade mode is not there: the user is warned and nothing is confirmed by itself.
+    const auto inUpgradeMode = DeviceChoice::make (135, "Orvik firmware upgrade");
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (user.boxes[0].text, "Warning: Cannot find target unit!");
+    EXPECT_FALSE (inUpgradeMode.confirmAtOnce);
+    EXPECT_EQ (Dialogs::choose (inUpgradeMode, "Choose Your Orvik Device", nullptr), std::nullopt);
 }
 
 TEST (DeviceNames, TheNameFilter)

@@ -834,12 +834,10 @@ TEST_F (Wizard, WithNoKeyboardItSaysWhatToCheck)
 
     struct ListReader : public User
     {
-        int answerDialog (juce::Component& content, const juce::String& title) override
+        std::optional<int> answerList (const ListChoice& choice, const juce::String& title) override
         {
-            if (auto* devices = dynamic_cast<DeviceSelectComponent*> (&content))
-                shown = devices->getList().getNumItems();
-
-            return User::answerDialog (content, title);
+            shown = choice.entries.size();
+            return User::answerList (choice, title);
         }
 
         int shown = -1;

@@ -20,10 +20,14 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
 
     int answerDialog (juce::Component&, const juce::String& title) override
     {
-        if (onDialog != nullptr)
-            onDialog (title);
-
+        cancel (title);
         return 0;
+    }
+
+    std::optional<int> answerList (const orvik::ListChoice&, const juce::String& title) override
+    {
+        cancel (title);
+        return std::nullopt;
     }
 
     juce::File answerFile (const juce::String&, const juce::String&) override       { return fileFor (false); }
@@ -34,5 +38,11 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
     std::function<void (const juce::String& title)> onDialog;
 
 private:
+    void cancel (const juce::String& title)
+    {
+        if (onDialog != nullptr)
+            onDialog (title);
+    }
+
     juce::File fileFor (bool forSaving)     { return onFile != nullptr ? onFile (forSaving) : juce::File(); }
 };

@@ -29,16 +29,18 @@ struct User : public orvik::Dialogs::Answerer
         return choice;
     }
 
-    int answerDialog (juce::Component& content, const juce::String& title) override
+    int answerDialog (juce::Component&, const juce::String& title) override
     {
         dialogs.add (title);
+        return 0;
+    }
 
-        if (auto* devices = dynamic_cast<orvik::DeviceSelectComponent*> (&content))
-        {
-            return devices->confirmEntry (preferDevice) ? 1 : 0;
-        }
-
-        return dynamic_cast<orvik::FirmwareSelectComponent*> (&content) != nullptr ? 1 : 0;
+    /** The preferred device when it is offered, else what the chooser shows first. */
+    std::optional<int> answerList (const orvik::ListChoice& choice, const juce::String& title) override
+    {
+        dialogs.add (title);
+        const auto preferred = choice.entries.indexOf (preferDevice);
+        return preferred >= 0 ? preferred : choice.shownFirst();
     }
 
     juce::File answerFile (const juce::String& title, const juce::String&) override

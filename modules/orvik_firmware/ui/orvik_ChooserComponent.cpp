@@ -55,4 +55,19 @@ void ChooserComponent::buttonClicked (juce::Button* button)
     }
 }
 
+//==============================================================================
+ListChooserComponent::ListChooserComponent (const ListChoice& c)
+    : ChooserComponent ("OK"), choice (c)
+{
+    for (int i = 0; i < choice.entries.size(); ++i)
+        list.addItem (choice.entries[i], i + 1);
+
+    list.setTextWhenNothingSelected (choice.emptyText);
+    list.setTextWhenNoChoicesAvailable (choice.emptyText);
+    list.setSelectedItemIndex (choice.shownFirst(), juce::dontSendNotification);
+
+    if (choice.confirmAtOnce)
+        confirmButton.triggerClick();
+}
+
 } // namespace orvik

@@ -46,4 +46,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChooserComponent)
 };
 
+/** A choice shown for the user: its entries, the one shown first chosen, its empty text; OK
+    takes what the choice's rule accepts, and an automatic choice is confirmed once shown. */
+class ListChooserComponent : public ChooserComponent
+{
+public:
+    explicit ListChooserComponent (const ListChoice& choice);
+
+private:
+    bool acceptChoice() override                { return choice.mayConfirm (list.getSelectedItemIndex()); }
+
+    const ListChoice choice;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListChooserComponent)
+};
+
 } // namespace orvik

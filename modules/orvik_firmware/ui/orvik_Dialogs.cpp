@@ -65,6 +65,17 @@ namespace
     }
 }
 
+int ListChoice::shownFirst() const
+{
+    return entries.isEmpty() ? -1 : juce::jlimit (0, entries.size() - 1, preselected);
+}
+
+bool ListChoice::mayConfirm (int index) const
+{
+    const auto inList = entries.isEmpty() ? index == -1 : juce::isPositiveAndBelow (index, entries.size());
+    return inList && (accepts == nullptr || accepts (textOf (index)));
+}
+
 Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a) : previous (answerer)   { answerer = &a; }
 Dialogs::ScopedAnswerer::~ScopedAnswerer()                                    { answerer = previous; }
 
@@ -185,6 +196,26 @@ int Dialogs::runModal (juce::Component& content, const juce::String& title, juce
     jassertfalse;
     return 0;
    #endif
+}
+
+std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
+{
+    if (answerer != nullptr)
+    {
+        const auto answer = answerer->answerList (choice, title);
+
+        if (answer.has_value() && choice.mayConfirm (*answer))
+            return answer;
+
+        return std::nullopt;
+    }
+
+    ListChooserComponent chooser (choice);
+
+    if (runModal (chooser, title, centreAround, true) <= 0)
+        return std::nullopt;
+
+    return chooser.getList().getSelectedItemIndex();
 }
 
 juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern)

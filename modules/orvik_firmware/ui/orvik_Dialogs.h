@@ -3,6 +3,42 @@
 namespace orvik
 {
 
+/**
+    A decision between the entries of a list: what is offered, which entry is shown chosen
+    first, and which entries may be confirmed. The windows show it in a chooser; the tool and
+    the tests answer it directly, under the same rule.
+*/
+struct ListChoice
+{
+    juce::StringArray entries;
+
+    /** The entry shown chosen first; out of range, the nearest entry. */
+    int preselected = 0;
+
+    /** What an empty list says: what was looked for and what to check. */
+    juce::String emptyText;
+
+    /** Whether the entry with this text may be confirmed (the text is empty when the list is);
+        when not given, every entry may. */
+    std::function<bool (const juce::String&)> accepts;
+
+    /** Confirmed with the entry shown first as soon as it is shown (automatic mode). */
+    bool confirmAtOnce = false;
+
+    /** What each entry stands for when it is more than its text: child i for entry i. */
+    juce::ValueTree details;
+
+    /** The entry shown chosen first: -1 for an empty list. */
+    int shownFirst() const;
+
+    /** The entry's text; empty for -1 (nothing to choose from). */
+    juce::String textOf (int index) const       { return index >= 0 ? entries[index] : juce::String(); }
+
+    /** Whether confirming this entry is taken: an entry of the list (or -1 when the list is
+        empty) that the rule accepts. */
+    bool mayConfirm (int index) const;
+};
+
 /** Every box, dialog and file chooser the editor and the upgrader show goes through here, so
     that tests can answer them. */
 struct Dialogs
@@ -31,6 +67,11 @@ struct Dialogs
     static int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
                          std::function<bool()> mayClose = {});
 
+    /** The choice in a chooser with "OK" and "Cancel"; the confirmed entry's index (-1 when
+        the list was empty and that was confirmed), nothing when cancelled. An answer the
+        choice's rule does not take counts as cancelled. */
+    static std::optional<int> choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround);
+
     /** A component in a dialog that is not waited for; the dialog owns it, Escape closes it. */
     static void showAsync (std::unique_ptr<juce::Component> content, const juce::String& title);
 
@@ -53,6 +94,9 @@ struct Dialogs
             return answerMessage (kind, title, text, true) ? 1 : 2;
         }
         virtual int answerDialog (juce::Component& content, const juce::String& title) = 0;
+
+        /** The entry to confirm (-1: the empty list as it is), or nothing to cancel. */
+        virtual std::optional<int> answerList (const ListChoice& choice, const juce::String& title) = 0;
         virtual juce::File answerFile (const juce::String& title, const juce::String& pattern) = 0;
         virtual juce::File answerSaveFile (const juce::String& title, const juce::String& pattern)  { return answerFile (title, pattern); }
         virtual void answerShown (juce::Component&, const juce::String& title)                      { juce::ignoreUnused (title); }

@@ -79,16 +79,17 @@ void UpgradeSession::step1()
     {
         if (chooserNeeded)
         {
-            DeviceSelectComponent chooser (pid, {});
+            const auto choice = DeviceChoice::make (pid, {});
+            const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
 
-            if (Dialogs::runModal (chooser, "Choose Your Orvik Device", view.dialogParent(), true) <= 0)
+            if (! chosen.has_value())
             {
                 SetTitle ({}, false);
                 updateProgress (-1);
                 return;
             }
 
-            selectedDevice = chooser.getLastSelectedDevice();
+            selectedDevice = choice.textOf (*chosen);
 
             // OK on an empty list: there is nothing to name, only what to check.
             if (selectedDevice.trim().isEmpty())
@@ -97,7 +98,7 @@ void UpgradeSession::step1()
                 return;
             }
 
-            setPidAndProd ((int) chooser.getSelectedProduct());
+            setPidAndProd ((int) Product::pidFromDeviceName (selectedDevice));
             blhostQ = blhostP (pid);
 
             const auto goOnPid = bForAnyOrvik ? pidBefore : pidAtOpen;
@@ -285,19 +286,19 @@ void UpgradeSession::step3()
     sleep_ms (50);
     ensureHandler();
 
-    DeviceSelectComponent chooser (pid, upgradeMarker);
-    const auto confirmed = Dialogs::runModal (chooser, "Choose Your Orvik Device", view.dialogParent(), true) > 0;
+    const auto choice = DeviceChoice::make (pid, upgradeMarker);
+    const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
     protectUI (false);
     updateProgress (1);
 
-    if (! confirmed)
+    if (! chosen.has_value())
     {
         updateProgress (1);
         enableStart (true);
         return;
     }
 
-    upgradeDevice = DeviceHelpers::convFwugMan (chooser.getLastSelectedDevice());
+    upgradeDevice = DeviceHelpers::convFwugMan (choice.textOf (*chosen));
 
     if (! check_device_with_step3_logic (upgradeDevice))
     {
@@ -377,17 +378,18 @@ void UpgradeSession::step4()
     auto chooseAndDownload = [this, &obtained, &needFile, &error, &text] (bool keepFile) -> bool
     {
         // The newest is offered first, wherever the catalogue lists it; automatic mode takes it.
-        FirmwareSelectComponent chooser (catalogue, juce::jmax (0, FirmwareVersion::newestIn (catalogue)));
+        const auto choice = FirmwareChoice::make (catalogue);
+        const auto chosen = Dialogs::choose (choice, "Firmware Version", view.dialogParent());
 
-        if (Dialogs::runModal (chooser, "Firmware Version", view.dialogParent(), true) <= 0)
+        if (! chosen.has_value())
             return false;
 
         juce::TemporaryFile temp (".bin");
         const auto target = keepFile ? juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin")
                                      : temp.getFile();
         fwFile = target;
-        const auto url = chooser.getDownloadUrl();
-        const auto version = chooser.getSelectedEntry()["version"].toString();
+        const auto url = firmwareDownloadUrl (choice.details, *chosen);
+        const auto version = choice.details.getChild (*chosen)["version"].toString();
         protectUI (true);
 
         auto result = juce::Result::fail ("no attempt");

@@ -1,0 +1,17 @@
+namespace orvik
+{
+
+ListChoice FirmwareChoice::make (const juce::ValueTree& catalogue)
+{
+    ListChoice choice;
+    choice.details = catalogue.createCopy();
+
+    for (const auto& entry : choice.details)
+        choice.entries.add (entry["name"].toString() + " V" + entry["version"].toString());
+
+    choice.preselected = juce::jmax (0, FirmwareVersion::newestIn (catalogue));
+    choice.confirmAtOnce = ::bAuto && ! ::g_manualSelectQ;
+    return choice;
+}
+
+} // namespace orvik
