@@ -187,16 +187,18 @@ void ContentComponent::stabilizeControls()
 void ContentComponent::updAttrBoxesWith (MappableButton& control)
 {
     const auto description = AttributeBoxes::describe (workspace, control.getCid());
-    const std::pair<MapComboBox*, CaptionIndex> boxes[] = { { &typeBox, typeCaption }, { &channelBox, channelCaption },
-                                                           { &valueBox, valueCaption }, { &optionBox, optionCaption } };
-    const AttributeBoxes::Which which[] = { AttributeBoxes::typeBox, AttributeBoxes::channelBox,
-                                            AttributeBoxes::valueBox, AttributeBoxes::optionBox };
+    const struct { MapComboBox& box; CaptionIndex caption; AttributeBoxes::Which which; } boxes[] = {
+        { typeBox,    typeCaption,    AttributeBoxes::typeBox },
+        { channelBox, channelCaption, AttributeBoxes::channelBox },
+        { valueBox,   valueCaption,   AttributeBoxes::valueBox },
+        { optionBox,  optionCaption,  AttributeBoxes::optionBox },
+    };
 
-    for (size_t i = 0; i < std::size (boxes); ++i)
+    for (const auto& b : boxes)
     {
-        const auto& [box, caption] = boxes[i];
-        captions[(size_t) caption]->setText (description[(size_t) which[i]].caption, juce::dontSendNotification);
-        show (*box, description[(size_t) which[i]]);
+        const auto& said = description[(size_t) b.which];
+        captions[(size_t) b.caption]->setText (said.caption, juce::dontSendNotification);
+        show (b.box, said);
     }
 }
 

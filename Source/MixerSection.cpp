@@ -242,13 +242,8 @@ juce::String MixerSection::controlName (int id)
         if (namedId == id)
             return text;
 
-    for (const auto& spec : buttonSpecs)
-        if (spec.id == id)
-            return spec.label;
-
-    for (const auto& spec : keySpecs)
-        if (spec.id == id)
-            return spec.label;
+    if (const auto entry = panelEntryOf (id); entry.label.isNotEmpty())
+        return entry.label;
 
     return "Control " + juce::String (id);
 }

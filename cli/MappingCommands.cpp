@@ -345,8 +345,8 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
 
     io.line ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
 
-    if (simulation != nullptr && simulation->mappingReport().isNotEmpty())
-        io.line (simulation->mappingReport());
+    if (const auto report = simulation != nullptr ? simulation->mappingReport() : juce::String(); report.isNotEmpty())
+        io.line (report);
 
     return done;
 }
