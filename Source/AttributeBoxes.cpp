@@ -49,15 +49,19 @@ namespace
         return -1;
     }
 
+    /** The keys' octave or transposition: thirteen steps, whose live byte holds the step + 4. */
+    int fillKeysStep (Box& box, const char (&names)[16][3], juce::uint8 liveByte)
+    {
+        for (int i = 0; i < 13; ++i)
+            box.items.add (names[i]);
+
+        return liveByte - 4;
+    }
+
     int fillValue (Box& box, const Context& c)
     {
         if (c.isPiano)
-        {
-            for (int i = 0; i < 13; ++i)
-                box.items.add (arrOcta[i]);
-
-            return c.keys[1] - 4;
-        }
+            return fillKeysStep (box, arrOcta, c.keys[1]);
 
         if (c.pedal)
         {
@@ -86,12 +90,7 @@ namespace
     int fillOption (Box& box, const Context& c)
     {
         if (c.isPiano)
-        {
-            for (int i = 0; i < 13; ++i)
-                box.items.add (arrTran[i]);
-
-            return c.keys[2] - 4;
-        }
+            return fillKeysStep (box, arrTran, c.keys[2]);
 
         if (c.pedal)
         {

@@ -59,6 +59,21 @@ namespace
         return label;
     }
 
+    /** A label for each spec, made visible on the parent in the specs' order. */
+    template <size_t N>
+    std::vector<std::unique_ptr<juce::Label>> addLabels (juce::Component& parent, const Spec (&specs)[N])
+    {
+        std::vector<std::unique_ptr<juce::Label>> labels;
+
+        for (const auto& s : specs)
+        {
+            labels.push_back (makeLabel (s.label));
+            parent.addAndMakeVisible (*labels.back());
+        }
+
+        return labels;
+    }
+
     juce::Rectangle<int> labelBoundsFor (juce::Rectangle<int> c)
     {
         return { c.getX() + c.getWidth() / 2 - 20, c.getBottom() - 1, 40, 13 };
@@ -74,13 +89,7 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
     controls.reserve (40);
 
     // Children are added in this order so that each transparent control lies above its picture.
-    std::vector<std::unique_ptr<juce::Label>> rowLabels;
-
-    for (const auto& s : buttonSpecs)
-    {
-        rowLabels.push_back (makeLabel (s.label));
-        addAndMakeVisible (*rowLabels.back());
-    }
+    auto rowLabels = addLabels (*this, buttonSpecs);
 
     keyboardPicture = std::make_unique<juce::ImageComponent> ("new imgcomp");
     keyboardPicture->setImage (kbd3);
@@ -88,13 +97,7 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
 
     add (31, nullptr, keyboardBounds, "new button", false);
 
-    std::vector<std::unique_ptr<juce::Label>> pedalLabels;
-
-    for (const auto& s : pedalSpecs)
-    {
-        pedalLabels.push_back (makeLabel (s.label));
-        addAndMakeVisible (*pedalLabels.back());
-    }
+    auto pedalLabels = addLabels (*this, pedalSpecs);
 
     for (size_t i = 0; i < std::size (pedalSpecs); ++i)
     {
@@ -121,13 +124,7 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
     add (18, nullptr, jogBounds, "new button", false);
     add (21, nullptr, faderBounds, "new button", false);
 
-    std::vector<std::unique_ptr<juce::Label>> keyLabels;
-
-    for (const auto& s : keySpecs)
-    {
-        keyLabels.push_back (makeLabel (s.label));
-        addAndMakeVisible (*keyLabels.back());
-    }
+    auto keyLabels = addLabels (*this, keySpecs);
 
     for (size_t i = 0; i < std::size (keySpecs); ++i)
     {

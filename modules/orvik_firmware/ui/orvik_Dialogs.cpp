@@ -79,31 +79,36 @@ bool ListChoice::mayConfirm (int index) const
 Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a) : previous (answerer)   { answerer = &a; }
 Dialogs::ScopedAnswerer::~ScopedAnswerer()                                    { answerer = previous; }
 
+namespace
+{
+    /** A box with OK showing a message; nothing when an answerer took the message instead. */
+    std::unique_ptr<TopAlertWindow> makeMessageBox (Dialogs::Kind kind, const juce::String& title, const juce::String& text)
+    {
+        if (answerer != nullptr)
+        {
+            answerer->answerMessage (kind, title, text, false);
+            return nullptr;
+        }
+
+        auto box = makeBox (kind, title, text, nullptr);
+        box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        return box;
+    }
+}
+
 void Dialogs::showMessage (Kind kind, const juce::String& title, const juce::String& text)
 {
-    if (answerer != nullptr)
-    {
-        answerer->answerMessage (kind, title, text, false);
-        return;
-    }
-
-    auto box = makeBox (kind, title, text, nullptr);
-    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    box->runModalLoop();
+    if (auto box = makeMessageBox (kind, title, text))
+        box->runModalLoop();
 }
 
 void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce::String& text)
 {
-    if (answerer != nullptr)
+    if (auto box = makeMessageBox (kind, title, text))
     {
-        answerer->answerMessage (kind, title, text, false);
-        return;
+        box->enterModalState (true, nullptr, true);
+        box.release();
     }
-
-    auto box = makeBox (kind, title, text, nullptr);
-    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    box->enterModalState (true, nullptr, true);
-    box.release();
 }
 
 bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
