@@ -71,20 +71,23 @@ namespace
             usingService.emplace (service);
             folder.createDirectory();
             g_lastSelectedDevice = {};
-            workspace = Zelmo::getInstance();
-            ASSERT_NE (workspace, nullptr);
+            ownWorkspace = std::make_unique<Zelmo>();
+            ownWorkspace->neverSaveSettings();
+            workspace = ownWorkspace.get();
             answers.onMessage = [this] (const juce::String& title, const juce::String& text)
             {
                 if (text != "Done!")
                     problems.add (title + ": " + text);
             };
             answers.onFile = [this] (bool) { return chosen; };
-            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
+            editor = std::make_unique<ContentComponent> (*workspace);
         }
 
         void TearDown() override
         {
             editor = nullptr;
+            workspace = nullptr;
+            ownWorkspace = nullptr;
             usingService.reset();
             folder.deleteRecursively();
             WorkspaceTest::TearDown();
@@ -234,7 +237,7 @@ namespace
             writeSettingsValue (workspace->getModes().toXmlString (juce::XmlElement::TextFormat().singleLine()));
             writeFactoryTables();
             workspace->restoreSettings();
-            editor = std::make_unique<ContentComponent> (*Zelmo::getInstance());
+            editor = std::make_unique<ContentComponent> (*workspace);
         }
 
         void runSequence (juce::int64 seed, int steps, const juce::Array<juce::File>& prepared)
@@ -293,6 +296,7 @@ namespace
         orvik::VirtualMidiService service;
         std::optional<orvik::MidiPorts::ScopedService> usingService;
         SimulatedKeyboard keyboard { service, 135 };
+        std::unique_ptr<Zelmo> ownWorkspace;
         Zelmo* workspace = nullptr;
         std::unique_ptr<ContentComponent> editor;
         juce::File chosen;

@@ -262,11 +262,11 @@ TEST_F (Follow, AKeyboardPluggedBackBetweenTwoLooksIsListenedToAgain)
 // memory and still selects its control (the sanitized build checks the memory).
 TEST (FollowQueue, LongMessagesAreQueuedAsTheChannelMessageTheyStartWith)
 {
-    auto* workspace = Zelmo::getInstance();
-    ASSERT_NE (workspace, nullptr);
-    workspace->setCtMode (CtMode (1));
+    Zelmo workspace;
+    workspace.neverSaveSettings();
+    workspace.setCtMode (CtMode (1));
 
-    KeyboardFollower follower (*workspace);
+    KeyboardFollower follower (workspace);
     juce::Array<int> reported;
     int chosen = -1;
     follower.onControls = [&] (const juce::Array<int>& r, int toSelect) { reported = r; chosen = toSelect; };

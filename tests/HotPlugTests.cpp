@@ -159,7 +159,9 @@ TEST (HotPlugPorts, APortThatDoesNotOpenIsSaidToBeInUse)
     const orvik::MidiPorts::ScopedService usingHeld { held };
     SimulatedKeyboard keyboard (held, 134);
     g_lastSelectedDevice = {};
-    ContentComponent editor (*Zelmo::getInstance());
+    Zelmo workspace;
+    workspace.neverSaveSettings();
+    ContentComponent editor (workspace);
     ASSERT_EQ (editor.getConnectionStatus().getText(), "Tonvela 4S (HK III)");
 
     editor.getCommand ("Send Data").triggerClick();
@@ -167,4 +169,5 @@ TEST (HotPlugPorts, APortThatDoesNotOpenIsSaidToBeInUse)
     EXPECT_EQ (boxes, juce::StringArray ({ "Send Mapping: Tonvela 4S (HK III): could not open device: it is in use by another program or cannot be opened" }));
     EXPECT_TRUE (keyboard.getArrivals().empty());
     writeFactoryTables();
+    g_lastSelectedDevice = {};
 }

@@ -9,9 +9,9 @@
 #include <orvik_simulation/orvik_simulation.h>
 
 /** What every editor test starts from: the virtual MIDI service in place of the system's, no
-    port chosen, the program's workspace. At the end the editor goes first, then the service,
-    and the live tables are written back from the factory ones, so no test leaves its edits to
-    the next. */
+    port chosen, a workspace of its own that never saves the settings. At the end the editor
+    goes first, then the workspace and the service, and the live tables are written back from
+    the factory ones, so no test leaves its edits to the next, in one process or in many. */
 class EditorFixture : public ::testing::Test
 {
 protected:
@@ -19,14 +19,18 @@ protected:
     {
         usingService.emplace (service);
         choosePort ({});
-        workspace = Zelmo::getInstance();
-        ASSERT_NE (workspace, nullptr);
+        ownWorkspace = std::make_unique<Zelmo>();
+        ownWorkspace->neverSaveSettings();
+        workspace = ownWorkspace.get();
     }
 
     void TearDown() override
     {
         editor = nullptr;
+        workspace = nullptr;
+        ownWorkspace = nullptr;
         usingService.reset();
+        choosePort ({});
         writeFactoryTables();
     }
 
@@ -42,6 +46,7 @@ protected:
     EditorAnswers answers;
     orvik::VirtualMidiService service;
     std::optional<orvik::MidiPorts::ScopedService> usingService;
+    std::unique_ptr<Zelmo> ownWorkspace;
     Zelmo* workspace = nullptr;
     std::unique_ptr<ContentComponent> editor;
 };
