@@ -106,8 +106,7 @@ juce::String ScopedTransferScheduling::describe() const
     if (realTime)
         return "real-time (SCHED_FIFO, priority " + juce::String (priority) + ")";
 
-    juce::String why (std::strerror (refusal));
-    return "normal (real-time refused: " + why.substring (0, 1).toLowerCase() + why.substring (1) + ")";
+    return "normal (real-time refused: " + systemErrorText (refusal) + ")";
 }
 
 juce::String ScopedTransferScheduling::lastDescription()

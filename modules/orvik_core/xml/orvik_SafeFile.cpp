@@ -7,15 +7,14 @@
 namespace orvik
 {
 
+juce::String systemErrorText (int error)
+{
+    juce::String text (std::strerror (error));
+    return text.substring (0, 1).toLowerCase() + text.substring (1);
+}
+
 namespace
 {
-    /** strerror's text in the middle of a sentence: "permission denied". */
-    juce::String reasonOf (int error)
-    {
-        juce::String text (std::strerror (error));
-        return text.substring (0, 1).toLowerCase() + text.substring (1);
-    }
-
    #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     /** "a folder", "a named pipe", "a device" or "not a regular file", for a file that is not one. */
     juce::String kindOfNonRegular (mode_t mode)
@@ -153,7 +152,7 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
     int error = 0;
 
     if (! resolveLinks (path, error))
-        return fail (reasonOf (error));
+        return fail (systemErrorText (error));
 
     struct stat existing {};
     const auto exists = lstat (path.toRawUTF8(), &existing) == 0;
@@ -177,12 +176,12 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
                                  exists ? (existing.st_mode & 07777) : 0666) };
 
         if (out.fd < 0)
-            return fail (reasonOf (errno));
+            return fail (systemErrorText (errno));
 
         if (exists)
         {
             if (fchmod (out.fd, existing.st_mode & 07777) != 0)
-                return fail (reasonOf (errno));
+                return fail (systemErrorText (errno));
 
             // Best effort: only root may give a file to someone else.
             if (geteuid() == 0 && fchown (out.fd, existing.st_uid, existing.st_gid) != 0)
@@ -190,7 +189,7 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
         }
 
         if (! writeAll (out.fd, data, size) || fsync (out.fd) != 0)
-            return fail (reasonOf (errno != 0 ? errno : EIO));
+            return fail (systemErrorText (errno != 0 ? errno : EIO));
     }
 
     if (! holdsExactly (tempPath, data, size))
@@ -204,17 +203,17 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
         Descriptor out { ::open (path.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NONBLOCK) };
 
         if (out.fd < 0)
-            return fail (reasonOf (errno));
+            return fail (systemErrorText (errno));
 
         if (! writeAll (out.fd, data, size) || ftruncate (out.fd, (off_t) size) != 0 || fsync (out.fd) != 0)
-            return fail (reasonOf (errno != 0 ? errno : EIO));
+            return fail (systemErrorText (errno != 0 ? errno : EIO));
 
         return holdsExactly (path, data, size) ? juce::Result::ok()
                                                : fail ("what was written could not be read back as it was written");
     }
 
     if (::rename (tempPath.toRawUTF8(), path.toRawUTF8()) != 0)
-        return fail (reasonOf (errno));
+        return fail (systemErrorText (errno));
 
     return juce::Result::ok();
    #else
@@ -274,13 +273,13 @@ juce::Result SafeFile::read (const juce::File& file, juce::MemoryBlock& bytes, s
         if (errno == ENOENT || errno == ENOTDIR)
             return juce::Result::fail ("There is no " + kind + " " + path.quoted() + ".");
 
-        return juce::Result::fail (path.quoted() + " could not be read: " + reasonOf (errno) + ".");
+        return juce::Result::fail (path.quoted() + " could not be read: " + systemErrorText (errno) + ".");
     }
 
     struct stat info {};
 
     if (fstat (in.fd, &info) != 0)
-        return juce::Result::fail (path.quoted() + " could not be read: " + reasonOf (errno) + ".");
+        return juce::Result::fail (path.quoted() + " could not be read: " + systemErrorText (errno) + ".");
 
     if (! S_ISREG (info.st_mode))
         return juce::Result::fail (path.quoted() + " is not a " + kind + ": it is " + kindOfNonRegular (info.st_mode) + ".");
@@ -298,7 +297,7 @@ juce::Result SafeFile::read (const juce::File& file, juce::MemoryBlock& bytes, s
     {
         bytes.reset();
         return juce::Result::fail (path.quoted() + " could not be read: "
-                                   + (error != 0 ? reasonOf (error) : juce::String ("it ended early")) + ".");
+                                   + (error != 0 ? systemErrorText (error) : juce::String ("it ended early")) + ".");
     }
 
     return juce::Result::ok();

@@ -44,4 +44,8 @@ struct SafeFile
     static juce::String sizeText (size_t bytes);
 };
 
+/** The system's text for an error number, as it stands in the middle of a sentence:
+    "permission denied". */
+juce::String systemErrorText (int error);
+
 } // namespace orvik
