@@ -96,7 +96,7 @@ struct SystemMidiService::Impl
         return {};
     }
 
-    juce::Array<PortAddress> list (bool outputs)
+    juce::Array<PortAddress> list (bool ofOutputs)
     {
         juce::Array<PortAddress> found;
 
@@ -109,7 +109,7 @@ struct SystemMidiService::Impl
         snd_seq_client_info_alloca (&clientInfo);
         snd_seq_port_info_alloca (&portInfo);
 
-        const unsigned int wanted = outputs ? (SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE)
+        const unsigned int wanted = ofOutputs ? (SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE)
                                             : (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ);
 
         snd_seq_client_info_set_client (clientInfo, -1);
