@@ -7,7 +7,7 @@
 #include "orvik_firmware.h"
 
 // Every unit of the module is compiled through this file.
-#include "upgrader/orvik_Switches.cpp"
+#include "switches/orvik_Switches.cpp"
 #include "ui/orvik_Dialogs.cpp"
 #include "ui/orvik_ChooserComponent.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"

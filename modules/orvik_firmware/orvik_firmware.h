@@ -39,7 +39,11 @@ namespace orvik
     inline constexpr const char* upgraderVersion = "1.58";
 }
 
-#include "upgrader/orvik_Switches.h"
+// The folders in layers, each using only those listed before it: switches/ (the upgrader's
+// modes) and ui/ (the dialog seam and the choosers) use no other folder; discovery/ and
+// selection/ make their choices with ui/ and read the switches; transfer/ uses discovery/,
+// bootloader/ discovery/ and the switches; upgrader/ uses them all.
+#include "switches/orvik_Switches.h"
 #include "ui/orvik_Dialogs.h"
 #include "ui/orvik_ChooserComponent.h"
 #include "discovery/orvik_DeviceHelpers.h"
