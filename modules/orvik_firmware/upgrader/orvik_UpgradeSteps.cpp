@@ -374,6 +374,17 @@ void UpgradeSession::step4()
         return result;
     };
 
+    /** What the offer of the kept image leaves: written, it is the image; declined, what is set
+        instead (an error, or a file to choose); false when the step is to end (cancelled). */
+    auto takeKept = [&obtained] (KeptImage kept, bool& otherwise)
+    {
+        if (kept == KeptImage::cancelled)
+            return false;
+
+        (kept == KeptImage::written ? obtained : otherwise) = true;
+        return true;
+    };
+
     /** The version dialog and the download; false when the step is to end. */
     auto chooseAndDownload = [this, &obtained, &needFile, &error, &text] (bool keepFile) -> bool
     {
@@ -463,13 +474,8 @@ void UpgradeSession::step4()
             {
                 const auto kept = Product::serverWasUnreachable (fetched) ? useKeptImage (false) : KeptImage::declined;
 
-                if (kept == KeptImage::cancelled)
+                if (! takeKept (kept, error))
                     return;
-
-                if (kept == KeptImage::written)
-                    obtained = true;
-                else
-                    error = true;
             }
             else if (fetched.failed())
             {
@@ -506,15 +512,8 @@ void UpgradeSession::step4()
 
         if (fetched.getErrorMessage().containsIgnoreCase ("unavailable"))
         {
-            const auto kept = useKeptImage (true);
-
-            if (kept == KeptImage::cancelled)
+            if (! takeKept (useKeptImage (true), needFile))
                 return;
-
-            if (kept == KeptImage::written)
-                obtained = true;
-            else
-                needFile = true;
         }
         else if (catalogue.getNumChildren() > 0)
         {
