@@ -6,8 +6,27 @@
 #include <orvik_core/orvik_core.h>
 
 //==============================================================================
+/** What the mode, the kind and the type share: a number, read as an int, and the slug the
+    files use for it (Derived::slugForType). */
+template <typename Derived>
+class Enumerated
+{
+public:
+    int getType() const noexcept        { return type; }
+    operator int() const noexcept       { return type; }
+
+    juce::String getSlug() const        { return Derived::slugForType (type); }
+
+protected:
+    Enumerated() = default;
+    explicit Enumerated (int t) noexcept : type (t) {}
+
+    int type = 0;
+};
+
+//==============================================================================
 /** One of the eleven control modes: a workstation and the protocol it speaks. */
-class CtMode
+class CtMode : public Enumerated<CtMode>
 {
 public:
     enum ID
@@ -27,19 +46,13 @@ public:
 
     static constexpr int numModes = 11;
 
-    CtMode() = default;
-    CtMode (const int& t) : type (t) {}
-    CtMode (const ID& t) : type ((int) t) {}
-    CtMode (const CtMode&) = default;
-    CtMode& operator= (const CtMode&) = default;
+    CtMode() : Enumerated (cubase) {}
+    CtMode (const int& t) : Enumerated (t) {}
+    CtMode (const ID& t) : Enumerated ((int) t) {}
 
     /** Trims the text and compares it exactly with the slugs, Cubase's first; no match gives Cubase. */
     explicit CtMode (const juce::String& text);
 
-    int getType() const noexcept        { return type; }
-    operator int() const noexcept       { return type; }
-
-    juce::String getSlug() const        { return slugForType (type); }
     juce::String getName() const        { return nameForType (type); }
     static juce::String slugForType (int);
     static juce::String nameForType (int);
@@ -50,14 +63,11 @@ public:
 
     /** The mode number that the transfer's start message carries. */
     int getIndex() const noexcept       { return (type + 1) & 0xFF; }
-
-private:
-    int type = cubase;
 };
 
 //==============================================================================
 /** The kind of a physical control. */
-class CtKind
+class CtKind : public Enumerated<CtKind>
 {
 public:
     enum ID
@@ -69,28 +79,19 @@ public:
         fader
     };
 
-    CtKind() = default;
-    CtKind (int t) : type (t) {}
-    CtKind (const ID& t) : type ((int) t) {}
-    CtKind (const CtKind&) = default;
-    CtKind& operator= (const CtKind&) = default;
+    CtKind() : Enumerated (button) {}
+    CtKind (int t) : Enumerated (t) {}
+    CtKind (const ID& t) : Enumerated ((int) t) {}
 
     /** Exact comparison with the slugs; anything else is a button. */
     explicit CtKind (const juce::String& text);
 
-    int getType() const noexcept        { return type; }
-    operator int() const noexcept       { return type; }
-
-    juce::String getSlug() const        { return slugForType (type); }
     static juce::String slugForType (int);
-
-private:
-    int type = button;
 };
 
 //==============================================================================
 /** The message type a control sends, as an index into valOfSele. */
-class CtType
+class CtType : public Enumerated<CtType>
 {
 public:
     enum ID
@@ -101,23 +102,14 @@ public:
         pitch
     };
 
-    CtType() = default;
-    CtType (int t) : type (t) {}
-    CtType (const ID& t) : type ((int) t) {}
-    CtType (const CtType&) = default;
-    CtType& operator= (const CtType&) = default;
+    CtType() : Enumerated (note) {}
+    CtType (int t) : Enumerated (t) {}
+    CtType (const ID& t) : Enumerated ((int) t) {}
 
     /** "note", "cc", "program" or "pitch"; anything else is a note. */
     explicit CtType (const juce::String& text);
 
-    int getType() const noexcept        { return type; }
-    operator int() const noexcept       { return type; }
-
-    juce::String getSlug() const        { return slugForType (type); }
     static juce::String slugForType (int);
-
-private:
-    int type = note;
 };
 
 //==============================================================================
