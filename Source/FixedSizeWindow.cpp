@@ -4,8 +4,14 @@
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
 
-void askWindowManagerForFixedSize (juce::Component& window)
+void keepFixedSize (juce::Component& window, juce::Point<int> size)
 {
+    if (size.x <= 0 || size.y <= 0)
+        return;
+
+    if (window.getWidth() != size.x || window.getHeight() != size.y)
+        window.setSize (size.x, size.y);
+
     auto* peer = window.getPeer();
 
     if (peer == nullptr || peer->getNativeHandle() == nullptr)
@@ -19,10 +25,10 @@ void askWindowManagerForFixedSize (juce::Component& window)
 
     if (auto* hints = XAllocSizeHints())
     {
-        const auto size = peer->getBounds() * peer->getPlatformScaleFactor();
+        const auto scale = peer->getPlatformScaleFactor();
         hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = size.getWidth();
-        hints->min_height = hints->max_height = size.getHeight();
+        hints->min_width = hints->max_width = juce::roundToInt (size.x * scale);
+        hints->min_height = hints->max_height = juce::roundToInt (size.y * scale);
         XSetWMNormalHints (display, (::Window) (juce::pointer_sized_uint) peer->getNativeHandle(), hints);
         XFree (hints);
     }
@@ -31,5 +37,5 @@ void askWindowManagerForFixedSize (juce::Component& window)
     XCloseDisplay (display);
 }
 #else
-void askWindowManagerForFixedSize (juce::Component&) {}
+void keepFixedSize (juce::Component&, juce::Point<int>) {}
 #endif

@@ -160,12 +160,14 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new ContentComponent (workspace), true);
             centreWithSize (getWidth(), getHeight());
+            fixedSize = { getWidth(), getHeight() };
             setVisible (true);
             setResizable (false, false);
 
             // A fixed size the window manager honours, so that nothing offers to maximise the
             // window: told once the framework has placed it, and again after every move (the
-            // framework writes its own hints whenever it places the window).
+            // framework writes its own hints whenever it places the window); a window that
+            // passed through another size while it was placed gets its own size back.
             startTimer (300);
         }
 
@@ -178,7 +180,7 @@ public:
         void timerCallback() override
         {
             stopTimer();
-            askWindowManagerForFixedSize (*this);
+            keepFixedSize (*this, fixedSize);
         }
 
         /** The editor takes the keyboard focus whenever its window comes to the front, so
@@ -209,6 +211,9 @@ public:
         }
 
     private:
+        /** The one size of the window: what its content needs. */
+        juce::Point<int> fixedSize;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
