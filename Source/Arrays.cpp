@@ -587,7 +587,7 @@ namespace
     bool validCid (int id) noexcept     { return id >= 1 && id <= numControlIds; }
 
     const juce::uint8* pedalRow (int id) noexcept       { return processTables.pedalRow (id); }
-    const juce::uint8* modeRow (int mode, int id)       { return arrForMoid (mode) + mappCid2Ind (id) * rowSize; }
+    const juce::uint8* modeRow (int mode, int id)       { return processTables.modeRow (mode, id); }
 
     const char* entryOf (const char (&table)[128][40], int sel) noexcept
     {

@@ -218,6 +218,9 @@ struct LiveTables
         the others); Cubase's for identifiers outside 0 to 10. */
     const juce::uint8* rowsOf (int mode) const noexcept;
 
+    /** A control's row in the table of a mode. */
+    const juce::uint8* modeRow (int mode, int id) const noexcept    { return rowsOf (mode) + mappCid2Ind (id) * rowSize; }
+
     /** Rewrites every table with its factory contents. */
     void writeFactory() noexcept;
 

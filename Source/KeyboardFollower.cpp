@@ -86,7 +86,7 @@ juce::Array<int> KeyboardFollower::controlsSending (const juce::MidiMessage& mes
     for (auto id : rowControls)
     {
         const auto sent = mode == CtMode::proTools ? keyOfNode (map.getControlById (id))
-                                                   : keyOfRow (tables.rowsOf (mode) + mappCid2Ind (id) * rowSize);
+                                                   : keyOfRow (tables.modeRow (mode, id));
         if (sent.status != 0 && sent == key)
             matching.add (id);
     }

@@ -1,15 +1,11 @@
 // A window keeps the size the program gives it, and the window manager is told that size only.
 
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include <gtest/gtest.h>
-#include <cstdlib>
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "support/WindowsOnOwnDisplay.h"
 
 #include "FixedSizeWindow.h"
 #include "support/TestTiming.h"
-#include "support/VirtualDisplay.h"
 
 namespace
 {
@@ -38,18 +34,12 @@ namespace
 
 TEST (FixedSizeWindow, AWindowThatPassedThroughAnotherSizeGetsItsOwnBackAndIsHeldToIt)
 {
-    if (! juce::File ("/usr/bin/Xvfb").existsAsFile())
-        GTEST_SKIP() << "needs Xvfb";
+    const WindowsOnOwnDisplay own;
 
-    // The framework meets the X server once per process; ctest runs every check in its own.
-    if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
-        GTEST_SKIP() << "the framework has met an X server before this check; run it on its own";
+    if (own.skipReason.isNotEmpty())
+        GTEST_SKIP() << own.skipReason;
 
-    // The display outlives the framework's connection to it, which closes at the end of the process.
-    static VirtualDisplay display;
-    ASSERT_TRUE (display.running) << display.problem;
-    ::setenv ("DISPLAY", (":" + juce::String (display.number)).toRawUTF8(), 1);
-    XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE (own.problem.isEmpty()) << own.problem;
 
     juce::DocumentWindow window ("Fixed", juce::Colours::grey, 0);
     window.setUsingNativeTitleBar (true);

@@ -1,16 +1,12 @@
 // Input events the X library has already read into its own queue are handled at once, not
 // when the next event happens to arrive.
 
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
 #include <gtest/gtest.h>
-#include <cstdlib>
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "support/WindowsOnOwnDisplay.h"
 
 #include "QueuedXEvents.h"
 #include "support/TestTiming.h"
-#include "support/VirtualDisplay.h"
 
 namespace
 {
@@ -67,21 +63,13 @@ namespace
 
 TEST (QueuedXEvents, AnEventTheLibraryHasAlreadyReadIsHandledWithoutWaitingForAnother)
 {
-    if (! juce::File ("/usr/bin/Xvfb").existsAsFile())
-        GTEST_SKIP() << "needs Xvfb";
+    const WindowsOnOwnDisplay own;
 
-    // The framework meets the X server once per process; ctest runs every check in its own.
-    if (juce::XWindowSystem::getInstanceWithoutCreating() != nullptr)
-        GTEST_SKIP() << "the framework has met an X server before this check; run it on its own";
+    if (own.skipReason.isNotEmpty())
+        GTEST_SKIP() << own.skipReason;
 
-    // The display outlives the framework's connection to it, which closes at the end of the process.
-    static VirtualDisplay display;
-    ASSERT_TRUE (display.running) << display.problem;
-    ::setenv ("DISPLAY", (":" + juce::String (display.number)).toRawUTF8(), 1);
+    ASSERT_TRUE (own.problem.isEmpty()) << own.problem;
 
-    // As in the program: a request the server refuses (the framework names window-manager
-    // properties that a bare server has never heard of) is not the end of the process.
-    XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
     ClickedWindow window;
     ASSERT_NE (juce::XWindowSystem::getInstance()->getDisplay(), nullptr);
     ASSERT_NE (window.getPeer(), nullptr);
