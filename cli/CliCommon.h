@@ -5,6 +5,9 @@
 
 #include <orvik_firmware/orvik_firmware.h>
 
+#include <cerrno>
+#include <csignal>
+#include <iterator>
 #include <iostream>
 #include <optional>
 
@@ -47,7 +50,18 @@ struct Output
     std::ostream& out;
     std::ostream& err;
 
-    void line (const juce::String& text) const         { out << text << std::endl; }
+    /** The system's reason when standard output first failed (0 while it has not). */
+    mutable int lostErrno = 0;
+
+    void line (const juce::String& text) const
+    {
+        errno = 0;
+        out << text << std::endl;
+
+        if (! out.good() && lostErrno == 0)
+            lostErrno = errno;
+    }
+
     void error (const juce::String& text) const        { err << "tonsel-cli: " << text << std::endl; }
 };
 
@@ -82,6 +96,28 @@ juce::String resolvePort (const juce::String& given, const Output& io, Status& s
     port's name. When there is none to take, says why and sets the status. */
 std::optional<Target> chooseTarget (const std::optional<juce::String>& port, const std::optional<juce::String>& model,
                                     const Output& io, Status& status);
+
+/** Ctrl+C, a closed terminal and the system's request to end (SIGINT, SIGHUP, SIGTERM) stop
+    the firmware commands at their next safe point while this lives, never by ending the
+    process: before the keyboard is asked anything, nothing is sent to it; during the write,
+    after the block under way. A wait for the user's answer is cut short (the read is not
+    restarted), so the stop is taken at once there too. */
+struct ScopedStopSignals
+{
+    ScopedStopSignals();
+    ~ScopedStopSignals();
+
+private:
+    static constexpr int numbers[] = { SIGINT, SIGTERM, SIGHUP };
+    struct sigaction previous[std::size (numbers)] {};
+    JUCE_DECLARE_NON_COPYABLE (ScopedStopSignals)
+};
+
+/** Whether a stop was asked for since the program started. */
+bool stopAsked();
+
+/** As a shell reports a program ended by the signal that asked for the stop: 128 and its number. */
+Status stoppedStatus();
 
 /** The simulated keyboard of --simulate, on a MIDI service of its own that the tool uses
     while this lives. Only a developer's build of the tool carries it (tonsel-cli-dev); the

@@ -4,6 +4,7 @@
 #include "CliCommon.h"
 
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace cli
@@ -11,8 +12,6 @@ namespace cli
 
 namespace
 {
-    using namespace orvik;
-
     volatile std::sig_atomic_t interrupts = 0;
     volatile std::sig_atomic_t lastSignal = 0;
 
@@ -21,10 +20,64 @@ namespace
         // Only what is safe in a signal handler: flags, the stop request and a plain write.
         interrupts = interrupts + 1;
         lastSignal = number;
-        MidiInputHandler::requestStop();
-        const char text[] = "\ntonsel-cli: the write stops at the next safe point (after the block under way); "
-                            "the keyboard is left ready for another attempt.\n";
+        orvik::MidiInputHandler::requestStop();
+        const char text[] = "\ntonsel-cli: the command stops at the next safe point (after the block under way once a "
+                            "write has begun); the keyboard is left ready for another attempt.\n";
         [[maybe_unused]] const auto written = ::write (STDERR_FILENO, text, sizeof (text) - 1);
+    }
+
+}
+
+ScopedStopSignals::ScopedStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = 0;
+
+    for (size_t i = 0; i < std::size (numbers); ++i)
+        ::sigaction (numbers[i], &action, &previous[i]);
+}
+
+ScopedStopSignals::~ScopedStopSignals()
+{
+    for (size_t i = 0; i < std::size (numbers); ++i)
+        ::sigaction (numbers[i], &previous[i], nullptr);
+}
+
+bool stopAsked()            { return interrupts > 0; }
+
+Status stoppedStatus()      { return (Status) (128 + (int) lastSignal); }
+
+namespace
+{
+    using namespace orvik;
+
+    /** Runs work that talks to the firmware server on a thread of its own; a stop asked for
+        meanwhile drops its request at once instead of when the server has finished. */
+    juce::Result untilStopped (std::function<juce::Result()> work)
+    {
+        Network::Cancellation cancellation;
+        std::atomic<bool> finished { false };
+        auto result = juce::Result::ok();
+
+        std::thread worker ([&]
+        {
+            const Network::ScopedCancellation scope (cancellation);
+            result = work();
+            finished = true;
+        });
+
+        while (! finished)
+        {
+            if (stopAsked() && ! cancellation.isCancelled())
+                cancellation.cancel();
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+        worker.join();
+        return result;
     }
 
     /** The console in the place of the wizard's window: headings and a progress bar (plain
@@ -94,20 +147,25 @@ namespace
 
             // After the three phase marks (connect, erase, install) done counts the bytes written.
             if (done >= 3)
+            {
+                bytesWritten = done - 3;
                 view.showProgress (done, total - 3);
+            }
         }
+
+        int bytesWritten = 0;
 
     private:
         ConsoleView& view;
     };
 
-    /** The console in the place of the user: the device chooser takes the named port, the
-        file chooser the image, boxes are printed (warnings to standard error). */
+    /** The console in the place of the user: the device chooser takes the named port, boxes
+        are printed (warnings to standard error). The image was obtained before the run, so
+        the session asks for no version and no file. */
     class ConsoleUser : public Dialogs::Answerer
     {
     public:
-        ConsoleUser (const Output& o, ConsoleView& v, juce::String p, juce::File i)
-            : io (o), view (v), port (std::move (p)), image (std::move (i)) {}
+        ConsoleUser (const Output& o, ConsoleView& v, juce::String p) : io (o), view (v), port (std::move (p)) {}
 
         bool answerMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
         {
@@ -128,35 +186,18 @@ namespace
 
         int answerDialog (juce::Component&, const juce::String&) override     { return 0; }
 
-        /** The catalogue: the newest, shown first. A device: the named port when it is
-            offered, else the one the search found (the unit in upgrade mode). */
+        /** A device: the named port when it is offered, else the one the search found (the
+            unit in upgrade mode). */
         std::optional<int> answerList (const ListChoice& choice, const juce::String&) override
         {
-            if (choice.details.getNumChildren() > 0)
-            {
-                const auto index = choice.shownFirst();
-                view.endBar();
-                io.line ("Downloading firmware " + choice.details.getChild (index)["version"].toString() + " ("
-                         + firmwareDownloadUrl (choice.details, index).getFileName() + "); it is kept in "
-                         + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
-                return index;
-            }
-
             const auto named = choice.entries.indexOf (port);
             return named >= 0 ? named : choice.shownFirst();
         }
 
         juce::File answerFile (const juce::String&, const juce::String&) override
         {
-            if (image == juce::File())
-            {
-                view.endBar();
-                failures.add ("no image");
-                io.error ("No firmware to write: the firmware server cannot be reached and no image has been kept "
-                          "from an earlier download. Give an IMAGE file.");
-            }
-
-            return image;
+            failures.add ("no image");
+            return {};
         }
 
         juce::StringArray failures;
@@ -165,8 +206,74 @@ namespace
         const Output& io;
         ConsoleView& view;
         juce::String port;
-        juce::File image;
     };
+
+    const juce::String noImageText = "No firmware to write: the firmware server cannot be reached and no image has been kept "
+                                     "from an earlier download. Give an IMAGE file.";
+
+    /** The newest firmware for the model, whole and checked, in memory before the keyboard is
+        asked anything: downloaded (and kept for use without a connection, where it can be), or,
+        when the server cannot be reached, the newest image kept from an earlier download. A
+        failure has been told to the user; the status says how the command ends. */
+    Status obtainNewest (int pid, const Output& io, juce::MemoryBlock& bytes, juce::File& origin)
+    {
+        juce::ValueTree catalogue ("firmwares");
+        const auto fetched = untilStopped ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
+
+        if (stopAsked())
+            return stoppedStatus();
+
+        if (catalogue.getNumChildren() == 0)
+        {
+            if (! Product::serverWasUnreachable (fetched))
+                return io.error ("Firmware Upgrade: " + fetched.getErrorMessage()), failed;
+
+            const auto kept = FirmwareCache::newestImage (pid);
+
+            if (! kept.has_value())
+                return io.error (noImageText), failed;
+
+            // The bytes checked against the hash kept with them are the bytes written.
+            if (const auto read = FirmwareCache::readImage (*kept, bytes); read.failed())
+                return io.error ("Firmware Upgrade: " + read.getErrorMessage()), io.error (noImageText), failed;
+
+            io.line ("The firmware server cannot be reached; using " + kept->describe());
+            origin = kept->file;
+            return done;
+        }
+
+        if (fetched.failed())
+            return io.error ("Firmware Upgrade: " + fetched.getErrorMessage()), failed;
+
+        const auto index = FirmwareVersion::newestIn (catalogue);
+        const auto url = firmwareDownloadUrl (catalogue, index);
+        const auto version = catalogue.getChild (index)["version"].toString();
+        io.line ("Downloading firmware " + version + " (" + url.getFileName() + ")");
+
+        const auto downloaded = untilStopped ([&url, &bytes] { return Network::fetch (url, bytes, Network::downloadTimeoutMs); });
+
+        if (stopAsked())
+            return stoppedStatus();
+
+        if (downloaded.failed())
+            return io.error ("Firmware Download: Could not download firmware file (" + downloaded.getErrorMessage() + ")."), failed;
+
+        // A download the keyboard would not take is neither written nor kept.
+        if (const auto size = FirmwareImage::checkSize ((juce::int64) bytes.getSize(), "The downloaded firmware " + url.getFileName().quoted());
+            size.failed())
+            return io.error ("Firmware Download: " + size.getErrorMessage()), failed;
+
+        // Not keeping it never stops the write; the line says which it was.
+        const auto kept = FirmwareCache::keepImage (pid, url.getFileName(), version, bytes);
+
+        if (kept.wasOk())
+            io.line ("It is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
+        else
+            io.line ("It could not be kept for use without a connection: " + kept.getErrorMessage() + ".");
+
+        origin = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (url.getFileName());
+        return done;
+    }
 
     Status check (Arguments& args, const Output& io)
     {
@@ -187,7 +294,10 @@ namespace
             return usageError (io, "which model? Connect one keyboard or give --model", "firmware");
 
         juce::ValueTree catalogue ("firmwares");
-        const auto fetched = whileMessageLoopRuns ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
+        const auto fetched = untilStopped ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
+
+        if (stopAsked())
+            return io.error ("Stopped before the catalogue arrived."), stoppedStatus();
 
         if (catalogue.getNumChildren() == 0 && Product::serverWasUnreachable (fetched))
         {
@@ -227,19 +337,23 @@ namespace
         if (const auto wrong = args.leftOver ("firmware write"); wrong.isNotEmpty())
             return usageError (io, wrong, "firmware");
 
-        // Without an image the newest comes from the server, or from what was kept of it.
-        const auto fromServer = imageName.isEmpty();
-        const auto image = fromServer ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (imageName);
-
-        // The image is read and checked before anything is asked of the keyboard.
-        if (! fromServer)
+        // From here on a stop is taken at the next safe point, never by ending the process.
+        const ScopedStopSignals stopSignals;
+        const auto nothingWritten = [&io]
         {
-            juce::MemoryBlock bytes;
-            const auto read = FirmwareImage::read (image, bytes);
+            io.error ("Nothing was written: the command was stopped before anything was sent to the keyboard.");
+            return stoppedStatus();
+        };
 
-            if (read.failed())
+        // Everything the write needs is in memory before the keyboard is asked anything: the
+        // file read once (its bytes checked are the bytes written), or the newest firmware.
+        const auto fromServer = imageName.isEmpty();
+        auto image = fromServer ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (imageName);
+        juce::MemoryBlock bytes;
+
+        if (! fromServer)
+            if (const auto read = FirmwareImage::read (image, bytes); read.failed())
                 return io.error (read.getErrorMessage()), failed;
-        }
 
         auto status = failed;
         const auto chosen = chooseTarget (port, model, io, status);
@@ -254,6 +368,20 @@ namespace
             return io.error ("Not the matching firmware! The name " + image.getFileName().quoted() + " is not one of a firmware image for "
                              + Product::getName ((Product::PID) pid) + " (such as tonvela_5s_harmek_iii_v1.07.bin)."), failed;
 
+        if (fromServer)
+        {
+            const auto obtained = obtainNewest (pid, io, bytes, image);
+
+            if (stopAsked())
+                return nothingWritten();
+
+            if (obtained != done)
+                return obtained;
+        }
+
+        if (stopAsked())
+            return nothingWritten();
+
         if (! yes)
         {
             io.out << "Write " << (fromServer ? juce::String ("the newest firmware") : image.getFileName()) << " to " << target
@@ -261,50 +389,57 @@ namespace
             std::string line;
             const auto answer = std::getline (std::cin, line) ? juce::String (line).trim() : juce::String();
 
+            if (stopAsked())
+                return io.line (""), nothingWritten();
+
             if (! answer.equalsIgnoreCase ("y") && ! answer.equalsIgnoreCase ("yes"))
                 return io.line ("Nothing was written."), failed;
         }
 
-        // Ctrl+C, a closed terminal and the system's request to end all stop the write at the
-        // next safe point, never in the middle of a block.
-        const int stopSignals[] = { SIGINT, SIGTERM, SIGHUP };
-
-        for (const auto number : stopSignals)
-            std::signal (number, onInterrupt);
-
         ConsoleView view (io);
-        ConsoleUser user (io, view, target, image);
+        ConsoleUser user (io, view, target);
         const Dialogs::ScopedAnswerer answering (user);
-        bool wrote = false;
+        bool wrote = false, inUpgradeMode = false;
+        int written = 0;
 
         {
-            ConsoleSession session (pid, fromServer, view);
+            ConsoleSession session (pid, true, view);
+            session.useImage (bytes, image);
             ::bAuto = true;
             ::bSerial = false;
             session.doStep1();
             view.endBar();
             wrote = session.getState() == UpgradeSession::State::finished;
+            written = session.bytesWritten;
 
-            // A unit left in upgrade mode by a failed run is let go, as closing the wizard does.
+            // In upgrade mode when the run stopped: past step 2, or in the write step.
+            inUpgradeMode = session.getCurrentStep() >= 1 || written > 0
+                            || user.failures.joinIntoString ("\n").contains (MidiInputHandler::stoppedBeforeWriteText);
+
+            // A unit left in upgrade mode by a failed or stopped run is let go, as closing the
+            // wizard does.
             session.closeDown();
         }
 
-        for (const auto number : stopSignals)
-            std::signal (number, SIG_DFL);
-
-        if (wrote && user.failures.isEmpty() && interrupts == 0)
+        if (wrote && user.failures.isEmpty() && ! stopAsked())
         {
-            io.line ("The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again.");
+            // Said on standard error too when standard output has gone.
+            (io.out.good() ? io.out : io.err) << "The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again."
+                                               << std::endl;
             return done;
         }
 
-        if (interrupts > 0)
+        if (stopAsked())
         {
-            io.error (wrote ? "The write had ended when it was stopped: the firmware was written whole and the keyboard reset."
-                            : "The keyboard was told to leave firmware upgrade mode.");
+            if (wrote)
+                io.error ("The write had ended when it was stopped: the firmware was written whole and the keyboard reset.");
+            else if (written == 0 && ! user.failures.joinIntoString ("\n").contains ("Nothing was written"))
+                io.error (MidiInputHandler::stoppedBeforeWriteText);
 
-            // As a shell reports a program ended by the signal: 128 and its number.
-            return (Status) (128 + (int) lastSignal);
+            if (! wrote && inUpgradeMode)
+                io.error ("The keyboard was told to leave firmware upgrade mode.");
+
+            return stoppedStatus();
         }
 
         if (user.failures.isEmpty())
@@ -340,8 +475,9 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
 
     const auto status = what == "check" ? check (args, io) : write (args, io);
 
+    // What the simulated keyboard took is told even when the output has gone (| head).
     if (simulation != nullptr && what == "write")
-        io.line (simulation->upgradeReport());
+        (io.out.good() ? io.out : io.err) << simulation->upgradeReport() << std::endl;
 
     return status;
 }

@@ -3,6 +3,12 @@
 
 #include "CliCommon.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+int run (int argc, char* argv[], const cli::Output& io);
+
 namespace
 {
     const char* const help =
@@ -23,8 +29,9 @@ namespace
         "NAME is a port's name, its client:port address, or a part of one port's name.\n"
         "Options may stand before or after the command.\n"
         "--help after a command explains it; --version prints the version.\n"
-        "Exit status: 0 done, 1 the task failed, 2 the command line was wrong; a write stopped by\n"
-        "Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once the keyboard is in a safe state.\n";
+        "Exit status: 0 done, 1 the task failed (or its output could not be written), 2 the command\n"
+        "line was wrong; a write stopped by Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once\n"
+        "the keyboard is in a safe state.\n";
 
     // Only in a developer's build of the tool.
     const char* const simulationHelp =
@@ -47,14 +54,52 @@ namespace
     }
 }
 
+namespace
+{
+    /** What the command ends with once its output has gone where it was sent: output that could
+        not be written (a full disk, a closed pipe) fails a command that had done its task. */
+    int withOutputChecked (const cli::Output& io, int status)
+    {
+        errno = 0;
+        io.out.flush();
+
+        if (io.out.good())
+        {
+            io.err.flush();
+            return status == cli::done && ! io.err.good() ? (int) cli::failed : status;
+        }
+
+        const auto why = io.lostErrno != 0 ? io.lostErrno : errno;
+        io.error ("the output could not be written" + (why != 0 ? ": " + juce::String (std::strerror (why)).toLowerCase() : juce::String())
+                  + ".");
+        return status == cli::done ? (int) cli::failed : status;
+    }
+}
+
 int main (int argc, char* argv[])
+{
+    // A closed pipe is an error to report, never a reason to die: the firmware write goes on to
+    // its end whatever happens to its output.
+    std::signal (SIGPIPE, SIG_IGN);
+
+    // A firmware command is never ended by a stop, from its first instant: it stops where it
+    // is safe to.
+    std::optional<cli::ScopedStopSignals> stopSignals;
+
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp (argv[i], "firmware") == 0 && ! stopSignals.has_value())
+            stopSignals.emplace();
+
+    const cli::Output io { std::cout, std::cerr };
+    return withOutputChecked (io, run (argc, argv, io));
+}
+
+int run (int argc, char* argv[], const cli::Output& io)
 {
     cli::Arguments args;
 
     for (int i = 1; i < argc; ++i)
         args.words.add (juce::String::fromUTF8 (argv[i]));
-
-    const cli::Output io { std::cout, std::cerr };
 
     if (args.flag ("--version"))
     {

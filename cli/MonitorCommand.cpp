@@ -14,11 +14,11 @@ namespace cli
 
 namespace
 {
-    std::atomic<bool> stopAsked { false };
+    std::atomic<bool> monitorStopAsked { false };
 
     extern "C" void onStopSignal (int)
     {
-        stopAsked = true;
+        monitorStopAsked = true;
     }
 
     struct Described
@@ -126,13 +126,14 @@ Status monitor (Arguments& args, const Output& io)
     io.err << "Listening to " << chosen->port << " in " << workspace.getCurrentCtMode().getName()
            << " mode; Ctrl+C ends." << std::endl;
 
-    stopAsked = false;
+    monitorStopAsked = false;
     std::signal (SIGINT, onStopSignal);
     std::signal (SIGTERM, onStopSignal);
 
     bool listening = true;
 
-    while (! stopAsked)
+    // Output that can no longer be written (a closed pipe, a full disk) ends the listening.
+    while (! monitorStopAsked && io.out.good())
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 

@@ -42,7 +42,18 @@ namespace
             return "The simulated keyboard took " + juce::String (keyboard.getBlocksWritten()) + " blocks and "
                    + (keyboard.getResets() > 0 ? juce::String ("was reset") : juce::String ("was not reset")) + "; deviations: "
                    + (deviations.isEmpty() ? juce::String ("none") : deviations.joinIntoString ("; "))
-                   + "; upgrade requests: " + juce::String (keyboard.getUpgradeRequests());
+                   + "; upgrade requests: " + juce::String (keyboard.getUpgradeRequests()) + imageReport();
+        }
+
+        /** What the blocks held, as a SHA-256 of their bytes (the last block filled up with zeros). */
+        juce::String imageReport() const
+        {
+            const auto image = keyboard.getImage();
+
+            if (keyboard.getBlocksWritten() == 0 || image.empty())
+                return {};
+
+            return "; blocks sha256 " + orvik::FirmwareCache::sha256Of (juce::MemoryBlock (image.data(), image.size()));
         }
 
         orvik::VirtualMidiService service;

@@ -409,7 +409,7 @@ TEST_F (Wizard, WhatWasDownloadedIsWrittenWhenTheServerIsGone)
 
     const auto note = "writing the kept firmware 1.05 of " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
     EXPECT_TRUE (headings.seen.contains ("Installing: " + note)) << headings.seen.joinIntoString ("\n");
-    EXPECT_EQ (wizard.getHeading(), "Firmware Upgrade");
+    EXPECT_EQ (wizard.getHeading(), "Your firmware has been upgraded! Version 1.05.");
 }
 
 TEST_F (Wizard, AKeptImageIsOfferedAndADamagedOneRefusedBeforeAnyByteIsSent)

@@ -1,6 +1,7 @@
 """tonsel-cli run as a process with its simulated keyboard: what it prints, what it exits with,
 and what the simulated keyboard took. Usage: test_cli.py TONSEL_CLI FIRMWARE_SERVER_SCRIPT"""
 
+import hashlib
 import json
 import os
 import shutil
@@ -11,6 +12,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.request
 
 CLI = sys.argv[1] if len(sys.argv) > 1 else "tonsel-cli"
 SERVER = sys.argv[2] if len(sys.argv) > 2 else "firmware_server.py"
@@ -361,6 +363,149 @@ class Cli(unittest.TestCase):
             taken = int(out.split("The simulated keyboard took ")[1].split()[0])
             self.assertTrue(0 < taken < 16, out)
             self.assertIn("was reset; deviations: none", out)
+
+    def report(self, text):
+        """What the simulated keyboard said it took: blocks, whether reset, upgrade requests."""
+        line = text.split("The simulated keyboard took ")[1].splitlines()[0]
+        return int(line.split()[0]), "was reset" in line, int(line.split("upgrade requests: ")[1].split(";")[0])
+
+    def start_write(self, *args, stdin=subprocess.DEVNULL, cache="stop-cache"):
+        env = dict(self.env, XDG_CACHE_HOME=self.path(cache))
+        process = subprocess.Popen([CLI, "--simulate", "firmware", "write", *args], cwd=self.dir, env=env, stdin=stdin,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(process.kill)
+        return process
+
+    def test_a_stop_before_the_first_block_leaves_the_keyboard_as_it_was(self):
+        image = self.write_image(16 * 512)
+        url = self.start_server()
+        statuses = {signal.SIGINT: 130, signal.SIGTERM: 143, signal.SIGHUP: 129}
+
+        # While the prompt waits (nothing asked of the keyboard yet), soon after the start with
+        # --yes (the keyboard at most asked into upgrade mode, then let go), and while the image
+        # trickles in from a slow server (taken at once, the download dropped).
+        for number, status in statuses.items():
+            for case in ("prompt", "0.15 s", "download"):
+                if case == "prompt":
+                    process = self.start_write(image, stdin=subprocess.PIPE)
+                    seen = ""
+                    while not seen.endswith("[y/N] "):
+                        character = process.stdout.read(1)
+                        self.assertTrue(character, "no prompt: " + seen)
+                        seen += character
+                elif case == "0.15 s":
+                    process = self.start_write(image, "--yes")
+                    time.sleep(0.15)
+                else:
+                    urllib.request.urlopen(url + "__mode/slow?only=.bin").read()
+                    process = self.start_write("--yes", "--firmware-url", url, cache="slow-cache-%d" % number)
+                    seen = ""
+                    while "Downloading firmware" not in seen:
+                        line = process.stdout.readline()
+                        self.assertTrue(line, "the download never started")
+                        seen += line
+                    time.sleep(1)
+
+                started = time.monotonic()
+                process.send_signal(number)
+                out, err = process.communicate(timeout=60 * SLOWDOWN)
+                label = "%s at %s" % (signal.Signals(number).name, case)
+
+                self.assertEqual(process.returncode, status, label + ": " + out + err)
+                self.assertIn("Nothing was written", err, label)
+                blocks, reset, requests = self.report(out + err)
+                self.assertEqual(blocks, 0, label)
+                self.assertEqual(reset, requests > 0, label + ": a unit asked into upgrade mode is let go")
+                if case != "0.15 s":
+                    self.assertEqual(requests, 0, label)
+                if case == "download":
+                    self.assertLess(time.monotonic() - started, 10 * SLOWDOWN, label + ": the download was waited for")
+                    urllib.request.urlopen(url + "__mode/normal").read()
+
+    def test_output_that_goes_away_never_stops_a_write(self):
+        image = self.write_image(16 * 512)
+        command = " ".join([CLI, "--simulate", "firmware", "write", image, "--yes"])
+
+        for shell, label in ((command + " | head -1", "head -1"), (command + " | head -5", "head -5"),
+                             (command + " > /dev/full", "/dev/full")):
+            done = subprocess.run(["bash", "-c", shell + "; exit ${PIPESTATUS[0]}"], cwd=self.dir, env=self.env,
+                                  capture_output=True, text=True, timeout=120 * SLOWDOWN)
+            self.assertEqual(done.returncode, 1, label + ": " + done.stdout + done.stderr)
+            self.assertIn("the output could not be written", done.stderr, label)
+            self.assertIn("The simulated keyboard took 16 blocks and was reset; deviations: none", done.stderr, label)
+            self.assertIn("The firmware was written.", done.stderr, label)
+
+        # Outside a write, output that cannot be written fails the command.
+        done = subprocess.run(["bash", "-c", CLI + " --simulate ports --json > /dev/full"], cwd=self.dir, env=self.env,
+                              capture_output=True, text=True, timeout=60 * SLOWDOWN)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("the output could not be written: no space left on device.", done.stderr)
+
+    def test_a_failed_download_never_touches_the_keyboard(self):
+        url = self.start_server()
+        cases = [("404", "?only=.bin", "status 404"), ("500", "?only=.bin", "status 500"),
+                 ("short", "?only=.bin", "cut short"), ("stall", "?only=.bin", "cut short"),
+                 ("404", "", "no image has been kept"), ("silent", "", "no image has been kept")]
+
+        for mode, only, expected in cases:
+            urllib.request.urlopen(url + "__mode/" + mode + only).read()
+            code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url,
+                                          cache="failed-%s%s" % (mode, only.replace("?only=.", "-")))
+            label = mode + only
+            self.assertEqual(code, 1, label + ": " + out + err)
+            self.assertIn(expected, err, label)
+            self.assertEqual(self.report(out), (0, False, 0), label)
+
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
+                                      cache="failed-no-server")
+        self.assertEqual(code, 1, out + err)
+        self.assertEqual(self.report(out), (0, False, 0))
+
+    def test_the_bytes_checked_are_the_bytes_written(self):
+        # The image is replaced while the prompt waits: by other bytes, or by a file the checks
+        # refuse. What is written is what was read and checked before the prompt.
+        name = "tonvela_5s_harmek_iii_v1.09.bin"
+        first = bytes((i * 5) & 0xFF for i in range(1024))
+
+        for replacement in (os.urandom(1024), b"short"):
+            with open(self.path(name), "wb") as f:
+                f.write(first)
+            process = self.start_write(name, stdin=subprocess.PIPE)
+            seen = ""
+            while not seen.endswith("[y/N] "):
+                character = process.stdout.read(1)
+                self.assertTrue(character, "no prompt: " + seen)
+                seen += character
+            with open(self.path(name + ".new"), "wb") as f:
+                f.write(replacement)
+            os.replace(self.path(name + ".new"), self.path(name))
+            out, err = process.communicate("y\n", timeout=60 * SLOWDOWN)
+
+            self.assertEqual(process.returncode, 0, out + err)
+            self.assertIn("blocks sha256 " + hashlib.sha256(first).hexdigest(), out)
+
+    def test_a_download_is_said_to_be_kept_only_when_it_is(self):
+        url = self.start_server()
+
+        # A cache folder that is a file: the write goes on, the line says it was not kept, and
+        # a later run without the server finds nothing.
+        with open(self.path("file-cache"), "w") as f:
+            f.write("not a folder")
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="file-cache")
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("It could not be kept for use without a connection: ", out)
+        self.assertIn("not a directory", out)
+        self.assertNotIn("It is kept in", out)
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
+                                      cache="file-cache")
+        self.assertEqual(code, 1, out + err)
+        self.assertIn("no image has been kept", err)
+
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="good-cache")
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("It is kept in " + self.path("good-cache/Orvik/Tonsel/firmware") + " for use without a connection.", out)
+        kept = self.path("good-cache/Orvik/Tonsel/firmware/images/135/tonvela_5s_harmek_iii_v1.07.bin")
+        self.assertEqual(os.path.getsize(kept), 2048)
 
     def test_without_the_real_time_class_the_transfers_are_the_same(self):
         # As a user with no real-time allowance the transfers ask for it, are refused, and send

@@ -15,6 +15,7 @@ Modes:
   not-xml   200 with a body that is not XML
   short     200 with a body shorter than its Content-Length, then close
   stall     status and headers, then nothing
+  slow      the file, a few bytes a second (a download that takes minutes)
   silent    accept the connection and never answer
 """
 
@@ -26,7 +27,7 @@ import threading
 import time
 import urllib.parse
 
-MODES = {"normal", "404", "500", "not-xml", "short", "stall", "silent"}
+MODES = {"normal", "404", "500", "not-xml", "short", "stall", "silent", "slow"}
 
 
 class State:
@@ -117,6 +118,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if mode == "short":
                 self.send_body(200, body[: len(body) // 2], length=len(body))
                 self.close_connection = True
+            elif mode == "slow":
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                for start in range(0, len(body), 16):
+                    self.wfile.write(body[start:start + 16])
+                    self.wfile.flush()
+                    time.sleep(0.5)
             else:
                 kind = "text/xml" if local.endswith(".xml") else "application/octet-stream"
                 self.send_body(200, body, kind)

@@ -17,10 +17,10 @@ namespace
         descriptionOf (kept).deleteFile();
     }
 
-    bool writeDescription (const juce::File& kept, const juce::XmlElement& description)
+    juce::Result writeDescription (const juce::File& kept, const juce::XmlElement& description)
     {
         const auto text = description.toString();
-        return SafeFile::replaceWithData (descriptionOf (kept), text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return SafeFile::write (descriptionOf (kept), text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
 
     std::unique_ptr<juce::XmlElement> readDescription (const juce::File& kept, const juce::String& tag)
@@ -97,7 +97,7 @@ void FirmwareCache::keepCatalogue (const juce::String& name, const juce::MemoryB
     description.setAttribute ("size", juce::String ((juce::int64) body.getSize()));
     description.setAttribute ("sha256", sha256Of (body));
 
-    if (! writeDescription (kept, description) || ! SafeFile::replaceWithData (kept, body.getData(), body.getSize()))
+    if (writeDescription (kept, description).failed() || ! SafeFile::replaceWithData (kept, body.getData(), body.getSize()))
         removeEntry (kept);
 }
 
@@ -147,10 +147,16 @@ juce::Result FirmwareCache::keepImage (int pid, const juce::String& fileName, co
     description.setAttribute ("size", juce::String ((juce::int64) bytes.getSize()));
     description.setAttribute ("sha256", sha256Of (bytes));
 
-    if (! writeDescription (kept, description) || ! SafeFile::replaceWithData (kept, bytes.getData(), bytes.getSize()))
+    auto written = writeDescription (kept, description);
+
+    if (written.wasOk())
+        written = SafeFile::write (kept, bytes.getData(), bytes.getSize());
+
+    if (written.failed())
     {
         removeEntry (kept);
-        return juce::Result::fail ("Could not keep the firmware in " + imageFolder (pid).getFullPathName());
+        return juce::Result::fail ("Could not keep the firmware in " + imageFolder (pid).getFullPathName() + " ("
+                                   + written.getErrorMessage().trimCharactersAtEnd (".") + ")");
     }
 
     // The most recently fetched stay.

@@ -7,7 +7,59 @@ namespace
 
     constexpr const char* unknownProductText = "Cannot fetch firmware details for Unknown product";
     constexpr const char* noMatchesText = "No firmware matches in the server, please try again manually!";
+
+    thread_local Network::Cancellation* currentCancellation = nullptr;
 }
+
+//==============================================================================
+void Network::Cancellation::cancel()
+{
+    cancelled = true;
+    const juce::ScopedLock sl (lock);
+
+    for (auto* stream : open)
+        stream->cancel();
+}
+
+Network::ScopedCancellation::ScopedCancellation (Cancellation& c) : previous (currentCancellation)
+{
+    currentCancellation = &c;
+}
+
+Network::ScopedCancellation::~ScopedCancellation()
+{
+    currentCancellation = previous;
+}
+
+class Network::Registration
+{
+public:
+    explicit Registration (juce::WebInputStream& s) : stream (s), owner (currentCancellation)
+    {
+        if (owner != nullptr)
+        {
+            const juce::ScopedLock sl (owner->lock);
+            owner->open.add (&stream);
+        }
+    }
+
+    ~Registration()
+    {
+        if (owner != nullptr)
+        {
+            const juce::ScopedLock sl (owner->lock);
+            owner->open.removeFirstMatchingValue (&stream);
+        }
+    }
+
+    /** Checked after registering, so a cancel() in between is never missed. */
+    bool cancelled() const  { return owner != nullptr && owner->isCancelled(); }
+
+private:
+    juce::WebInputStream& stream;
+    Cancellation* const owner;
+    JUCE_DECLARE_NON_COPYABLE (Registration)
+};
 
 bool Network::canConnectToWebsite (const juce::URL& url)
 {
@@ -17,6 +69,10 @@ bool Network::canConnectToWebsite (const juce::URL& url)
             // Only the answer's status matters here, not whether its body arrives whole.
             juce::WebInputStream stream (url, false);
             stream.withConnectionTimeout (2000).withNumRedirectsToFollow (5);
+            const Registration registration (stream);
+
+            if (registration.cancelled())
+                return false;
 
             if (stream.connect (nullptr))
             {
@@ -46,9 +102,13 @@ juce::Result Network::fetch (const juce::URL& url, juce::MemoryBlock& body, int 
 
     juce::WebInputStream stream (url, false);
     stream.withConnectionTimeout (juce::jmax (1, timeoutMs)).withNumRedirectsToFollow (5);
+    const Registration registration (stream);
+
+    if (registration.cancelled())
+        return juce::Result::fail (cancelledText);
 
     if (! stream.connect (nullptr))
-        return juce::Result::fail ("No answer from " + url.toString (false));
+        return juce::Result::fail (registration.cancelled() ? juce::String (cancelledText) : "No answer from " + url.toString (false));
 
     const auto status = stream.getStatusCode();
 
@@ -77,6 +137,12 @@ juce::Result Network::fetch (const juce::URL& url, juce::MemoryBlock& body, int 
     }
 
     out.flush();
+
+    if (registration.cancelled())
+    {
+        body.reset();
+        return juce::Result::fail (cancelledText);
+    }
 
     if (stream.isError() || (announced >= 0 && (juce::int64) out.getDataSize() != announced))
     {
@@ -121,13 +187,15 @@ juce::Result Product::fetchAvailableFirmwares (int pid, juce::ValueTree& tree)
 
     const auto url = Network::catalogueUrl (pid);
 
+    const auto dropped = [] { return currentCancellation != nullptr && currentCancellation->isCancelled(); };
+
     if (! Network::canConnectToWebsite (url))
-        return juce::Result::fail ("The firmware server is currently unavailable.");
+        return juce::Result::fail (dropped() ? Network::cancelledText : "The firmware server is currently unavailable.");
 
     juce::MemoryBlock body;
 
     if (Network::fetch (url, body, Network::catalogueTimeoutMs).failed())
-        return juce::Result::fail ("Error connecting to server");
+        return juce::Result::fail (dropped() ? Network::cancelledText : "Error connecting to server");
 
     const auto result = readCatalogue (body, pid, tree);
 
@@ -142,7 +210,7 @@ juce::Result Product::fetchAvailableFirmwares (int pid, juce::ValueTree& tree)
 bool Product::serverWasUnreachable (const juce::Result& fetched)
 {
     return fetched.failed() && fetched.getErrorMessage() != noMatchesText
-           && fetched.getErrorMessage() != unknownProductText;
+           && fetched.getErrorMessage() != unknownProductText && fetched.getErrorMessage() != Network::cancelledText;
 }
 
 juce::Result Product::readKeptCatalogue (int pid, juce::ValueTree& tree, juce::Time& fetched)

@@ -35,6 +35,42 @@ struct Network
 
     /** The products whose catalogue is "firmware-special.xml". */
     static bool usesSpecialCatalogue (int pid);
+
+    /** Lets another thread drop the requests of the thread that has it in place (through a
+        ScopedCancellation): cancel() ends a request under way within about a second, and
+        every later request of that thread fails at once without asking the server. */
+    class Cancellation
+    {
+    public:
+        void cancel();
+        bool isCancelled() const noexcept           { return cancelled.load(); }
+
+    private:
+        friend struct Network;
+        std::atomic<bool> cancelled { false };
+        juce::CriticalSection lock;
+        juce::Array<juce::WebInputStream*> open;
+    };
+
+    /** Puts a cancellation in place for the requests of this thread while it lives. */
+    class ScopedCancellation
+    {
+    public:
+        explicit ScopedCancellation (Cancellation& c);
+        ~ScopedCancellation();
+
+    private:
+        Cancellation* const previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedCancellation)
+    };
+
+    /** What a request that was dropped fails with. */
+    static constexpr const char* cancelledText = "The request to the firmware server was stopped.";
+
+private:
+    /** Registers a stream with this thread's cancellation while it is read; false when the
+        requests of this thread have been dropped. */
+    class Registration;
 };
 
 } // namespace orvik

@@ -190,6 +190,11 @@ void MidiInputHandler::requestStop() noexcept
     stopRequested.store (true);
 }
 
+bool MidiInputHandler::wasStopRequested() noexcept
+{
+    return stopRequested.load();
+}
+
 juce::Result MidiInputHandler::transfer()
 {
     if (midiInput == nullptr)
@@ -204,6 +209,10 @@ juce::Result MidiInputHandler::transfer()
         return juce::Result::fail ("Firmware exception!");
 
     const auto total = (int) firmwareSize + 3;
+
+    // A stop asked for before the erase leaves the unit as it was.
+    if (stopRequested.load())
+        return juce::Result::fail (stoppedBeforeWriteText);
 
     // The paced write keeps its pace when other programs keep the machine busy.
     const ScopedTransferScheduling scheduling;
@@ -223,6 +232,13 @@ juce::Result MidiInputHandler::transfer()
     }
 
     sleep_ms (0);
+
+    if (stopRequested.load())
+    {
+        resetStatusBits();
+        return juce::Result::fail (stoppedBeforeWriteText);
+    }
+
     report ([this, total] { owner.setPartialProgress2 (4, 1, total); });
     report ([this] { owner.setHeading ("Erasing..."); });
     sendFrame (midiErase, (juce::uint8) calcErase15 (pid));

@@ -54,9 +54,17 @@ public:
 
     /** Asks a running write to stop at its next safe point: after the block under way has
         been answered, never inside it. The write then fails as a lost reply does, and the
-        unit stays in upgrade mode for the next attempt. The request stays for every later
+        unit stays in upgrade mode for the next attempt. A write that has not erased the unit
+        yet does not start: the unit keeps its firmware. The request stays for every later
         write of the process. Safe to call from a signal handler. */
     static void requestStop() noexcept;
+
+    /** Whether requestStop() was called. */
+    static bool wasStopRequested() noexcept;
+
+    /** What a write stopped before the erase fails with: it starts "Nothing was written". */
+    static constexpr const char* stoppedBeforeWriteText
+        = "Nothing was written: the write was stopped before the keyboard was erased, so it keeps the firmware it had.";
 
     /** Closes the ports (an output opened without an input stays open until the next start). */
     void stop();

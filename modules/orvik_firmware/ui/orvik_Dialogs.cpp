@@ -4,6 +4,14 @@ namespace orvik
 namespace
 {
     Dialogs::Answerer* answerer = nullptr;
+    int awaited = 0;
+
+    /** Counts a box, choice or file chooser while its caller waits for the answer. */
+    struct AwaitingAnswer
+    {
+        AwaitingAnswer()    { ++awaited; }
+        ~AwaitingAnswer()   { --awaited; }
+    };
 
     juce::MessageBoxIconType iconFor (Dialogs::Kind kind)
     {
@@ -96,8 +104,15 @@ namespace
     }
 }
 
+int Dialogs::answersAwaited() noexcept
+{
+    return awaited;
+}
+
 void Dialogs::showMessage (Kind kind, const juce::String& title, const juce::String& text)
 {
+    const AwaitingAnswer waiting;
+
     if (auto box = makeMessageBox (kind, title, text))
         box->runModalLoop();
 }
@@ -114,6 +129,8 @@ void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce
 bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
                            const juce::String& okText, const juce::String& cancelText, juce::Component* associated)
 {
+    const AwaitingAnswer waiting;
+
     if (answerer != nullptr)
         return answerer->answerMessage (kind, title, text, true);
 
@@ -126,6 +143,8 @@ bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::Str
 int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
                         const juce::String& secondText, juce::Component* associated)
 {
+    const AwaitingAnswer waiting;
+
     if (answerer != nullptr)
         return answerer->answerChoice (kind, title, text);
 
@@ -205,6 +224,8 @@ int Dialogs::runModal (juce::Component& content, const juce::String& title, juce
 
 std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
 {
+    const AwaitingAnswer waiting;
+
     if (answerer != nullptr)
     {
         const auto answer = answerer->answerList (choice, title);
@@ -225,6 +246,8 @@ std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String
 
 juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern)
 {
+    const AwaitingAnswer waiting;
+
     if (answerer != nullptr)
         return answerer->answerFile (title, pattern);
 
@@ -234,6 +257,8 @@ juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::Fil
 
 juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern)
 {
+    const AwaitingAnswer waiting;
+
     if (answerer != nullptr)
         return answerer->answerSaveFile (title, pattern);
 

@@ -82,6 +82,10 @@ struct Dialogs
         when nothing is chosen. */
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern);
 
+    /** How many boxes, choices and file choosers are being waited for (runModal aside): code
+        beneath them is stopped until the user answers. */
+    static int answersAwaited() noexcept;
+
     /** What stands in for the user: answers every box, dialog and chooser instead of showing it. */
     struct Answerer
     {

@@ -148,10 +148,20 @@ void FirmwareUpgradeComponent::showSessionState()
 
 void FirmwareUpgradeComponent::setWindowName (const juce::String& name)
 {
+    windowName = name;
+    const auto shown = quitNote.isEmpty() ? name : name + " (" + quitNote + ")";
+
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-        dialog->setName (name);
+        dialog->setName (shown);
     else if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-        window->setName (name);
+        window->setName (shown);
+}
+
+void FirmwareUpgradeComponent::setQuitNote (const juce::String& note)
+{
+    quitNote = note;
+    auto* window = findParentComponentOfClass<juce::ResizableWindow>();
+    setWindowName (windowName.isNotEmpty() ? windowName : window != nullptr ? window->getName() : juce::String ("Firmware Upgrade"));
 }
 
 void FirmwareUpgradeComponent::quit()
@@ -168,8 +178,9 @@ void FirmwareUpgradeComponent::userTriedToCloseWindow()
 
 bool FirmwareUpgradeComponent::keyPressed (const juce::KeyPress& key)
 {
-    session.keyPressed (key);
-    return juce::Component::keyPressed (key);
+    // A key the session took goes no further: the window around the wizard would otherwise
+    // hand it back to the wizard (F1 would open the About box twice).
+    return session.keyPressed (key) || juce::Component::keyPressed (key);
 }
 
 void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)

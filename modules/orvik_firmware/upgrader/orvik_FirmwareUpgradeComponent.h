@@ -95,6 +95,8 @@ private:
 
     void showSessionState() override;
     void setWindowName (const juce::String& name) override;
+    void setQuitNote (const juce::String& note) override;
+    juce::String windowName, quitNote;
     void setHeadingText (const juce::String& text) override     { headingLabel.setText (text, juce::dontSendNotification); }
     void bringToFront() override                                { toFront (true); }
     juce::Component* dialogParent() override                    { return this; }

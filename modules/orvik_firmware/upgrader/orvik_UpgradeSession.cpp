@@ -97,6 +97,9 @@ void UpgradeSession::runStep (int step, const std::function<void()>& body)
     runningStep = step;
     lastStarted = step;
 
+    if (enclosing == 0)
+        answersAwaitedOutside = Dialogs::answersAwaited();
+
     if (step == 5)
         lastWriteSucceeded = false;
 
@@ -141,8 +144,21 @@ UpgradeSession::State UpgradeSession::settledState() const
     return currentStep < 0 ? State::idle : State::waitingForUser;
 }
 
+void UpgradeSession::useImage (juce::MemoryBlock bytes, juce::File origin)
+{
+    givenImage = GivenImage { std::move (bytes), std::move (origin) };
+}
+
 void UpgradeSession::chainTo (int step)
 {
+    // A stop asked for (tonsel-cli's Ctrl+C) or a program that quits ends the chain before
+    // the next step.
+    if (MidiInputHandler::wasStopRequested())
+        return;
+
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
+        return;
+
     switch (step)
     {
         case 1: runStep (1, [this] { step1(); }); break;
@@ -184,9 +200,14 @@ bool UpgradeSession::requestQuit (bool bySystem, std::function<void()> whenSafe)
             return true;
 
         case Response::later:
+            // A run stopped at a box or chooser does nothing to the unit until it is answered,
+            // and quitting answers it with Cancel: the system's quit goes ahead at once.
+            if (Dialogs::answersAwaited() > answersAwaitedOutside)
+                return true;
+
             quitWhenSafe = std::move (whenSafe);
             std::cerr << "The firmware upgrade is under way: the program quits as soon as it has ended." << std::endl;
-            SetTitle ("Quitting once the firmware upgrade has ended", true);
+            view.setQuitNote ("quitting once the firmware upgrade has ended");
             return false;
 
         case Response::refuse:

@@ -14,6 +14,10 @@ struct UpgradeView
     /** The name of the window the wizard sits in. */
     virtual void setWindowName (const juce::String& name) = 0;
 
+    /** A note the window's name carries after whatever the steps name it (a quit the system
+        asked for that waits for the run to end); empty for none. */
+    virtual void setQuitNote (const juce::String&) {}
+
     /** The text above the progress bar. */
     virtual void setHeadingText (const juce::String& text) = 0;
 
@@ -100,6 +104,11 @@ public:
     void doStep5();
     bool goonStep1 (int pid);
 
+    /** An image obtained and checked before the run (tonsel-cli downloads and reads everything
+        before the keyboard is asked anything): step 4 loads exactly these bytes instead of
+        asking the server or the user. For the keyboards written over MIDI. */
+    void useImage (juce::MemoryBlock bytes, juce::File origin);
+
     /** The user asks to close the window; true when it may close. */
     bool requestClose();
 
@@ -154,12 +163,21 @@ private:
     int runningStep = 0, lastStarted = 0;
     bool lastWriteSucceeded = false, closedDown = false;
     std::function<void()> quitWhenSafe;
+    int answersAwaitedOutside = 0;  // boxes already waited for when the run started
     juce::String selectedDevice, upgradeDevice;
     juce::File fwFile;
     juce::File downloadedForTool;   // a download kept on disk until the tool has written it
     juce::ValueTree catalogue;
     std::unique_ptr<MidiInputHandler> midiHandler;
     juce::String titleText;
+
+    struct GivenImage
+    {
+        juce::MemoryBlock bytes;
+        juce::File origin;
+    };
+
+    std::optional<GivenImage> givenImage;
 
     /** Runs a step's body with the session in the running state; the outermost step of a
         run settles the state when it ends. */
@@ -187,6 +205,7 @@ private:
     enum class KeptImage { written, declined, cancelled };
     KeptImage useKeptImage (bool forTool);
     juce::String keptImageNote;     // what the headings of a run writing a kept image add
+    juce::String imageVersion;      // the version of the image the run writes, where known
     void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }
     void showWarning (const juce::String& title, const juce::String& text)  { Dialogs::showMessage (Dialogs::Kind::warning, title, text); }
 

@@ -6,6 +6,13 @@ namespace orvik
 
 namespace
 {
+    /** "1.05" of "tonvela_5s_harmek_iii_v1.05"; empty when the name gives no version. */
+    juce::String versionInName (const juce::String& name)
+    {
+        const auto tail = name.fromLastOccurrenceOf ("_v", false, true);
+        return name.containsIgnoreCase ("_v") && tail.containsOnly ("0123456789.") && tail.containsAnyOf ("0123456789") ? tail : juce::String();
+    }
+
     /** The framework's screen-saver switch crashes where there is no display; there is then nothing to switch. */
     void setScreenSaverEnabled (bool enabled)
     {
@@ -54,7 +61,7 @@ void UpgradeSession::step1()
 
             for (int i = 0; i < 5; ++i)
             {
-                if (! DeviceHelpers::getIapDeviceNames (false, ! bTest_fwug).isEmpty() || bEsc)
+                if (! DeviceHelpers::getIapDeviceNames (false, ! bTest_fwug).isEmpty() || bEsc || MidiInputHandler::wasStopRequested())
                 {
                     done = true;
                     break;
@@ -223,7 +230,9 @@ void UpgradeSession::step2()
         }
         else if (output != nullptr)
         {
-            for (int attempt = 0; attempt < 3 && ! success && ! bEsc; ++attempt)
+            // A stop asked for sends no further request, but the wait for one already sent goes
+            // on, so that a unit that enters upgrade mode is there to be let go again.
+            for (int attempt = 0; attempt < 3 && ! success && ! bEsc && ! MidiInputHandler::wasStopRequested(); ++attempt)
             {
                 sendUpgradeModeRequest (*output, pid);
 
@@ -263,7 +272,7 @@ void UpgradeSession::step2()
     {
         updateProgress (0);
 
-        if (! ::bSerial)
+        if (! ::bSerial && ! MidiInputHandler::wasStopRequested())
             showWarning ("Firmware Upgrade", error);
     }
 }
@@ -350,9 +359,24 @@ void UpgradeSession::step4()
     enableStartAndEnter (false);
     ensureHandler();
     keptImageNote = {};
+    imageVersion = {};
     const UpgradeHelpers::ScopedFlag guard (recursionCheck);
 
-    bool error = false, needFile = false, needVersionDialog = false, stop = false;
+    if (givenImage.has_value() && ! blhostQ)
+    {
+        fwFile = givenImage->origin;
+        imageVersion = versionInName (fwFile.getFileNameWithoutExtension());
+        midiHandler->openProgram (givenImage->bytes, givenImage->origin);
+        updateProgress (3);
+        enableStartAndEnter (false);
+
+        if (! bEsc && ::bAuto)
+            chainTo (5);
+
+        return;
+    }
+
+    bool error = false, needFile = false, needVersionDialog = false, stop = false, unreachable = false;
     ::g_manualSelectQ = false;
     juce::String text = "OK";
     bool obtained = false;
@@ -401,6 +425,7 @@ void UpgradeSession::step4()
         fwFile = target;
         const auto url = firmwareDownloadUrl (choice.details, *chosen);
         const auto version = choice.details.getChild (*chosen)["version"].toString();
+        imageVersion = version;
         protectUI (true);
 
         auto result = juce::Result::fail ("no attempt");
@@ -464,6 +489,14 @@ void UpgradeSession::step4()
         return true;
     };
 
+    // The way out of a step that ends with the unit in upgrade mode and nothing to write.
+    const auto stillInUpgradeMode = [this]
+    {
+        if (! blhostQ)
+            setHeading ("The keyboard is still in firmware upgrade mode: click \"" + UpgradeHelpers::buttonNameForStep (3, online)
+                        + "\" to choose a firmware file, then \"Upgrade\"; or unplug the keyboard to leave upgrade mode.");
+    };
+
     if (! blhostQ)
     {
         if (online)
@@ -472,7 +505,8 @@ void UpgradeSession::step4()
 
             if (catalogue.getNumChildren() == 0)
             {
-                const auto kept = Product::serverWasUnreachable (fetched) ? useKeptImage (false) : KeptImage::declined;
+                unreachable = Product::serverWasUnreachable (fetched);
+                const auto kept = unreachable ? useKeptImage (false) : KeptImage::declined;
 
                 if (! takeKept (kept, error))
                     return;
@@ -548,6 +582,11 @@ void UpgradeSession::step4()
 
     if (needFile && ! obtained)
     {
+        // Why a file is asked for, when it is not the user's own choice.
+        if (unreachable && ! FirmwareCache::newestImage (pid).has_value())
+            setHeading ("The firmware server cannot be reached and no firmware has been kept from an earlier download: "
+                        "choose a firmware file.");
+
         // A file that has gone since (a download's temporary copy) is no place to start from.
         const auto start = fwFile.existsAsFile() ? fwFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
         const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", start, "*.bin");
@@ -556,10 +595,12 @@ void UpgradeSession::step4()
         {
             error = true;
             stop = true;
+            stillInUpgradeMode();
         }
         else
         {
             fwFile = chosen;
+            imageVersion = versionInName (chosen.getFileNameWithoutExtension());
             const auto name = chosen.getFileNameWithoutExtension().toLowerCase().trim();
 
             if (! isValidFmwName (name, (unsigned int) midiHandler->get_pid()))
@@ -678,6 +719,8 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
         midiHandler->openProgram (bytes, kept->file);
     }
 
+    imageVersion = kept->version;
+
     // Every heading of the run says what is written, up to the write's end.
     setHeading ("The firmware server cannot be reached; using " + kept->describe());
     keptImageNote = "writing the kept firmware " + kept->version + " of " + kept->fetched.formatted ("%Y-%m-%d");
@@ -736,7 +779,10 @@ void UpgradeSession::step5()
     sleep_ms (600);
     selectedDevice = {};
     upgradeDevice = {};
-    setHeading ("Firmware Upgrade");
+
+    // The run's outcome stays in sight, whether or not a box said it.
+    setHeading (result.wasOk() ? "Your firmware has been upgraded!" + (imageVersion.isNotEmpty() ? " Version " + imageVersion + "." : juce::String())
+                               : juce::String ("Firmware Upgrade"));
 
     if (::bAuto && ! bEsc && ::bSerial)
     {
