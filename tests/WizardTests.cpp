@@ -856,6 +856,100 @@ TEST_F (Wizard, WithNoKeyboardItSaysWhatToCheck)
     EXPECT_FALSE (DeviceHelpers::getDeviceNames (true, true, true).contains ("Midi Through Port-0"));
 }
 
+TEST_F (Wizard, WithoutServerOrKeptImageItSaysWhyItAsksForAFileAndWhatACancelLeaves)
+{
+    const FirmwareServer::ScopedAddress unreachable ("http://127.0.0.1:9/");
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+
+    ::bAuto = true;
+    FirmwareUpgradeComponent wizard (135, true);
+
+    // What the wizard says when the file chooser opens; the chooser is cancelled.
+    struct HeadingAtChooser : public User
+    {
+        juce::File answerFile (const juce::String& title, const juce::String& pattern) override
+        {
+            heading = wizard->getHeading();
+            return User::answerFile (title, pattern);
+        }
+
+        FirmwareUpgradeComponent* wizard = nullptr;
+        juce::String heading;
+    } reader;
+
+    reader.wizard = &wizard;
+    Dialogs::ScopedAnswerer answeringReader { reader };
+    wizard.doStep1();
+
+    EXPECT_EQ (reader.dialogs.joinIntoString (", "), "Choose Your Orvik Device, Choose Your Orvik Device, Choose The Firmware File");
+    EXPECT_TRUE (reader.heading.contains ("The firmware server cannot be reached and no firmware has been kept")) << reader.heading;
+    EXPECT_TRUE (reader.boxes.empty()) << reader.titles().joinIntoString ("\n");
+
+    // Nothing was written, the unit waits in upgrade mode, and the heading says so and what to do.
+    EXPECT_EQ (keyboard.getBlocksWritten(), 0);
+    EXPECT_EQ (keyboard.getState(), SimulatedKeyboard::State::upgrade);
+    EXPECT_TRUE (wizard.getHeading().startsWith ("The keyboard is still in firmware upgrade mode")) << wizard.getHeading();
+    EXPECT_TRUE (wizard.getHeading().contains ("\"Select Version\"") && wizard.getHeading().contains ("unplug the keyboard"))
+        << wizard.getHeading();
+}
+
+TEST_F (Wizard, TheSystemsQuitWaitsForAWriteSayingSoInTheTitleButNotForABox)
+{
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+
+    ::bAuto = true;
+    FirmwareUpgradeComponent wizard (135, true);
+    juce::DialogWindow window ("Firmware Upgrade", juce::Colours::grey, true, false);
+    window.setContentNonOwned (&wizard, true);
+
+    // A quit the system asks for while blocks are written: kept, and said in the title.
+    int quits = 0;
+    bool quitAtOnce = true;
+    juce::String titleDuringWrite;
+    ActWhen inTransfer ([&] { return wizard.getSession().getRunningStep() == 5 && keyboard.getBlocksWritten() >= 1; }, [&]
+    {
+        quitAtOnce = wizard.getSession().requestQuit (true, [&quits] { ++quits; });
+        titleDuringWrite = window.getName();
+    });
+
+    wizard.doStep1();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_TRUE (inTransfer.done);
+    EXPECT_FALSE (quitAtOnce);
+    EXPECT_TRUE (titleDuringWrite.contains ("quitting once the firmware upgrade has ended")) << titleDuringWrite;
+    EXPECT_EQ (quits, 1) << "the quit that was kept goes ahead once the run has ended";
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+
+    // A run that stands at a box does nothing to the unit until it is answered: the system's
+    // quit goes ahead at once.
+    struct QuitAtTheBox : public User
+    {
+        bool answerMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool question) override
+        {
+            quitAtOnce = session->requestQuit (true, [] {});
+            return User::answerMessage (kind, title, text, question);
+        }
+
+        UpgradeSession* session = nullptr;
+        std::optional<bool> quitAtOnce;
+    } atTheBox;
+
+    keyboard.unplug();
+    FirmwareUpgradeComponent another (135, true);
+    atTheBox.session = &another.getSession();
+    Dialogs::ScopedAnswerer answeringAtTheBox { atTheBox };
+    ActWhen escape ([&] { return another.getTitleText().isNotEmpty(); }, [&] { another.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); });
+    another.doStep1();
+
+    ASSERT_TRUE (atTheBox.quitAtOnce.has_value()) << "no box was shown";
+    EXPECT_TRUE (*atTheBox.quitAtOnce);
+}
+
 TEST_F (Wizard, OneWizardAtATime)
 {
     struct Reopener : public User

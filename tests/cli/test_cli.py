@@ -376,6 +376,13 @@ class Cli(unittest.TestCase):
         self.addCleanup(process.kill)
         return process
 
+    def wait_for_prompt(self, process):
+        seen = ""
+        while not seen.endswith("[y/N] "):
+            character = process.stdout.read(1)
+            self.assertTrue(character, "no prompt: " + seen)
+            seen += character
+
     def test_a_stop_before_the_first_block_leaves_the_keyboard_as_it_was(self):
         image = self.write_image(16 * 512)
         url = self.start_server()
@@ -388,11 +395,7 @@ class Cli(unittest.TestCase):
             for case in ("prompt", "0.15 s", "download"):
                 if case == "prompt":
                     process = self.start_write(image, stdin=subprocess.PIPE)
-                    seen = ""
-                    while not seen.endswith("[y/N] "):
-                        character = process.stdout.read(1)
-                        self.assertTrue(character, "no prompt: " + seen)
-                        seen += character
+                    self.wait_for_prompt(process)
                 elif case == "0.15 s":
                     process = self.start_write(image, "--yes")
                     time.sleep(0.15)
@@ -471,11 +474,7 @@ class Cli(unittest.TestCase):
             with open(self.path(name), "wb") as f:
                 f.write(first)
             process = self.start_write(name, stdin=subprocess.PIPE)
-            seen = ""
-            while not seen.endswith("[y/N] "):
-                character = process.stdout.read(1)
-                self.assertTrue(character, "no prompt: " + seen)
-                seen += character
+            self.wait_for_prompt(process)
             with open(self.path(name + ".new"), "wb") as f:
                 f.write(replacement)
             os.replace(self.path(name + ".new"), self.path(name))
