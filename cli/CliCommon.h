@@ -17,31 +17,55 @@ namespace cli
 /** Exit statuses: the task was done, the task failed, the command line was wrong. */
 enum Status : int { done = 0, failed = 1, usage = 2 };
 
-/** A command line split into its words, with the options taken out as they are read. */
+/** A command line read as getopt_long reads one: "--name value" and "--name=value", short
+    options ("-p PORT", "-pPORT", "-yq"), "--" ending the options; options may stand anywhere.
+    The commands take out what they know; whatever is left is an error to report. */
 struct Arguments
 {
-    juce::StringArray words;
+    /** Reads the words after the program's name; a usage error's text, or empty. */
+    juce::String parse (const juce::StringArray& argv);
 
-    /** The option whose value was missing, once option() met one. */
-    juce::String missingValue;
-
-    /** The options that take a value: the word after one is never a command or an argument. */
-    static bool takesValue (const juce::String& option);
-
-    /** Takes "--name" out; true when it was there. */
+    /** Takes "--name" out, every time it is given; true when it was there. */
     bool flag (const juce::String& name);
 
-    /** Takes "--name VALUE" out; nothing when it is absent. Sets missing (and missingValue)
-        when the value is. */
-    std::optional<juce::String> option (const juce::String& name, bool& missing);
+    /** Takes "--name VALUE" out; nothing when it is absent. Given more than once, the last
+        value counts; for --port, whose values pick a keyboard to write to, differing values are
+        refused. A missing or empty value is reported by leftOver(). */
+    std::optional<juce::String> option (const juce::String& name);
 
-    /** The first word that is neither an option nor an option's value, taken out; empty
-        when there is none. */
+    /** An option whose value may be left out ("--simulate [MODEL]"): the value, or an empty
+        text when it was given without one; nothing when it is absent. */
+    std::optional<juce::String> optionWithOptionalValue (const juce::String& name);
+
+    /** The next operand (a word that is neither an option nor an option's value), taken out;
+        empty when there is none. */
     juce::String next();
 
-    /** What is wrong with the words a command left: an option without its value, an unknown
-        option, an extra argument; empty when nothing is. */
+    /** What is wrong with the words a command left: an option without its value or with an
+        empty one, a repeated --port, an unknown option, an extra argument; empty when nothing is. */
     juce::String leftOver (const juce::String& command) const;
+
+    /** The options the tool knows: long name, short letter (0 for none), whether it takes a value. */
+    struct OptionSpec
+    {
+        const char* name;
+        char letter;
+        bool takesValue;
+    };
+
+    static const std::vector<OptionSpec>& options();
+
+private:
+    enum class Kind { option, value, operand };
+
+    struct Word
+    {
+        juce::String text;
+        Kind kind;
+    };
+
+    std::vector<Word> words;
+    juce::String problem;
 };
 
 /** Where the tool writes; tests read both. */
@@ -50,19 +74,39 @@ struct Output
     std::ostream& out;
     std::ostream& err;
 
+    /** -q: only errors are said. */
+    mutable bool quiet = false;
+
     /** The system's reason when standard output first failed (0 while it has not). */
     mutable int lostErrno = 0;
 
+    /** Data, on standard output. */
     void line (const juce::String& text) const
     {
         errno = 0;
-        out << text << std::endl;
+        out << printable (text) << std::endl;
 
         if (! out.good() && lostErrno == 0)
             lostErrno = errno;
     }
 
-    void error (const juce::String& text) const        { err << "tonsel-cli: " << text << std::endl; }
+    /** What is said to the user, on standard error; nothing with -q. */
+    void say (const juce::String& text) const           { if (! quiet) err << printable (text) << std::endl; }
+
+    /** An error, on standard error, whatever -q says. */
+    void error (const juce::String& text) const         { err << "tonsel-cli: " << printable (sentence (text)) << std::endl; }
+
+    /** The text as one sentence: ending in a full stop unless it ends in one already, or in a
+        colon before a list. */
+    static juce::String sentence (const juce::String& text)
+    {
+        const auto trimmed = text.trimEnd();
+        return trimmed.isEmpty() || juce::String (".!?:").containsChar (trimmed.getLastCharacter()) ? trimmed : trimmed + ".";
+    }
+
+    /** The text as a terminal may show it: control characters (an escape sequence in a file's
+        or port's name) escaped as \xNN; line breaks and tabs stay. */
+    static juce::String printable (const juce::String& text);
 };
 
 /** Says what was wrong with the command line, in one line naming it, with a hint to the
@@ -134,6 +178,18 @@ struct Simulation
 
     /** How a firmware write went on the keyboard's side: blocks, reset, deviations, requests. */
     virtual juce::String upgradeReport() const = 0;
+
+    /** Tells a report on standard error, and appends it to the file --simulate-report names
+        (where it survives output that went away). */
+    void report (const juce::String& text) const
+    {
+        std::cerr << text << std::endl;
+
+        if (reportFile != juce::File())
+            reportFile.appendText (text + "\n");
+    }
+
+    juce::File reportFile;
 };
 
 /** A simulated keyboard of the model (leaving its second firmware block unanswered when
@@ -142,6 +198,9 @@ std::unique_ptr<Simulation> makeSimulation (int pid, bool leaveSecondBlockUnansw
 
 /** Whether this build of the tool has --simulate. */
 bool canSimulate();
+
+/** Loads a mapping file into the workspace as Load File does; "-" reads standard input. */
+juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name);
 
 /** The tool's workspace: the factory maps, never saved to the editor's settings. */
 Zelmo& toolWorkspace();

@@ -4,6 +4,8 @@
 #include "CliCommon.h"
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -85,7 +87,7 @@ namespace
     class ConsoleView : public UpgradeView
     {
     public:
-        explicit ConsoleView (const Output& o) : io (o), terminal (::isatty (STDOUT_FILENO) != 0) {}
+        explicit ConsoleView (const Output& o) : io (o), terminal (::isatty (STDERR_FILENO) != 0) {}
 
         void showSessionState() override {}
         void setWindowName (const juce::String&) override {}
@@ -99,7 +101,7 @@ namespace
 
             lastHeading = text;
             endBar();
-            io.line (text);
+            io.say (text);
         }
 
         void showProgress (int done, int total)
@@ -107,24 +109,27 @@ namespace
             const auto percent = total > 0 ? juce::jlimit (0, 100, done * 100 / total) : 0;
             const auto blocks = (total + 511) / 512, written = juce::jmin (blocks, done / 512);
 
+            if (io.quiet)
+                return;
+
             if (terminal)
             {
                 const int width = 30, filled = percent * width / 100;
-                io.out << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
+                io.err << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
                        << percent << "%  block " << written << " of " << blocks << std::flush;
                 barShown = true;
             }
             else if (percent / 10 != lastTenth)
             {
                 lastTenth = percent / 10;
-                io.line (juce::String (percent) + "% (block " + juce::String (written) + " of " + juce::String (blocks) + ")");
+                io.say (juce::String (percent) + "% (block " + juce::String (written) + " of " + juce::String (blocks) + ")");
             }
         }
 
         void endBar()
         {
             if (std::exchange (barShown, false))
-                io.out << std::endl;
+                io.err << std::endl;
         }
 
     private:
@@ -178,7 +183,7 @@ namespace
             }
             else
             {
-                io.line (title + ": " + text);
+                io.say (title + ": " + text);
             }
 
             return true;
@@ -207,6 +212,41 @@ namespace
         ConsoleView& view;
         juce::String port;
     };
+
+    /** Asks on the terminal (whatever standard input and output are) and reads one line of
+        answer; nothing when there is no terminal. A stop cuts the wait short. */
+    std::optional<juce::String> askOnTerminal (const juce::String& question)
+    {
+        const auto tty = ::open ("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+
+        if (tty < 0)
+            return std::nullopt;
+
+        const auto text = Output::printable (question);
+        [[maybe_unused]] const auto written = ::write (tty, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        std::string line;
+        char c = 0;
+
+        // Waits in short slices, so a stop that arrives just before a read began is still seen.
+        while (! stopAsked())
+        {
+            pollfd waiting { tty, POLLIN, 0 };
+
+            if (::poll (&waiting, 1, 100) <= 0)
+                continue;
+
+            if (::read (tty, &c, 1) != 1 || c == '\n')
+                break;
+
+            line += c;
+        }
+
+        if (stopAsked())
+            [[maybe_unused]] const auto newline = ::write (tty, "\n", 1);
+
+        ::close (tty);
+        return juce::String::fromUTF8 (line.c_str()).trim();
+    }
 
     const juce::String noImageText = "No firmware to write: the firmware server cannot be reached and no image has been kept "
                                      "from an earlier download. Give an IMAGE file.";
@@ -237,7 +277,7 @@ namespace
             if (const auto read = FirmwareCache::readImage (*kept, bytes); read.failed())
                 return io.error ("Firmware Upgrade: " + read.getErrorMessage()), io.error (noImageText), failed;
 
-            io.line ("The firmware server cannot be reached; using " + kept->describe());
+            io.say ("The firmware server cannot be reached; using " + kept->describe());
             origin = kept->file;
             return done;
         }
@@ -248,7 +288,7 @@ namespace
         const auto index = FirmwareVersion::newestIn (catalogue);
         const auto url = firmwareDownloadUrl (catalogue, index);
         const auto version = catalogue.getChild (index)["version"].toString();
-        io.line ("Downloading firmware " + version + " (" + url.getFileName() + ")");
+        io.say ("Downloading firmware " + version + " (" + url.getFileName() + ")");
 
         const auto downloaded = untilStopped ([&url, &bytes] { return Network::fetch (url, bytes, Network::downloadTimeoutMs); });
 
@@ -267,9 +307,9 @@ namespace
         const auto kept = FirmwareCache::keepImage (pid, url.getFileName(), version, bytes);
 
         if (kept.wasOk())
-            io.line ("It is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
+            io.say ("It is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
         else
-            io.line ("It could not be kept for use without a connection: " + kept.getErrorMessage() + ".");
+            io.say ("It could not be kept for use without a connection: " + kept.getErrorMessage() + ".");
 
         origin = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (url.getFileName());
         return done;
@@ -285,7 +325,11 @@ namespace
         if (const auto wrong = args.leftOver ("firmware check"); wrong.isNotEmpty())
             return usageError (io, wrong, "firmware");
 
-        // The model given, else the one keyboard connected's.
+        // The model given, else the one keyboard connected's: without a MIDI service, say so.
+        if (! model.has_value())
+            if (const auto problem = MidiPorts::serviceProblem())
+                return io.error (problem.describe ({})), failed;
+
         const auto found = DeviceSelectHelper::getKeyboardNames();
         const auto pid = model.has_value() ? pidOfModel (*model)
                                            : (found.size() == 1 ? (int) Product::pidFromDeviceName (found[0]) : 0);
@@ -305,9 +349,9 @@ namespace
             juce::Time fetchedOn;
 
             if (Product::readKeptCatalogue (pid, catalogue, fetchedOn).failed() || catalogue.getNumChildren() == 0)
-                return io.error (fetched.getErrorMessage() + " No catalogue has been kept from an earlier connection."), failed;
+                return io.error (Output::sentence (fetched.getErrorMessage()) + " No catalogue has been kept from an earlier connection."), failed;
 
-            io.line (fetched.getErrorMessage() + " From the catalogue kept on " + fetchedOn.formatted ("%Y-%m-%d %H:%M") + ":");
+            io.line (Output::sentence (fetched.getErrorMessage()) + " From the catalogue kept on " + fetchedOn.formatted ("%Y-%m-%d %H:%M") + ":");
         }
 
         if (catalogue.getNumChildren() == 0)
@@ -324,8 +368,7 @@ namespace
 
     Status write (Arguments& args, const Output& io)
     {
-        bool missing = false;
-        const auto port = args.option ("--port", missing);
+        const auto port = args.option ("--port");
         std::optional<juce::String> model;
 
         if (! modelOption (args, io, "firmware", model))
@@ -384,16 +427,17 @@ namespace
 
         if (! yes)
         {
-            io.out << "Write " << (fromServer ? juce::String ("the newest firmware") : image.getFileName()) << " to " << target
-                   << "? Do not unplug the keyboard while it is written. [y/N] " << std::flush;
-            std::string line;
-            const auto answer = std::getline (std::cin, line) ? juce::String (line).trim() : juce::String();
+            const auto answer = askOnTerminal ("Write " + (fromServer ? juce::String ("the newest firmware") : image.getFileName()) + " to "
+                                               + target + "? Do not unplug the keyboard while it is written. [y/N] ");
+
+            if (! answer.has_value())
+                return usageError (io, "there is no terminal to ask whether to write; use --yes", "firmware");
 
             if (stopAsked())
-                return io.line (""), nothingWritten();
+                return nothingWritten();
 
-            if (! answer.equalsIgnoreCase ("y") && ! answer.equalsIgnoreCase ("yes"))
-                return io.line ("Nothing was written."), failed;
+            if (! answer->equalsIgnoreCase ("y") && ! answer->equalsIgnoreCase ("yes"))
+                return io.say ("Nothing was written."), failed;
         }
 
         ConsoleView view (io);
@@ -423,9 +467,7 @@ namespace
 
         if (wrote && user.failures.isEmpty() && ! stopAsked())
         {
-            // Said on standard error too when standard output has gone.
-            (io.out.good() ? io.out : io.err) << "The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again."
-                                               << std::endl;
+            io.say ("The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again.");
             return done;
         }
 
@@ -449,6 +491,21 @@ namespace
     }
 }
 
+/** "http://127.0.0.1:PORT/..." and nothing else: the host is the one the address names (no
+    user part, whose "@" would move the host elsewhere), the port a number. */
+static bool isServerOnThisMachine (const juce::String& url)
+{
+    if (! url.startsWith ("http://"))
+        return false;
+
+    const auto authority = url.fromFirstOccurrenceOf ("http://", false, false).upToFirstOccurrenceOf ("/", false, false);
+    const auto host = authority.upToLastOccurrenceOf (":", false, false);
+    const auto port = authority.fromLastOccurrenceOf (":", false, false);
+
+    return ! authority.containsAnyOf ("@\\?#") && host == "127.0.0.1" && authority.containsChar (':')
+           && port.isNotEmpty() && port.containsOnly ("0123456789") && port.length() <= 5;
+}
+
 Status firmware (Arguments& args, const Output& io, Simulation* simulation, const std::optional<juce::String>& url)
 {
     const auto what = args.next();
@@ -464,7 +521,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
 
     if (url.has_value())
     {
-        if (simulation == nullptr || ! url->startsWith ("http://127.0.0.1:"))
+        if (simulation == nullptr || ! isServerOnThisMachine (*url))
             return usageError (io, "--firmware-url is for --simulate, with a server on http://127.0.0.1:PORT/, not " + url->quoted());
 
         address = std::make_unique<FirmwareServer::ScopedAddress> (url->endsWithChar ('/') ? *url : *url + "/");
@@ -475,9 +532,9 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
 
     const auto status = what == "check" ? check (args, io) : write (args, io);
 
-    // What the simulated keyboard took is told even when the output has gone (| head).
+    // What the simulated keyboard took.
     if (simulation != nullptr && what == "write")
-        (io.out.good() ? io.out : io.err) << simulation->upgradeReport() << std::endl;
+        simulation->report (simulation->upgradeReport());
 
     return status;
 }

@@ -6,52 +6,180 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-
-int run (int argc, char* argv[], const cli::Output& io);
+#include <functional>
+#include <vector>
 
 namespace
 {
-    const char* const help =
-        "Usage: tonsel-cli COMMAND ...\n"
-        "\n"
-        "Commands:\n"
-        "  ports [--json]                                   list the MIDI outputs and inputs\n"
-        "  send FILE [--port NAME] [--model MODEL]          send a mapping file to a keyboard\n"
-        "  export MODE FILE                                 write a mode's factory map as a mapping file\n"
-        "  show FILE                                        print a mapping file as the editor shows it\n"
-        "  monitor [--port NAME] [--mode MODE | --file FILE] [--json]\n"
-        "                                                   print what the keyboard sends, control by control\n"
-        "  firmware check [--model MODEL]                   the newest firmware for a model\n"
-        "  firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n"
-        "                                                   write a firmware image (or the newest) to a keyboard\n"
-        "\n"
-        "MODEL is 3S, 4S, 5S, 6S or 8S. MODE is 0 to 10 or a mode's name, such as \"Logic Pro\".\n"
-        "NAME is a port's name, its client:port address, or a part of one port's name.\n"
-        "Options may stand before or after the command.\n"
-        "--help after a command explains it; --version prints the version.\n"
-        "Exit status: 0 done, 1 the task failed (or its output could not be written), 2 the command\n"
-        "line was wrong; a write stopped by Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once\n"
-        "the keyboard is in a safe state.\n";
+    using cli::Arguments;
+    using cli::Output;
+    using cli::Status;
 
-    // Only in a developer's build of the tool.
-    const char* const simulationHelp =
-        "\n"
-        "--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
-        "--firmware-url URL then names the firmware server (on this machine) to ask, and\n"
-        "--simulate-fault no-block-reply makes the keyboard leave its second block unanswered.\n";
-
-    const char* helpOf (const juce::String& command)
+    /** What every command gets besides its words. */
+    struct Context
     {
-        if (command == "ports")     return "tonsel-cli ports [--json]\n  The MIDI outputs and inputs, each with the model its name gives, marking keyboards\n  in normal operation and units in firmware-upgrade mode. --json prints one JSON object.\n";
-        if (command == "send")      return "tonsel-cli send FILE [--port NAME] [--model MODEL]\n  Loads the mapping file as the editor's Load File does and sends it to the keyboard:\n  the named port, or the one keyboard connected. The model comes from --model, else\n  from the port's name. The editor's settings are not touched.\n";
-        if (command == "export")    return "tonsel-cli export MODE FILE\n  Writes the factory map of a mode (0 to 10 or its name) as a mapping file.\n";
-        if (command == "show")      return "tonsel-cli show FILE\n  Prints the map of a mapping file: every control with what the editor's boxes show.\n";
-        if (command == "monitor")   return "tonsel-cli monitor [--port NAME] [--mode MODE | --file FILE] [--json]\n  Listens to the keyboard (the named port, or the one connected) and prints each message\n  with the control the editor would select for it, matched in MODE or in the map of FILE\n  (the factory Cubase map otherwise), until Ctrl+C. A keyboard unplugged and plugged back\n  is listened to again. --json prints one JSON object a line.\n";
-        if (command == "firmware")  return "tonsel-cli firmware check [--model MODEL]\n  Asks the firmware catalogue for the newest version for the model. When the server\n  cannot be reached, answers from the catalogue kept from the last fetch, and says so.\n"
-                                           "tonsel-cli firmware write [IMAGE] [--port NAME] [--model MODEL] [--yes]\n  Writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks first\n  unless --yes. Without IMAGE it downloads the newest version from the server, or, when\n  the server cannot be reached, writes the newest image kept from an earlier download\n  (its bytes checked first), and says so. The whole image is in memory and checked (a\n  regular file of 512 bytes up to 2 MiB, named for the model) before the keyboard is asked\n  anything, and exactly those bytes are written. Ctrl+C, SIGTERM and SIGHUP stop at the\n  next safe point: before the erase nothing is written, a download is dropped at once, a\n  write stops between blocks. Output that goes away never stops a write.\n"
-                                           "Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware (~/.cache/...), two per model.\n";
+        cli::Simulation* simulation = nullptr;
+        std::optional<juce::String> firmwareUrl;
+    };
+
+    /** One command of the tool: its name, the options it takes, its line in the tool's help,
+        its own help, and what it does. Help, dispatch and completion all read this table. */
+    struct Command
+    {
+        const char* name;
+        juce::StringArray options;
+        const char* synopsis;
+        const char* summary;
+        const char* help;
+        std::function<Status (Arguments&, const Output&, Context&)> run;
+    };
+
+    const std::vector<Command>& commands()
+    {
+        static const std::vector<Command> table {
+            { "ports", { "--json" }, "ports [-j|--json]", "list the MIDI outputs and inputs, with their client:port addresses",
+              "  The MIDI outputs and inputs, each with its client:port address (as aconnect -l prints\n"
+              "  it), the model its name gives, and whether it is a keyboard in normal operation or a\n"
+              "  unit in firmware-upgrade mode. --json prints one JSON object.\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::ports (a, io); } },
+            { "send", { "--port", "--model" }, "send FILE [-p PORT] [-m MODEL]", "send a mapping file to a keyboard",
+              "  Loads the mapping file (- for standard input) as the editor's Load File does and sends\n"
+              "  it to the keyboard: the named port, or the one keyboard connected. The model comes from\n"
+              "  --model, else from the port's name. The editor's settings are not touched.\n",
+              [] (Arguments& a, const Output& io, Context& c) { return cli::send (a, io, c.simulation); } },
+            { "export", {}, "export MODE FILE", "write a mode's factory map as a mapping file",
+              "  Writes the factory map of a mode (0 to 10 or its name) as a mapping file; - writes it\n"
+              "  to standard output.\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::exportMap (a, io); } },
+            { "show", {}, "show FILE", "print a mapping file as the editor shows it",
+              "  Prints the map of a mapping file (- for standard input): every control with what the\n"
+              "  editor's boxes show.\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::show (a, io); } },
+            { "monitor", { "--port", "--mode", "--file", "--json" }, "monitor [-p PORT] [--mode MODE | --file FILE] [-j]",
+              "print what the keyboard sends, control by control",
+              "  Listens to the keyboard (the named port, or the one connected) and prints each message\n"
+              "  with the control the editor would select for it, matched in MODE or in the map of FILE\n"
+              "  (the factory Cubase map otherwise), until Ctrl+C. A keyboard unplugged and plugged back\n"
+              "  is listened to again. --json prints one JSON object a line.\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::monitor (a, io); } },
+            { "firmware", { "--model", "--port", "--yes" }, "firmware check [-m MODEL] | firmware write [IMAGE] [-p PORT] [-m MODEL] [-y]",
+              "the newest firmware for a model; write an image (or the newest) to a keyboard",
+              "  check: asks the firmware catalogue for the newest version for the model. When the server\n"
+              "  cannot be reached, answers from the catalogue kept from the last fetch, and says so.\n"
+              "  write: writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks\n"
+              "  first on the terminal unless --yes. Without IMAGE it downloads the newest version from\n"
+              "  the server, or, when the server cannot be reached, writes the newest image kept from an\n"
+              "  earlier download (its bytes checked first), and says so. The whole image is in memory\n"
+              "  and checked (a regular file of 512 bytes up to 2 MiB, named for the model) before the\n"
+              "  keyboard is asked anything, and exactly those bytes are written. Ctrl+C, SIGTERM and\n"
+              "  SIGHUP stop at the next safe point: before the erase nothing is written, a download is\n"
+              "  dropped at once, a write stops between blocks. Output that goes away never stops a write.\n"
+              "  Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware (~/.cache/...), two per model.\n",
+              [] (Arguments& a, const Output& io, Context& c) { return cli::firmware (a, io, c.simulation, c.firmwareUrl); } },
+        };
+
+        return table;
+    }
+
+    const Command* findCommand (const juce::String& name)
+    {
+        for (const auto& command : commands())
+            if (name == command.name)
+                return &command;
+
         return nullptr;
     }
+
+    juce::String toolHelp()
+    {
+        juce::String text = "Usage: tonsel-cli [-q] COMMAND [OPTION...] [ARGUMENT...]\n\nCommands:\n";
+
+        for (const auto& command : commands())
+            text << "  " << command.synopsis << "\n      " << command.summary << "\n";
+
+        text << "\nOptions:\n"
+                "  -p, --port PORT    a port's name, its client:port address, or a part of one port's name\n"
+                "  -m, --model MODEL  3S, 4S, 5S, 6S or 8S\n"
+                "      --mode MODE    0 to 10 or a mode's name, such as \"Logic Pro\"\n"
+                "      --file FILE    a mapping file\n"
+                "  -j, --json         JSON output\n"
+                "  -y, --yes          write without asking\n"
+                "  -q, --quiet        say nothing but errors\n"
+                "  -h, --help         this help, or a command's (tonsel-cli COMMAND --help)\n"
+                "  -V, --version      the version\n"
+                "Options may stand before or after the command, as --name VALUE or --name=VALUE; -- ends\n"
+                "the options. Data goes to standard output, everything said to the user to standard error.\n"
+                "Exit status: 0 done, 1 the task failed (or its output could not be written), 2 the command\n"
+                "line was wrong; a write stopped by Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once\n"
+                "the keyboard is in a safe state. See tonsel-cli(1).\n";
+
+        if (cli::canSimulate())
+            text << "\n--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
+                    "--firmware-url URL then names the firmware server (on this machine) to ask, and\n"
+                    "--simulate-fault no-block-reply makes the keyboard leave its second block unanswered.\n";
+
+        return text;
+    }
+
+    /** The words bash may complete the last of the given words with, one a line: commands,
+        options, modes, models, port names. */
+    Status complete (const juce::StringArray& given, const Output& io)
+    {
+        const auto current = given[given.size() - 1];
+        const auto previous = given.size() > 1 ? given[given.size() - 2] : juce::String();
+        juce::StringArray candidates;
+
+        juce::String commandName;
+
+        for (int i = 0; i < given.size() - 1 && commandName.isEmpty(); ++i)
+            if (findCommand (given[i]) != nullptr)
+                commandName = given[i];
+
+        if (previous == "--port" || previous == "-p")
+        {
+            candidates = orvik::MidiPorts::getOutputNames();
+        }
+        else if (previous == "--model" || previous == "-m" || previous == "--simulate")
+        {
+            candidates = { "3S", "4S", "5S", "6S", "8S" };
+        }
+        else if (previous == "--mode" || (commandName == "export" && previous == "export"))
+        {
+            for (int m = 0; m < 11; ++m)
+                candidates.add (CtMode::nameForType (m).upToFirstOccurrenceOf (" (", false, false));
+        }
+        else if (previous == "--file" || previous == "--firmware-url")
+        {
+            return cli::done;   // files: bash's own completion
+        }
+        else if (commandName.isEmpty())
+        {
+            for (const auto& command : commands())
+                candidates.add (command.name);
+
+            candidates.addArray ({ "--help", "--version", "--quiet" });
+        }
+        else
+        {
+            if (commandName == "firmware" && previous == "firmware")
+            {
+                candidates.addArray ({ "check", "write" });
+            }
+            else
+            {
+                candidates.addArray (findCommand (commandName)->options);
+                candidates.add ("--help");
+            }
+        }
+
+        for (const auto& candidate : candidates)
+            if (candidate.startsWith (current))
+                io.out << candidate << "\n";
+
+        return cli::done;
+    }
+
+    int run (int argc, char* argv[], const Output& io);
 }
 
 namespace
@@ -94,93 +222,109 @@ int main (int argc, char* argv[])
     return withOutputChecked (io, run (argc, argv, io));
 }
 
-int run (int argc, char* argv[], const cli::Output& io)
+namespace
 {
-    cli::Arguments args;
+int run (int argc, char* argv[], const Output& io)
+{
+    juce::StringArray words;
 
     for (int i = 1; i < argc; ++i)
-        args.words.add (juce::String::fromUTF8 (argv[i]));
+        words.add (juce::String::fromUTF8 (argv[i]));
+
+    // What bash's completion asks: the words of the line up to the one being completed.
+    if (words[0] == "--complete")
+    {
+        words.remove (0);
+
+        if (words.isEmpty())
+            words.add ({});
+
+        const juce::ScopedJuceInitialiser_GUI juce;
+        initValueNameTables();
+
+        // The developer's build completes the simulated keyboard's ports on a --simulate line.
+        const auto simulation = words.contains ("--simulate") && cli::canSimulate() ? cli::makeSimulation (135, false) : nullptr;
+        return complete (words, io);
+    }
+
+    Arguments args;
+
+    if (const auto wrong = args.parse (words); wrong.isNotEmpty())
+        return cli::usageError (io, wrong);
 
     if (args.flag ("--version"))
     {
-        io.line ("tonsel-cli " + juce::String (VASK_VERSION));
+        io.line ("tonsel-cli " + juce::String (VASK_PACKAGE_VERSION));
         return cli::done;
     }
 
-    const auto wantsHelp = args.flag ("--help") || args.flag ("-h");
+    const auto wantsHelp = args.flag ("--help");
+    io.quiet = args.flag ("--quiet");
 
     // The options of the whole tool, taken out wherever they stand, before or after the command.
-    // --simulate takes an optional model right after it.
     int simulated = 0;
 
-    if (const auto simulateAt = args.words.indexOf ("--simulate"); simulateAt >= 0)
+    if (const auto model = args.optionWithOptionalValue ("--simulate"))
     {
         if (! cli::canSimulate())
             return cli::usageError (io, "--simulate is in a developer's build of the tool only (tonsel-cli-dev)");
 
-        const auto model = args.words[simulateAt + 1];
-        simulated = cli::pidOfModel (model);
-
-        if (simulated == 0 && model.matchesWildcard ("*[0-9][sS]", true) && model.containsOnly ("0123456789sS"))
-            return cli::usageError (io, "there is no model " + model.quoted() + " (--simulate takes 3S, 4S, 5S, 6S or 8S)");
-
-        args.words.removeRange (simulateAt, simulated != 0 ? 2 : 1);
+        simulated = model->isEmpty() ? 135 : cli::pidOfModel (*model);
 
         if (simulated == 0)
-            simulated = 135;
+            return cli::usageError (io, "there is no model " + model->quoted() + " (--simulate takes 3S, 4S, 5S, 6S or 8S)");
     }
 
     // What the simulated keyboard does wrong, to try the failures (with --simulate).
-    bool missing = false;
-    const auto fault = args.option ("--simulate-fault", missing);
+    const auto fault = args.option ("--simulate-fault");
 
-    if (missing || (fault.has_value() && (simulated == 0 || *fault != "no-block-reply")))
+    if (fault.has_value() && (simulated == 0 || *fault != "no-block-reply"))
         return cli::usageError (io, "--simulate-fault takes no-block-reply, with --simulate");
 
-    const auto firmwareUrl = args.option ("--firmware-url", missing);
+    const auto reportFile = args.option ("--simulate-report");
 
-    if (missing)
-        return cli::usageError (io, "--firmware-url needs a value");
+    if (reportFile.has_value() && simulated == 0)
+        return cli::usageError (io, "--simulate-report is for --simulate");
 
-    const auto command = args.next();
+    const auto firmwareUrl = args.option ("--firmware-url");
+    const auto commandName = args.next();
+    const auto* command = findCommand (commandName);
 
     if (wantsHelp)
     {
-        if (command.isEmpty())
-            io.out << help << (cli::canSimulate() ? simulationHelp : "");
-        else if (auto* text = helpOf (command))
-            io.out << text;
+        if (commandName.isEmpty())
+            io.out << toolHelp();
+        else if (command != nullptr)
+            io.out << "tonsel-cli " << command->synopsis << "\n" << command->help;
         else
-            return cli::usageError (io, "unknown command " + command.quoted());
+            return cli::usageError (io, "unknown command " + commandName.quoted());
 
         return cli::done;
     }
 
-    if (command.isEmpty())
+    if (commandName.isEmpty())
         return cli::usageError (io, "no command given");
 
-    if (helpOf (command) == nullptr)
-        return cli::usageError (io, "unknown command " + command.quoted());
+    if (command == nullptr)
+        return cli::usageError (io, "unknown command " + commandName.quoted());
 
-    if (firmwareUrl.has_value() && command != "firmware")
+    if (firmwareUrl.has_value() && commandName != "firmware")
         return cli::usageError (io, "--firmware-url is for the firmware commands");
 
-    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::ScopedJuceInitialiser_GUI juce;
     initValueNameTables();
 
     const auto simulation = simulated != 0 ? cli::makeSimulation (simulated, fault.has_value()) : nullptr;
 
-    cli::Status status = cli::usage;
+    if (simulation != nullptr && reportFile.has_value())
+        simulation->reportFile = juce::File::getCurrentWorkingDirectory().getChildFile (*reportFile);
 
-    if (command == "ports")             status = cli::ports (args, io);
-    else if (command == "send")         status = cli::send (args, io, simulation.get());
-    else if (command == "export")       status = cli::exportMap (args, io);
-    else if (command == "show")         status = cli::show (args, io);
-    else if (command == "firmware")     status = cli::firmware (args, io, simulation.get(), firmwareUrl);
-    else if (command == "monitor")      status = cli::monitor (args, io);
+    Context context { simulation.get(), firmwareUrl };
+    const auto status = command->run (args, io, context);
 
     if (Zelmo::getInstanceWithoutCreating() != nullptr)
         Zelmo::deleteInstance();
 
     return status;
+}
 }

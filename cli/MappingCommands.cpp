@@ -4,61 +4,216 @@
 #include "AttributeBoxes.h"
 #include "MixerSection.h"
 
+#include <unistd.h>
+
 namespace cli
 {
 
 //==============================================================================
-bool Arguments::takesValue (const juce::String& option)
+const std::vector<Arguments::OptionSpec>& Arguments::options()
 {
-    return option == "--port" || option == "--model" || option == "--mode" || option == "--file"
-        || option == "--firmware-url" || option == "--simulate-fault";
+    static const std::vector<OptionSpec> table {
+        { "--port", 'p', true },  { "--model", 'm', true }, { "--mode", 0, true },   { "--file", 0, true },
+        { "--json", 'j', false }, { "--yes", 'y', false },  { "--quiet", 'q', false }, { "--help", 'h', false },
+        { "--version", 'V', false }, { "--simulate", 0, false }, { "--simulate-fault", 0, true }, { "--simulate-report", 0, true },
+        { "--firmware-url", 0, true } };
+    return table;
+}
+
+namespace
+{
+    const Arguments::OptionSpec* findOption (const juce::String& name)
+    {
+        for (const auto& spec : Arguments::options())
+            if (name == spec.name)
+                return &spec;
+
+        return nullptr;
+    }
+
+    const Arguments::OptionSpec* findLetter (juce::juce_wchar letter)
+    {
+        for (const auto& spec : Arguments::options())
+            if (spec.letter != 0 && (juce::juce_wchar) spec.letter == letter)
+                return &spec;
+
+        return nullptr;
+    }
+
+    /** A word --simulate takes as its model: digits and an S, such as "5S" (or "9S", to be refused). */
+    bool looksLikeModel (const juce::String& word)
+    {
+        return word.length() >= 2 && word.getLastCharacter() == 'S' || (word.length() >= 2 && word.getLastCharacter() == 's')
+                   ? word.dropLastCharacters (1).containsOnly ("0123456789") : false;
+    }
+}
+
+juce::String Arguments::parse (const juce::StringArray& argv)
+{
+    words.clear();
+    bool optionsEnded = false;
+
+    for (int i = 0; i < argv.size(); ++i)
+    {
+        const auto& word = argv[i];
+
+        if (optionsEnded || word == "-" || ! word.startsWith ("-"))
+        {
+            words.push_back ({ word, Kind::operand });
+            continue;
+        }
+
+        if (word == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        if (word.startsWith ("--"))
+        {
+            const auto hasValue = word.containsChar ('=');
+            const auto name = hasValue ? word.upToFirstOccurrenceOf ("=", false, false) : word;
+            const auto* spec = findOption (name);
+            words.push_back ({ name, Kind::option });
+
+            if (spec == nullptr)
+                continue;
+
+            if (hasValue)
+            {
+                if (! spec->takesValue && name != "--simulate")
+                    return name + " takes no value";
+
+                words.push_back ({ word.fromFirstOccurrenceOf ("=", false, false), Kind::value });
+            }
+            else if (spec->takesValue && i + 1 < argv.size())
+            {
+                words.push_back ({ argv[++i], Kind::value });
+            }
+            else if (name == "--simulate" && i + 1 < argv.size() && looksLikeModel (argv[i + 1]))
+            {
+                words.push_back ({ argv[++i], Kind::value });
+            }
+
+            continue;
+        }
+
+        // Short options, bundled as "-yq"; one that takes a value takes the rest of the word, or the next.
+        for (int j = 1; j < word.length(); ++j)
+        {
+            const auto* spec = findLetter (word[j]);
+
+            if (spec == nullptr)
+            {
+                words.push_back ({ "-" + juce::String::charToString (word[j]), Kind::option });
+                break;
+            }
+
+            words.push_back ({ spec->name, Kind::option });
+
+            if (spec->takesValue)
+            {
+                if (j + 1 < word.length())
+                    words.push_back ({ word.substring (j + 1), Kind::value });
+                else if (i + 1 < argv.size())
+                    words.push_back ({ argv[++i], Kind::value });
+
+                break;
+            }
+        }
+    }
+
+    return {};
 }
 
 bool Arguments::flag (const juce::String& name)
 {
-    const auto index = words.indexOf (name);
+    bool given = false;
 
-    if (index < 0)
-        return false;
-
-    words.remove (index);
-    return true;
-}
-
-std::optional<juce::String> Arguments::option (const juce::String& name, bool& missing)
-{
-    const auto index = words.indexOf (name);
-
-    if (index < 0)
-        return std::nullopt;
-
-    if (index + 1 >= words.size() || words[index + 1].startsWith ("--"))
+    for (auto it = words.begin(); it != words.end();)
     {
-        missing = true;
-        missingValue = name;
-        words.remove (index);
-        return std::nullopt;
+        if (it->kind == Kind::option && it->text == name)
+        {
+            given = true;
+            it = words.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
     }
 
-    const auto value = words[index + 1];
-    words.removeRange (index, 2);
-    return value;
+    return given;
 }
 
-juce::String Arguments::next()
+std::optional<juce::String> Arguments::option (const juce::String& name)
 {
-    for (int i = 0; i < words.size(); ++i)
+    std::optional<juce::String> last;
+    juce::StringArray values;
+
+    for (size_t i = 0; i < words.size();)
     {
-        if (takesValue (words[i]))
+        if (words[i].kind != Kind::option || words[i].text != name)
         {
             ++i;
             continue;
         }
 
-        if (! words[i].startsWith ("--"))
+        const auto hasValue = i + 1 < words.size() && words[i + 1].kind == Kind::value;
+
+        if (! hasValue)
         {
-            const auto word = words[i];
-            words.remove (i);
+            if (problem.isEmpty())
+                problem = name + " needs a value";
+
+            words.erase (words.begin() + (std::ptrdiff_t) i);
+            continue;
+        }
+
+        last = words[i + 1].text;
+
+        if (last->trim().isEmpty() && problem.isEmpty())
+            problem = name + " needs a value, not an empty text";
+
+        values.addIfNotAlreadyThere (*last);
+        words.erase (words.begin() + (std::ptrdiff_t) i, words.begin() + (std::ptrdiff_t) i + 2);
+    }
+
+    // Two different keyboards named: guessing which one to write to is not safe.
+    if (name == "--port" && values.size() > 1 && problem.isEmpty())
+        problem = "--port is given twice (" + values.joinIntoString (" and ") + "); give one";
+
+    return last;
+}
+
+std::optional<juce::String> Arguments::optionWithOptionalValue (const juce::String& name)
+{
+    std::optional<juce::String> result;
+
+    for (size_t i = 0; i < words.size();)
+    {
+        if (words[i].kind != Kind::option || words[i].text != name)
+        {
+            ++i;
+            continue;
+        }
+
+        const auto hasValue = i + 1 < words.size() && words[i + 1].kind == Kind::value;
+        result = hasValue ? words[i + 1].text : juce::String();
+        words.erase (words.begin() + (std::ptrdiff_t) i, words.begin() + (std::ptrdiff_t) i + (hasValue ? 2 : 1));
+    }
+
+    return result;
+}
+
+juce::String Arguments::next()
+{
+    for (auto it = words.begin(); it != words.end(); ++it)
+    {
+        if (it->kind == Kind::operand)
+        {
+            const auto word = it->text;
+            words.erase (it);
             return word;
         }
     }
@@ -68,22 +223,38 @@ juce::String Arguments::next()
 
 juce::String Arguments::leftOver (const juce::String& command) const
 {
-    if (missingValue.isNotEmpty())
-        return missingValue + " needs a value";
+    if (problem.isNotEmpty())
+        return problem;
 
     for (const auto& w : words)
-        if (w.startsWith ("-"))
-            return "unknown option " + w.quoted() + " for " + command;
+        if (w.kind == Kind::option)
+            return "unknown option " + w.text.quoted() + " for " + command;
 
-    if (! words.isEmpty())
-        return "unexpected argument " + words[0].quoted() + " for " + command;
+    for (const auto& w : words)
+        if (w.kind == Kind::operand)
+            return "unexpected argument " + w.text.quoted() + " for " + command;
 
     return {};
 }
 
+juce::String Output::printable (const juce::String& text)
+{
+    juce::String shown;
+
+    for (auto c : text)
+    {
+        if ((c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7f && c < 0xa0))
+            shown << "\\x" << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+        else
+            shown << juce::String::charToString (c);
+    }
+
+    return shown;
+}
+
 Status usageError (const Output& io, const juce::String& what, const juce::String& command)
 {
-    io.error (what + "; see tonsel-cli " + (command.isNotEmpty() ? command + " " : juce::String()) + "--help");
+    io.error (what + "; see tonsel-cli " + (command.isNotEmpty() ? command + " " : juce::String()) + "--help.");
     return usage;
 }
 
@@ -96,8 +267,7 @@ int pidOfModel (const juce::String& model)
 
 bool modelOption (Arguments& args, const Output& io, const juce::String& command, std::optional<juce::String>& model)
 {
-    bool missing = false;
-    model = args.option ("--model", missing);
+    model = args.option ("--model");
 
     if (model.has_value() && pidOfModel (*model) == 0)
     {
@@ -135,7 +305,7 @@ juce::String resolvePort (const juce::String& given, const Output& io, Status& s
                                  : "Several MIDI outputs match " + given.quoted() + "; give more of the name:");
 
     for (const auto& name : matching)
-        io.err << "  " << name << std::endl;
+        io.err << "  " << Output::printable (name) << std::endl;
 
     return {};
 }
@@ -171,7 +341,7 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
                                       : "Several keyboards are connected; choose one with --port:");
 
             for (const auto& name : found)
-                io.err << "  " << name << std::endl;
+                io.err << "  " << Output::printable (name) << std::endl;
 
             return std::nullopt;
         }
@@ -189,6 +359,35 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
     }
 
     return target;
+}
+
+juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name)
+{
+    if (name != "-")
+        return workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (name));
+
+    // Standard input, read up to one byte past the limit so that a larger one is refused.
+    juce::MemoryBlock bytes;
+    const auto limit = (size_t) Zelmo::maxMappingFileBytes + 1;
+    char buffer[8192];
+
+    while (bytes.getSize() < limit)
+    {
+        const auto n = ::read (STDIN_FILENO, buffer, juce::jmin (sizeof (buffer), limit - bytes.getSize()));
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n < 0)
+            return juce::Result::fail ("Standard input could not be read: " + orvik::systemErrorText (errno) + ".");
+
+        if (n == 0)
+            break;
+
+        bytes.append (buffer, (size_t) n);
+    }
+
+    return workspace.openMapping (bytes, "Standard input");
 }
 
 Zelmo& toolWorkspace()
@@ -216,7 +415,19 @@ namespace
         return isPidInRange ((int) orvik::Product::pidFromDeviceName (name)) ? "keyboard" : juce::String();
     }
 
-    juce::var describe (const juce::StringArray& names)
+    /** The system's client:port address of a port, as aconnect -l prints it; empty where the
+        service has none. */
+    juce::String addressOf (const juce::String& name, bool output)
+    {
+        if (auto* system = dynamic_cast<orvik::SystemMidiService*> (&orvik::MidiPorts::service()))
+            for (const auto& address : output ? system->listOutputs() : system->listInputs())
+                if (address.name == name)
+                    return address.identifier;
+
+        return {};
+    }
+
+    juce::var describe (const juce::StringArray& names, bool output)
     {
         juce::Array<juce::var> list;
 
@@ -224,6 +435,8 @@ namespace
         {
             auto* port = new juce::DynamicObject();
             port->setProperty ("name", name);
+            const auto address = addressOf (name, output);
+            port->setProperty ("address", address.isEmpty() ? juce::var() : juce::var (address));
             const auto model = modelOfPort (name), state = stateOfPort (name);
             port->setProperty ("model", model.isEmpty() ? juce::var() : juce::var (model));
             port->setProperty ("state", state.isEmpty() ? juce::var() : juce::var (state));
@@ -274,9 +487,9 @@ Status ports (Arguments& args, const Output& io)
     if (json)
     {
         auto* all = new juce::DynamicObject();
-        all->setProperty ("outputs", describe (outputs));
-        all->setProperty ("inputs", describe (inputs));
-        io.line (juce::JSON::toString (juce::var (all), false));
+        all->setProperty ("outputs", describe (outputs, true));
+        all->setProperty ("inputs", describe (inputs, false));
+        io.line (juce::JSON::toString (juce::var (all), true));
         return done;
     }
 
@@ -290,7 +503,8 @@ Status ports (Arguments& args, const Output& io)
         for (const auto& name : names)
         {
             const auto model = modelOfPort (name), state = stateOfPort (name);
-            auto text = "  " + name;
+            const auto address = addressOf (name, juce::String (title) == "Outputs");
+            auto text = "  " + (address.isNotEmpty() ? address.paddedRight (' ', 7) + "  " + name : name);
 
             if (state == "keyboard")
                 text << "  [keyboard: " << model << "]";
@@ -309,8 +523,7 @@ Status ports (Arguments& args, const Output& io)
 //==============================================================================
 Status send (Arguments& args, const Output& io, Simulation* simulation)
 {
-    bool missing = false;
-    const auto port = args.option ("--port", missing);
+    const auto port = args.option ("--port");
     std::optional<juce::String> model;
 
     if (! modelOption (args, io, "send", model))
@@ -331,7 +544,7 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
         return status;
 
     auto& workspace = toolWorkspace();
-    const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (file));
+    const auto loaded = openMappingNamed (workspace, file);
 
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;
@@ -343,10 +556,10 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
     if (sent.failed())
         return io.error (sent.getErrorMessage()), failed;
 
-    io.line ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
+    io.say ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
 
     if (const auto report = simulation != nullptr ? simulation->mappingReport() : juce::String(); report.isNotEmpty())
-        io.line (report);
+        simulation->report (report);
 
     return done;
 }
@@ -370,13 +583,21 @@ Status exportMap (Arguments& args, const Output& io)
 
     auto& workspace = toolWorkspace();
     workspace.setCtMode (CtMode (mode));
+    juce::MemoryBlock bytes;
+
+    if (const auto made = workspace.currentMappingBytes (bytes); made.failed())
+        return io.error (made.getErrorMessage()), failed;
+
+    // "-" is standard output; any other name a file, written only where its folder is.
+    const auto toStdout = file == "-";
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (file);
-    const auto saved = workspace.saveCurrentMapping (target);
+    const auto saved = toStdout ? orvik::SafeFile::writeToDescriptor (STDOUT_FILENO, bytes.getData(), bytes.getSize(), "Standard output")
+                                : orvik::SafeFile::write (target, bytes.getData(), bytes.getSize(), orvik::SafeFile::Folders::mustExist);
 
     if (saved.failed())
         return io.error (saved.getErrorMessage()), failed;
 
-    io.line ("Wrote the factory map of " + CtMode (mode).getName() + " to " + target.getFullPathName() + ".");
+    io.say ("Wrote the factory map of " + CtMode (mode).getName() + " to " + (toStdout ? juce::String ("standard output") : target.getFullPathName()) + ".");
     return done;
 }
 
@@ -392,7 +613,7 @@ Status show (Arguments& args, const Output& io)
         return usageError (io, "show needs the mapping FILE to show", "show");
 
     auto& workspace = toolWorkspace();
-    const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (file));
+    const auto loaded = openMappingNamed (workspace, file);
 
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;

@@ -71,11 +71,10 @@ namespace
 
 Status monitor (Arguments& args, const Output& io)
 {
-    bool missing = false;
     const auto json = args.flag ("--json");
-    const auto port = args.option ("--port", missing);
-    const auto modeText = args.option ("--mode", missing);
-    const auto file = args.option ("--file", missing);
+    const auto port = args.option ("--port");
+    const auto modeText = args.option ("--mode");
+    const auto file = args.option ("--file");
     const auto mode = modeText.has_value() ? modeOf (*modeText) : -1;
 
     if (const auto wrong = args.leftOver ("monitor"); wrong.isNotEmpty())
@@ -97,7 +96,7 @@ Status monitor (Arguments& args, const Output& io)
 
     if (file.has_value())
     {
-        const auto loaded = workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (*file));
+        const auto loaded = openMappingNamed (workspace, *file);
 
         if (loaded.failed())
             return io.error (loaded.getErrorMessage()), failed;
@@ -123,8 +122,7 @@ Status monitor (Arguments& args, const Output& io)
     if (! follower.isListening())
         return io.error (follower.getOpenProblem().describe (chosen->port)), failed;
 
-    io.err << "Listening to " << chosen->port << " in " << workspace.getCurrentCtMode().getName()
-           << " mode; Ctrl+C ends." << std::endl;
+    io.say ("Listening to " + chosen->port + " in " + workspace.getCurrentCtMode().getName() + " mode; Ctrl+C ends.");
 
     monitorStopAsked = false;
     std::signal (SIGINT, onStopSignal);
@@ -140,7 +138,7 @@ Status monitor (Arguments& args, const Output& io)
         if (follower.isListening() != listening)
         {
             listening = follower.isListening();
-            io.err << chosen->port << (listening ? ": listening again." : ": gone; waiting for it to come back.") << std::endl;
+            io.say (chosen->port + (listening ? ": listening again." : ": gone; waiting for it to come back."));
         }
     }
 

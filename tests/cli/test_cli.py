@@ -1,15 +1,18 @@
 """tonsel-cli run as a process with its simulated keyboard: what it prints, what it exits with,
 and what the simulated keyboard took. Usage: test_cli.py TONSEL_CLI FIRMWARE_SERVER_SCRIPT"""
 
+import fcntl
 import hashlib
 import json
 import os
+import pty
 import shutil
 import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 import urllib.request
@@ -42,12 +45,45 @@ class Cli(unittest.TestCase):
 
     def run_cli(self, *args, stdin=None, timeout=120, cache=None):
         env = self.env if cache is None else dict(self.env, XDG_CACHE_HOME=self.path(cache))
+        # A session of its own: no terminal to ask on, whoever runs the tests.
         done = subprocess.run([CLI, *args], cwd=self.dir, env=env, input=stdin, capture_output=True,
-                              text=True, timeout=timeout * SLOWDOWN)
+                              text=True, timeout=timeout * SLOWDOWN, start_new_session=True)
         return done.returncode, done.stdout, done.stderr
 
     def path(self, name):
         return os.path.join(self.dir, name)
+
+    def on_terminal(self, command, cache=None):
+        """Starts the tool with a terminal of its own (standard input and output stay pipes);
+        returns the process and the terminal's side the test reads and types on."""
+        env = self.env if cache is None else dict(self.env, XDG_CACHE_HOME=self.path(cache))
+        master, slave = pty.openpty()
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        process = subprocess.Popen([CLI, *command], cwd=self.dir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, preexec_fn=take_terminal, pass_fds=(slave,))
+        os.close(slave)
+        self.addCleanup(process.kill)
+        self.addCleanup(os.close, master)
+        return process, master
+
+    def wait_for_prompt(self, terminal):
+        seen = b""
+        while not seen.endswith(b"[y/N] "):
+            data = os.read(terminal, 1)
+            self.assertTrue(data, "no prompt: %r" % seen)
+            seen += data
+        return seen.decode()
+
+    def answer_on_terminal(self, command, answer):
+        process, terminal = self.on_terminal(command)
+        prompt = self.wait_for_prompt(terminal)
+        os.write(terminal, answer.encode())
+        out, err = process.communicate(timeout=120 * SLOWDOWN)
+        return process.returncode, out, err, prompt
 
     def test_usage_errors_exit_2_and_help_and_version_exit_0(self):
         # Each names what was wrong, in one line, with a hint to the help.
@@ -80,21 +116,21 @@ class Cli(unittest.TestCase):
         self.assertIn("send FILE", out)
         code, out, err = self.run_cli("--version")
         self.assertEqual(code, 0)
-        self.assertRegex(out, r"^tonsel-cli \d+\.\d+\n$")
+        self.assertRegex(out, r"^tonsel-cli \d+\.\d+\.\d+\n$")
         self.assertEqual(err, "")
 
     def test_options_anywhere_modes_by_any_name_and_ports_by_part(self):
         for name in ("Logic Pro", "logic pro (mcp)", "LOGIC", "2"):
             code, out, err = self.run_cli("export", name, "logic.vask")
-            self.assertEqual((code, err), (0, ""), name)
-            self.assertIn("Logic Pro (MCP)", out, name)
+            self.assertEqual((code, out), (0, ""), name)
+            self.assertIn("Logic Pro (MCP)", err, name)
 
         for args in (["--simulate", "send", "logic.vask"], ["send", "logic.vask", "--simulate"],
                      ["--port", "Tonvela 5S (HK III)", "--simulate", "send", "logic.vask"],
                      ["--simulate", "send", "--port", "5s (hk", "logic.vask"]):
             code, out, err = self.run_cli(*args)
-            self.assertEqual((code, err), (0, ""), args)
-            self.assertIn("Sent Logic Pro (MCP) to Tonvela 5S (HK III).", out, args)
+            self.assertEqual((code, out), (0, ""), args)
+            self.assertIn("Sent Logic Pro (MCP) to Tonvela 5S (HK III).", err, args)
 
         code, _, err = self.run_cli("--simulate", "send", "logic.vask", "--port", "7S")
         self.assertEqual(code, 1)
@@ -111,7 +147,8 @@ class Cli(unittest.TestCase):
         code, out, _ = self.run_cli("--simulate", "4S", "ports", "--json")
         self.assertEqual(code, 0)
         ports = json.loads(out)
-        self.assertEqual(ports["outputs"], [{"name": "Tonvela 4S (HK III)", "model": "Tonvela 4S (Harmek III)", "state": "keyboard"}])
+        self.assertEqual(ports["outputs"], [{"name": "Tonvela 4S (HK III)", "address": None, "model": "Tonvela 4S (Harmek III)",
+                                             "state": "keyboard"}])
         self.assertEqual([p["name"] for p in ports["inputs"]], ["Tonvela 4S (HK III)"])
 
     def test_export_show_send_round_trip(self):
@@ -132,8 +169,8 @@ class Cli(unittest.TestCase):
 
         code, out, err = self.run_cli("--simulate", "send", "ud.vask")
         self.assertEqual(code, 0, err)
-        self.assertIn("Sent User Defined (MCP) to Tonvela 5S (HK III).", out)
-        self.assertIn("The simulated keyboard took mode 7: " + FACTORY + "\n", out)
+        self.assertIn("Sent User Defined (MCP) to Tonvela 5S (HK III).", err)
+        self.assertIn("The simulated keyboard took mode 7: " + FACTORY + "\n", err)
 
         # The model from --model goes into the start message; the file is the same.
         code, out, err = self.run_cli("--simulate", "8S", "send", "ud.vask", "--port", "Tonvela 8S (HK III)", "--model", "8S")
@@ -146,7 +183,7 @@ class Cli(unittest.TestCase):
         code, out, err = self.run_cli("--simulate", "send", "crafted.vask")
         self.assertEqual(code, 1)
         self.assertIn('crafted.vask" is not a mapping file: it is not XML', err)
-        self.assertNotIn("took", out)
+        self.assertNotIn("took", out + err)
 
         code, _, err = self.run_cli("send", "crafted.vask", "--port", "Tonvela 5S (HK III)")
         self.assertEqual(code, 1)
@@ -178,7 +215,7 @@ class Cli(unittest.TestCase):
 
             code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache=cache)
             self.assertEqual(code, 0, out + err)
-            self.assertIn("Downloading firmware %s (tonvela_5s_harmek_iii_v%s.bin)" % (newest, newest), out, versions)
+            self.assertIn("Downloading firmware %s (tonvela_5s_harmek_iii_v%s.bin)" % (newest, newest), err, versions)
 
     def test_firmware_check_found_missing_and_offline(self):
         url = self.start_server()
@@ -210,13 +247,13 @@ class Cli(unittest.TestCase):
 
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="write-cache")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("Downloading firmware 1.07 (tonvela_5s_harmek_iii_v1.07.bin)", out)
-        self.assertIn("The simulated keyboard took 4 blocks and was reset; deviations: none", out)
+        self.assertIn("Downloading firmware 1.07 (tonvela_5s_harmek_iii_v1.07.bin)", err)
+        self.assertIn("The simulated keyboard took 4 blocks and was reset; deviations: none", err)
 
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", gone, cache="write-cache")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("The firmware server cannot be reached; using Tonvela 5S (Harmek III) firmware 1.07, downloaded on ", out)
-        self.assertIn("The simulated keyboard took 4 blocks and was reset; deviations: none", out)
+        self.assertIn("The firmware server cannot be reached; using Tonvela 5S (Harmek III) firmware 1.07, downloaded on ", err)
+        self.assertIn("The simulated keyboard took 4 blocks and was reset; deviations: none", err)
 
         kept = self.path("write-cache/Orvik/Tonsel/firmware/images/135/tonvela_5s_harmek_iii_v1.07.bin")
         with open(kept, "r+b") as f:
@@ -225,7 +262,7 @@ class Cli(unittest.TestCase):
         self.assertEqual(code, 1, out + err)
         self.assertIn("was damaged and has been deleted", err)
         self.assertIn("no image has been kept", err)
-        self.assertIn("took 0 blocks", out)
+        self.assertIn("took 0 blocks", err)
         self.assertFalse(os.path.exists(kept))
 
     def write_image(self, size):
@@ -239,22 +276,23 @@ class Cli(unittest.TestCase):
 
         code, out, err = self.run_cli("--simulate", "firmware", "write", image, "--yes")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("Installing...", out)
-        self.assertIn("100% (block 6 of 6)", out)
-        self.assertIn("The simulated keyboard took 6 blocks and was reset; deviations: none", out)
+        self.assertIn("Installing...", err)
+        self.assertIn("100% (block 6 of 6)", err)
+        self.assertIn("The simulated keyboard took 6 blocks and was reset; deviations: none", err)
 
         code, out, err = self.run_cli("--simulate", "--simulate-fault", "no-block-reply", "firmware", "write", image, "--yes",
                                       timeout=240)
         self.assertEqual(code, 1, out + err)
         self.assertIn("Could not write new firmware", err)
         # The unit is let go of upgrade mode afterwards, as closing the wizard does.
-        self.assertIn("The simulated keyboard took 2 blocks and was reset", out)
+        self.assertIn("The simulated keyboard took 2 blocks and was reset", err)
 
         # Without --yes it asks, and "no" writes nothing.
-        code, out, _ = self.run_cli("--simulate", "firmware", "write", image, stdin="n\n")
+        code, out, err, prompt = self.answer_on_terminal(["--simulate", "firmware", "write", image], "n\n")
         self.assertEqual(code, 1)
-        self.assertIn("Nothing was written.", out)
-        self.assertIn("took 0 blocks", out)
+        self.assertIn("Write tonvela_5s_harmek_iii_v1.08.bin to Tonvela 5S (HK III)?", prompt)
+        self.assertIn("Nothing was written.", err)
+        self.assertIn("took 0 blocks", err)
 
     def test_firmware_images_are_checked_before_the_keyboard_hears_anything(self):
         name = "tonvela_5s_harmek_iii_v1.08.bin"
@@ -279,26 +317,26 @@ class Cli(unittest.TestCase):
             code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), "--yes", timeout=30)
             self.assertEqual(code, 1, case + ": " + out + err)
             self.assertIn(expected, err, case)
-            self.assertIn("took 0 blocks and was not reset", out, case)
-            self.assertIn("upgrade requests: 0", out, case)
+            self.assertIn("took 0 blocks and was not reset", err, case)
+            self.assertIn("upgrade requests: 0", err, case)
 
         # The largest image passes every check: the tool goes on to ask.
         folder = self.path("images-largest")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, name), "wb") as f:
             f.truncate(2 * 1024 * 1024 - 1)
-        code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), stdin="n\n")
+        code, out, err, _ = self.answer_on_terminal(["--simulate", "firmware", "write", os.path.join(folder, name)], "n\n")
         self.assertEqual(code, 1, out + err)
-        self.assertIn("Nothing was written.", out)
-        self.assertEqual(err, "")
+        self.assertIn("Nothing was written.", err)
+        self.assertNotIn("tonsel-cli:", err)
 
         # The smallest image is taken, and written, after a "Yes".
         folder = self.path("images-smallest")
         os.makedirs(folder, exist_ok=True)
         sized(512)(os.path.join(folder, name))
-        code, out, err = self.run_cli("--simulate", "firmware", "write", os.path.join(folder, name), stdin="Yes\n")
+        code, out, err, _ = self.answer_on_terminal(["--simulate", "firmware", "write", os.path.join(folder, name)], "Yes\n")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("took 1 blocks and was reset; deviations: none", out)
+        self.assertIn("took 1 blocks and was reset; deviations: none", err)
 
     def test_a_bad_download_is_neither_written_nor_kept(self):
         url = self.start_server()
@@ -316,7 +354,7 @@ class Cli(unittest.TestCase):
             code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="bad-cache")
             self.assertEqual(code, 1, out + err)
             self.assertIn('The downloaded firmware "tonvela_5s_harmek_iii_v1.07.bin" ' + expected, err)
-            self.assertIn("took 0 blocks", out)
+            self.assertIn("took 0 blocks", err)
             self.assertEqual(os.path.getsize(kept), 2048)
 
         # A catalogue that is not XML (a portal's page) counts as no server: the good kept copy
@@ -325,14 +363,14 @@ class Cli(unittest.TestCase):
             f.write("Service temporarily unavailable")
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="bad-cache")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("using Tonvela 5S (Harmek III) firmware 1.07", out)
-        self.assertIn("took 4 blocks and was reset; deviations: none", out)
+        self.assertIn("using Tonvela 5S (Harmek III) firmware 1.07", err)
+        self.assertIn("took 4 blocks and was reset; deviations: none", err)
         self.assertEqual(os.path.getsize(kept), 2048)
 
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
                                       cache="bad-cache")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("took 4 blocks and was reset; deviations: none", out)
+        self.assertIn("took 4 blocks and was reset; deviations: none", err)
 
     def test_ctrl_c_stops_between_blocks_and_never_kills_the_write(self):
         image = self.write_image(16 * 512)
@@ -346,7 +384,7 @@ class Cli(unittest.TestCase):
 
             seen = ""
             while "Installing..." not in seen:
-                line = process.stdout.readline()
+                line = process.stderr.readline()
                 self.assertTrue(line, "the write never started")
                 seen += line
 
@@ -360,28 +398,17 @@ class Cli(unittest.TestCase):
             self.assertEqual(err.count("stops at the next safe point"), len(signals), err)
             self.assertRegex(err, r"The write was stopped after block \d+ of 16; the firmware on the unit is incomplete")
             self.assertIn("The keyboard was told to leave firmware upgrade mode.", err)
-            taken = int(out.split("The simulated keyboard took ")[1].split()[0])
+            taken = int(err.split("The simulated keyboard took ")[1].split()[0])
             self.assertTrue(0 < taken < 16, out)
-            self.assertIn("was reset; deviations: none", out)
+            self.assertIn("was reset; deviations: none", err)
 
     def report(self, text):
         """What the simulated keyboard said it took: blocks, whether reset, upgrade requests."""
         line = text.split("The simulated keyboard took ")[1].splitlines()[0]
         return int(line.split()[0]), "was reset" in line, int(line.split("upgrade requests: ")[1].split(";")[0])
 
-    def start_write(self, *args, stdin=subprocess.DEVNULL, cache="stop-cache"):
-        env = dict(self.env, XDG_CACHE_HOME=self.path(cache))
-        process = subprocess.Popen([CLI, "--simulate", "firmware", "write", *args], cwd=self.dir, env=env, stdin=stdin,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.addCleanup(process.kill)
-        return process
-
-    def wait_for_prompt(self, process):
-        seen = ""
-        while not seen.endswith("[y/N] "):
-            character = process.stdout.read(1)
-            self.assertTrue(character, "no prompt: " + seen)
-            seen += character
+    def start_write(self, *args, cache="stop-cache"):
+        return self.on_terminal(["--simulate", "firmware", "write", *args], cache=cache)
 
     def test_a_stop_before_the_first_block_leaves_the_keyboard_as_it_was(self):
         image = self.write_image(16 * 512)
@@ -394,17 +421,17 @@ class Cli(unittest.TestCase):
         for number, status in statuses.items():
             for case in ("prompt", "0.15 s", "download"):
                 if case == "prompt":
-                    process = self.start_write(image, stdin=subprocess.PIPE)
-                    self.wait_for_prompt(process)
+                    process, terminal = self.start_write(image)
+                    self.wait_for_prompt(terminal)
                 elif case == "0.15 s":
-                    process = self.start_write(image, "--yes")
+                    process, _ = self.start_write(image, "--yes")
                     time.sleep(0.15)
                 else:
                     urllib.request.urlopen(url + "__mode/slow?only=.bin").read()
-                    process = self.start_write("--yes", "--firmware-url", url, cache="slow-cache-%d" % number)
+                    process, _ = self.start_write("--yes", "--firmware-url", url, cache="slow-cache-%d" % number)
                     seen = ""
                     while "Downloading firmware" not in seen:
-                        line = process.stdout.readline()
+                        line = process.stderr.readline()
                         self.assertTrue(line, "the download never started")
                         seen += line
                     time.sleep(1)
@@ -427,16 +454,19 @@ class Cli(unittest.TestCase):
 
     def test_output_that_goes_away_never_stops_a_write(self):
         image = self.write_image(16 * 512)
-        command = " ".join([CLI, "--simulate", "firmware", "write", image, "--yes"])
+        report = self.path("write-report.txt")
+        command = " ".join([CLI, "--simulate", "--simulate-report", report, "firmware", "write", image, "--yes"])
 
-        for shell, label in ((command + " | head -1", "head -1"), (command + " | head -5", "head -5"),
-                             (command + " > /dev/full", "/dev/full")):
+        # What the write says goes to standard error: a pipe closed early, or a full disk.
+        for shell, label in ((command + " 2>&1 | head -1", "head -1"), (command + " 2>&1 | head -5", "head -5"),
+                             (command + " 2> /dev/full", "/dev/full")):
+            if os.path.exists(report):
+                os.remove(report)
             done = subprocess.run(["bash", "-c", shell + "; exit ${PIPESTATUS[0]}"], cwd=self.dir, env=self.env,
                                   capture_output=True, text=True, timeout=120 * SLOWDOWN)
             self.assertEqual(done.returncode, 1, label + ": " + done.stdout + done.stderr)
-            self.assertIn("the output could not be written", done.stderr, label)
-            self.assertIn("The simulated keyboard took 16 blocks and was reset; deviations: none", done.stderr, label)
-            self.assertIn("The firmware was written.", done.stderr, label)
+            with open(report) as f:
+                self.assertIn("The simulated keyboard took 16 blocks and was reset; deviations: none", f.read(), label)
 
         # Outside a write, output that cannot be written fails the command.
         done = subprocess.run(["bash", "-c", CLI + " --simulate ports --json > /dev/full"], cwd=self.dir, env=self.env,
@@ -457,12 +487,12 @@ class Cli(unittest.TestCase):
             label = mode + only
             self.assertEqual(code, 1, label + ": " + out + err)
             self.assertIn(expected, err, label)
-            self.assertEqual(self.report(out), (0, False, 0), label)
+            self.assertEqual(self.report(err), (0, False, 0), label)
 
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
                                       cache="failed-no-server")
         self.assertEqual(code, 1, out + err)
-        self.assertEqual(self.report(out), (0, False, 0))
+        self.assertEqual(self.report(err), (0, False, 0))
 
     def test_the_bytes_checked_are_the_bytes_written(self):
         # The image is replaced while the prompt waits: by other bytes, or by a file the checks
@@ -473,15 +503,16 @@ class Cli(unittest.TestCase):
         for replacement in (os.urandom(1024), b"short"):
             with open(self.path(name), "wb") as f:
                 f.write(first)
-            process = self.start_write(name, stdin=subprocess.PIPE)
-            self.wait_for_prompt(process)
+            process, terminal = self.start_write(name)
+            self.wait_for_prompt(terminal)
             with open(self.path(name + ".new"), "wb") as f:
                 f.write(replacement)
             os.replace(self.path(name + ".new"), self.path(name))
-            out, err = process.communicate("y\n", timeout=60 * SLOWDOWN)
+            os.write(terminal, b"y\n")
+            out, err = process.communicate(timeout=60 * SLOWDOWN)
 
             self.assertEqual(process.returncode, 0, out + err)
-            self.assertIn("blocks sha256 " + hashlib.sha256(first).hexdigest(), out)
+            self.assertIn("blocks sha256 " + hashlib.sha256(first).hexdigest(), err)
 
     def test_a_download_is_said_to_be_kept_only_when_it_is(self):
         url = self.start_server()
@@ -492,9 +523,9 @@ class Cli(unittest.TestCase):
             f.write("not a folder")
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="file-cache")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("It could not be kept for use without a connection: ", out)
-        self.assertIn("not a directory", out)
-        self.assertNotIn("It is kept in", out)
+        self.assertIn("It could not be kept for use without a connection: ", err)
+        self.assertIn("not a directory", err)
+        self.assertNotIn("It is kept in", err)
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
                                       cache="file-cache")
         self.assertEqual(code, 1, out + err)
@@ -502,7 +533,7 @@ class Cli(unittest.TestCase):
 
         code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="good-cache")
         self.assertEqual(code, 0, out + err)
-        self.assertIn("It is kept in " + self.path("good-cache/Orvik/Tonsel/firmware") + " for use without a connection.", out)
+        self.assertIn("It is kept in " + self.path("good-cache/Orvik/Tonsel/firmware") + " for use without a connection.", err)
         kept = self.path("good-cache/Orvik/Tonsel/firmware/images/135/tonvela_5s_harmek_iii_v1.07.bin")
         self.assertEqual(os.path.getsize(kept), 2048)
 
@@ -532,7 +563,7 @@ class Cli(unittest.TestCase):
                                   capture_output=True, text=True, timeout=60 * SLOWDOWN)
             wrote = subprocess.run([*prefix, cli, "--simulate", "firmware", "write", image, "--yes"], cwd=folder, env=env,
                                    capture_output=True, text=True, timeout=120 * SLOWDOWN)
-            return sent.returncode, sent.stdout, wrote.returncode, wrote.stdout.splitlines()[-1]
+            return sent.returncode, sent.stderr, wrote.returncode, wrote.stderr.splitlines()[-1]
 
         as_root = run()
         as_nobody = run("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
@@ -570,12 +601,181 @@ class Cli(unittest.TestCase):
         os.chmod(target, 0o600)
         os.symlink("target.vask", os.path.join(folder, "link.vask"))
         os.link(target, os.path.join(folder, "other-name.vask"))
-        code, out, err = self.run_cli("export", "1", os.path.join(folder, "link.vask"))
-        self.assertEqual((code, err), (0, ""))
+        code, out, err = self.run_cli("-q", "export", "1", os.path.join(folder, "link.vask"))
+        self.assertEqual((code, out, err), (0, "", ""))
         self.assertTrue(os.path.islink(os.path.join(folder, "link.vask")))
         self.assertEqual(stat.S_IMODE(os.stat(target).st_mode), 0o600)
         with open(os.path.join(folder, "other-name.vask")) as f:
             self.assertIn('mode="Cubase"', f.read())
+
+    def test_options_as_getopt_long_reads_them(self):
+        self.assertEqual(self.run_cli("-q", "export", "User Defined", "opt.vask")[0], 0)
+        cases = [
+            (["--simulate", "--port=5S", "send", "opt.vask"], 0, "Sent User Defined"),
+            (["--simulate", "-p", "5S", "-m", "5S", "send", "opt.vask"], 0, "Sent User Defined"),
+            (["--simulate", "-p5S", "-m5S", "send", "opt.vask"], 0, "Sent User Defined"),
+            (["--simulate", "send", "--", "opt.vask"], 0, "Sent User Defined"),
+            (["--simulate", "send", "opt.vask", "--port", "5S", "--port", "5S"], 0, "Sent User Defined"),
+            (["--simulate", "--json", "--json", "ports"], 0, ""),
+            (["--simulate", "-jq", "ports"], 0, ""),
+            (["-V"], 0, ""),
+            (["export", "0", "--", "-dash.vask"], 0, "-dash.vask"),
+            (["--simulate", "send", "opt.vask", "--port", "5S", "--port", "5S (HK"], 2, "--port is given twice"),
+            (["--simulate", "send", "opt.vask", "--port", ""], 2, "--port needs a value, not an empty text"),
+            (["--simulate", "send", "opt.vask", "--port="], 2, "--port needs a value, not an empty text"),
+            (["--simulate", "9S", "ports"], 2, 'there is no model "9S"'),
+            (["--json=yes", "ports"], 2, "--json takes no value"),
+            (["-x", "ports"], 2, 'unknown option "-x"'),
+        ]
+        for args, status, said in cases:
+            code, out, err = self.run_cli(*args)
+            self.assertEqual(code, status, (args, out, err))
+            self.assertIn(said, err, args)
+            if status == 2:
+                self.assertTrue(err.rstrip().endswith("--help."), err)
+
+        self.assertTrue(os.path.exists(self.path("-dash.vask")))
+        self.assertRegex(self.run_cli("-V")[1], r"^tonsel-cli \d+\.\d+\.\d+\n$")
+        self.assertIn("Usage: tonsel-cli", self.run_cli("-h")[1])
+
+    def test_data_on_standard_output_and_talk_on_standard_error(self):
+        code, out, err = self.run_cli("export", "0", "talk.vask")
+        self.assertEqual((code, out), (0, ""))
+        self.assertIn("Wrote the factory map of Nuendo (MCP)", err)
+        self.assertEqual(self.run_cli("-q", "export", "0", "talk.vask"), (0, "", ""))
+        code, out, err = self.run_cli("show", "talk.vask")
+        self.assertEqual((code, err), (0, ""))
+        self.assertIn("Mode: Nuendo (MCP)", out)
+
+        # Without a terminal the write is not asked about but refused, and nothing is sent.
+        code, out, err = self.run_cli("--simulate", "firmware", "write", self.write_image(1024))
+        self.assertEqual(code, 2, err)
+        self.assertIn("use --yes", err)
+        self.assertIn("upgrade requests: 0", err)
+
+        # A name's control characters are shown, not obeyed by the terminal.
+        code, out, err = self.run_cli("show", "x\033]0;pwned\007.vask")
+        self.assertEqual(code, 1)
+        self.assertNotIn("\033", err)
+        self.assertIn("x\\x1b]0;pwned\\x07.vask", err)
+
+        # Every message is a sentence of its own.
+        url = self.start_server(root="talk-server")
+        with open(os.path.join(self.server_root, "firmware.xml"), "w") as f:
+            f.write("<firmwares><firmware")
+        code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", url, cache="talk-cache")
+        self.assertEqual(code, 1, err)
+        self.assertIn("Error connecting to server. No catalogue has been kept", err)
+
+    def test_files_as_cp_and_the_shell_treat_them(self):
+        # "-" is standard output for export and standard input for show and send.
+        code, written, err = self.run_cli("export", "0", "-")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(written.startswith("<?xml"), written)
+        code, shown, err = self.run_cli("show", "-", stdin=written)
+        self.assertEqual(code, 0, err)
+        self.assertIn("Mode: Nuendo (MCP)", shown)
+        code, out, err = self.run_cli("--simulate", "send", "-", stdin=written)
+        self.assertEqual(code, 0, err)
+        self.assertIn("took mode 1: ", err)
+
+        # /dev/stdout is written where it points: a file opened for appending is appended to.
+        log = self.path("log.txt")
+        with open(log, "w") as f:
+            f.write("first\n")
+        inode = os.stat(log).st_ino
+        done = subprocess.run(["bash", "-c", "'%s' -q export 0 /dev/stdout >> log.txt" % CLI], cwd=self.dir, env=self.env,
+                              capture_output=True, text=True, timeout=60 * SLOWDOWN)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(log) as f:
+            self.assertEqual(f.read(), "first\n" + written)
+        self.assertEqual(os.stat(log).st_ino, inode)
+
+        # A missing folder is not made, also behind a dangling link; a name as long as the
+        # file system takes is written.
+        os.symlink("gone/deeper/x.vask", self.path("dangling.vask"))
+        for name, missing in (("nodir/x.vask", "nodir"), ("dangling.vask", "gone")):
+            code, out, err = self.run_cli("export", "1", name)
+            self.assertEqual(code, 1, name)
+            self.assertIn("does not exist.", err, name)
+            self.assertFalse(os.path.exists(self.path(missing)), name)
+        long_name = "n" * 250 + ".vask"
+        self.assertEqual(self.run_cli("-q", "export", "1", long_name)[:2], (0, ""))
+        self.assertTrue(os.path.exists(self.path(long_name)))
+
+        # As an ordinary user: a read-only file is not replaced; a file the user may write in a
+        # folder the user may not is written where it is.
+        if os.geteuid() != 0 or not os.path.exists("/usr/bin/setpriv"):
+            return
+        folder = tempfile.mkdtemp(prefix="vask-files-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", folder])
+        os.chmod(folder, 0o755)
+        cli = os.path.join(folder, "tonsel-cli")
+        shutil.copy(CLI, cli)
+        os.chmod(cli, 0o755)
+        home = os.path.join(folder, "home")
+        os.mkdir(home)
+        os.chown(home, 65534, 65534)
+        for name, mode in (("keep.vask", 0o444), ("open.vask", 0o644)):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write("old")
+            os.chown(os.path.join(folder, name), 65534, 65534)
+            os.chmod(os.path.join(folder, name), mode)
+
+        def as_nobody(name):
+            return subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", cli, "-q", "export", "1", name],
+                                  cwd=folder, env=dict(self.env, HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home),
+                                  capture_output=True, text=True, timeout=60 * SLOWDOWN, start_new_session=True)
+
+        done = as_nobody("keep.vask")
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertIn("it is read-only.", done.stderr)
+        with open(os.path.join(folder, "keep.vask")) as f:
+            self.assertEqual(f.read(), "old")
+
+        inode = os.stat(os.path.join(folder, "open.vask")).st_ino
+        done = as_nobody("open.vask")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(folder, "open.vask")) as f:
+            self.assertIn('mode="Cubase"', f.read())
+        self.assertEqual(os.stat(os.path.join(folder, "open.vask")).st_ino, inode)
+
+    def test_bash_completes_commands_options_modes_models_and_ports(self):
+        script = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(SERVER)))),
+                              "packaging", "tonsel-cli.bash-completion")
+        cases = [
+            (["po"], ["ports"]),
+            (["firmware", ""], ["check", "write"]),
+            (["send", "x.vask", "--p"], ["--port"]),
+            (["export", "Lo"], ["Logic\\ Pro"]),
+            (["send", "x.vask", "-m", "8"], ["8S"]),
+            (["--simulate", "send", "x.vask", "--port", "Ton"], ["Tonvela\\ 5S\\ \\(HK\\ III\\)"]),
+        ]
+        for words, expected in cases:
+            line = " ".join(["'%s'" % CLI] + ["'%s'" % w for w in words])
+            session = ("source '%s'; complete -p tonsel-cli >/dev/null || exit 3; COMP_WORDS=(%s); COMP_CWORD=%d; "
+                       "_tonsel_cli; printf '%%s\\n' \"${COMPREPLY[@]}\"" % (script, line, len(words)))
+            done = subprocess.run(["bash", "--norc", "--noprofile", "-i", "-c", session], cwd=self.dir, env=self.env,
+                                  capture_output=True, text=True, timeout=60 * SLOWDOWN, start_new_session=True)
+            self.assertEqual(done.returncode, 0, (words, done.stderr))
+            self.assertEqual(done.stdout.splitlines(), expected, words)
+
+    def test_the_development_servers_address_is_checked_on_its_host(self):
+        for url in ("http://127.0.0.1:1@elsewhere.example/", "http://127.0.0.1.example:80/", "http://127.0.0.1/",
+                    "https://127.0.0.1:443/", "http://localhost:8000/"):
+            code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", url)
+            self.assertEqual(code, 2, url)
+            self.assertIn("--firmware-url is for --simulate", err, url)
+
+        # A redirect to another host is not followed.
+        url = self.start_server(root="redirect-server")
+        urllib.request.urlopen(url + "__mode/redirect").read()
+        code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", url, cache="redirect-cache")
+        self.assertEqual(code, 1, err)
+        urllib.request.urlopen(url + "__mode/normal").read()
+        log = urllib.request.urlopen(url + "__log").read().decode()
+        self.assertIn("/firmware.xml", log)
+        self.assertNotIn("/followed/", log)
 
     def test_mapping_files_are_read_safely_and_what_they_leave_out_is_factory(self):
         folder = self.path("reads")
@@ -598,14 +798,14 @@ class Cli(unittest.TestCase):
                 self.assertIn(expected, err, name)
                 self.assertIn(name, err)
                 self.assertNotIn("Assertion", err)
-                self.assertNotIn("took", out)
+                self.assertNotIn("took", out + err)
 
         # No controls, or one left out: the same as the factory map on screen and on the keyboard.
         def shown_and_sent(path):
             code, shown, err = self.run_cli("show", path)
             self.assertEqual((code, err), (0, ""), path)
-            code, sent, err = self.run_cli("--simulate", "send", path)
-            self.assertEqual((code, err), (0, ""), path)
+            code, out, sent = self.run_cli("--simulate", "send", path)
+            self.assertEqual((code, out), (0, ""), path)
             return shown.splitlines()[1:], sent.split("took ")[1]
 
         for mode, leave_out in (("Cubase", lambda text: '<map mode="Cubase" name="X"/>'),

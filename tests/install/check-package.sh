@@ -20,9 +20,25 @@ done
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/Tonsel ./usr/bin/tonsel-cli ./usr/share/applications/com.orvik.Tonsel.desktop \
          ./usr/share/metainfo/com.orvik.Tonsel.metainfo.xml ./usr/share/mime/packages/com.orvik.Tonsel.xml \
-         ./usr/share/icons/hicolor/256x256/apps/com.orvik.Tonsel.png; do
+         ./usr/share/icons/hicolor/256x256/apps/com.orvik.Tonsel.png ./usr/share/man/man1/tonsel-cli.1.gz \
+         ./usr/share/man/man1/Tonsel.1.gz ./usr/share/bash-completion/completions/tonsel-cli \
+         ./usr/share/doc/tonsel/copyright ./usr/share/doc/tonsel/changelog.gz; do
     grep -q " $f\$" <<< "$contents" || { echo "not in the package: $f" >&2; exit 1; }
 done
+
+# Debian's own checks: no error (warnings are printed for the record).
+linted=0
+report="$(lintian --fail-on error "$deb" 2>&1)" || linted=$?
+grep -v "^running with root" <<< "$report" || true
+[ "$linted" = 0 ] || { echo "lintian found errors in the package" >&2; exit 1; }
+
+# The manual pages render without a warning.
+for page in tonsel-cli.1.gz Tonsel.1.gz; do
+    warnings="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/man/man1/$page" | zcat \
+                | LC_ALL=C.UTF-8 MANWIDTH=80 groff -ww -man -Tutf8 2>&1 > /dev/null)"
+    [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
+done
+echo "lintian: no errors; the manual pages render without warnings"
 
 # Every installed program is the shipped build: no simulated keyboard or service, no test
 # hook (their type names would remain even in stripped programs).
@@ -50,6 +66,13 @@ trap cleanup EXIT
 
 [ "$(command -v Tonsel)" = "/usr/bin/Tonsel" ] || { echo "Tonsel is not on the path" >&2; exit 1; }
 /usr/bin/tonsel-cli --version
+man -w tonsel-cli > /dev/null || { echo "man tonsel-cli finds no page" >&2; exit 1; }
+# Without a MIDI service every command that needs one says so, firmware check too.
+if [ ! -e /dev/snd/seq ]; then
+    if /usr/bin/tonsel-cli firmware check > "$work/check.txt" 2>&1 || ! grep -q "/dev/snd/seq" "$work/check.txt"; then
+        cat "$work/check.txt"; echo "firmware check without a MIDI service should say so" >&2; exit 1
+    fi
+fi
 if /usr/bin/tonsel-cli ports --simulate > "$work/simulate.txt" 2>&1 || ! grep -q "developer's build" "$work/simulate.txt"; then
     cat "$work/simulate.txt"; echo "the installed tool should refuse --simulate" >&2; exit 1
 fi

@@ -98,6 +98,7 @@ done
 [ $models_ok = 1 ] && pass models
 tonsel-cli ports > /tmp/ports.txt 2>&1
 grep -q "Midi Through" /tmp/ports.txt && grep -q "Tonvela 8S (HK III) MIDI 1  \[keyboard" /tmp/ports.txt \
+    && grep -qE "^  [0-9]+:[0-9]+ +Tonvela 8S \(HK III\) MIDI 1  \[keyboard" /tmp/ports.txt \
     && ! grep -q "f_midi.*keyboard" /tmp/ports.txt && pass ports-listing || { cat /tmp/ports.txt; fail ports-listing "what ports printed"; }
 
 kbd become 5S && client_listed "Tonvela 5S (HK III)" 20 || { fail keyboard "the 5S did not come"; finish; }

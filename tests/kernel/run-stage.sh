@@ -116,7 +116,7 @@ printf 'root:x:0:\naudio:x:29:\nnogroup:x:65534:\n' > "$initrd/etc/group"
 HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" "$build/tonsel-cli" export "User Defined" "$initrd/checks/user.map" >/dev/null 2>&1 \
     || die "tonsel-cli could not export a mapping file"
 # What the keyboard must take for it, from the developer's tool and its simulated keyboard.
-HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" "$build/tonsel-cli-dev" --simulate 5S send "$initrd/checks/user.map" 2>/dev/null \
+HOME="$work" XDG_CONFIG_HOME="$work" XDG_CACHE_HOME="$work" "$build/tonsel-cli-dev" --simulate 5S send "$initrd/checks/user.map" 2>&1 >/dev/null \
     | sed -n 's/.*took mode \([0-9]*\): \(.*\)/\1 \2/p' > "$initrd/checks/user.expected"
 [ -s "$initrd/checks/user.expected" ] || die "the simulated keyboard took nothing from tonsel-cli-dev"
 head -c 65536 /dev/urandom > "$initrd/checks/image.bin"

@@ -16,6 +16,7 @@ Modes:
   short     200 with a body shorter than its Content-Length, then close
   stall     status and headers, then nothing
   slow      the file, a few bytes a second (a download that takes minutes)
+  redirect  302 to the same path under /followed/ on another host name (localhost)
   silent    accept the connection and never answer
 """
 
@@ -27,7 +28,7 @@ import threading
 import time
 import urllib.parse
 
-MODES = {"normal", "404", "500", "not-xml", "short", "stall", "silent", "slow"}
+MODES = {"normal", "404", "500", "not-xml", "short", "stall", "silent", "slow", "redirect"}
 
 
 class State:
@@ -96,6 +97,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(404, b"<html><body>Not Found</body></html>", "text/html")
         elif mode == "500":
             self.send_body(500, b"<html><body>Internal Server Error</body></html>", "text/html")
+        elif mode == "redirect":
+            self.send_response(302)
+            self.send_header("Location", "http://localhost:%d/followed%s" % (self.server.server_address[1], path))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         elif mode == "not-xml":
             self.send_body(200, b"this is not the catalogue", "text/plain")
         elif mode == "stall":

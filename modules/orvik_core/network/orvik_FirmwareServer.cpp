@@ -18,6 +18,11 @@ juce::String FirmwareServer::getBaseUrl()
     return replacedBaseUrl().isNotEmpty() ? replacedBaseUrl() : juce::String (firmwareServerBaseUrl);
 }
 
+bool FirmwareServer::isStandIn()
+{
+    return replacedBaseUrl().isNotEmpty();
+}
+
 FirmwareServer::ScopedAddress::ScopedAddress (const juce::String& baseUrl)
     : previous (replacedBaseUrl())
 {

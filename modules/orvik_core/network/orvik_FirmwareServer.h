@@ -9,6 +9,10 @@ struct FirmwareServer
     /** The server's base address: HTTPS, ending in "/". */
     static juce::String getBaseUrl();
 
+    /** Whether a stand-in answers in the maker's place: its answers are taken only from the
+        address it was given, so a redirect to another host is not followed. */
+    static bool isStandIn();
+
     /** Points every request at another server (the simulator's or a test's stand-in) for as
         long as it lives; the address in use before comes back when it ends. Create and end it
         while no request is under way. */

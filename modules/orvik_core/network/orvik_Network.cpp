@@ -68,7 +68,7 @@ bool Network::canConnectToWebsite (const juce::URL& url)
         {
             // Only the answer's status matters here, not whether its body arrives whole.
             juce::WebInputStream stream (url, false);
-            stream.withConnectionTimeout (2000).withNumRedirectsToFollow (5);
+            stream.withConnectionTimeout (2000).withNumRedirectsToFollow (FirmwareServer::isStandIn() ? 0 : 5);
             const Registration registration (stream);
 
             if (registration.cancelled())
@@ -101,7 +101,7 @@ juce::Result Network::fetch (const juce::URL& url, juce::MemoryBlock& body, int 
         return juce::Result::fail ("No address to read from");
 
     juce::WebInputStream stream (url, false);
-    stream.withConnectionTimeout (juce::jmax (1, timeoutMs)).withNumRedirectsToFollow (5);
+    stream.withConnectionTimeout (juce::jmax (1, timeoutMs)).withNumRedirectsToFollow (FirmwareServer::isStandIn() ? 0 : 5);
     const Registration registration (stream);
 
     if (registration.cancelled())

@@ -8,7 +8,7 @@ namespace orvik
 struct Network
 {
     /** Whether the address answers with a status from 200 to 299: up to three attempts, each
-        with a 2000 ms connection time-out and at most five redirects. */
+        with a 2000 ms connection time-out and at most five redirects (none from a stand-in). */
     static bool canConnectToWebsite (const juce::URL& url);
 
     /** Time allowed to connect, and for the data to stall, when the catalogue is read. */

@@ -90,6 +90,30 @@ namespace
         return readAll (in.fd, back.get(), size, error) && (size == 0 || std::memcmp (back.get(), data, size) == 0);
     }
 
+    /** Rewrites a file where it is, for a folder in which no copy can be made beside it: the
+        space for the whole content is taken first (so a full disk refuses before a byte of the
+        old content is touched), then the content is written over it and the rest cut off. */
+    template <typename Fail>
+    juce::Result writeInPlace (const juce::String& path, const void* data, size_t size, Fail& fail)
+    {
+        Descriptor out { ::open (path.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NONBLOCK) };
+
+        if (out.fd < 0)
+            return fail (systemErrorText (errno));
+
+       #if JUCE_LINUX
+        if (size > 0)
+            if (const auto taken = ::posix_fallocate (out.fd, 0, (off_t) size); taken != 0 && taken != EOPNOTSUPP && taken != EINVAL)
+                return fail (systemErrorText (taken));
+       #endif
+
+        if (! writeAll (out.fd, data, size) || ftruncate (out.fd, (off_t) size) != 0 || fsync (out.fd) != 0)
+            return fail (systemErrorText (errno != 0 ? errno : EIO));
+
+        return holdsExactly (path, data, size) ? juce::Result::ok()
+                                               : fail ("what was written could not be read back as it was written");
+    }
+
     /** The file a path finally names: symbolic links followed (a dangling one to the file it
         would create), up to the system's usual depth. */
     bool resolveLinks (juce::String& path, int& error)
@@ -139,7 +163,20 @@ juce::String SafeFile::sizeText (size_t bytes)
     return juce::String ((juce::int64) bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-juce::Result SafeFile::write (const juce::File& file, const void* data, size_t size)
+juce::Result SafeFile::writeToDescriptor (int fd, const void* data, size_t size, const juce::String& name)
+{
+   #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    if (! writeAll (fd, data, size))
+        return juce::Result::fail (name + " could not be written: " + systemErrorText (errno != 0 ? errno : EIO) + ".");
+
+    return juce::Result::ok();
+   #else
+    juce::ignoreUnused (fd, data, size);
+    return juce::Result::fail (name + " could not be written.");
+   #endif
+}
+
+juce::Result SafeFile::write (const juce::File& file, const void* data, size_t size, Folders folders)
 {
     if (file == juce::File())
         return juce::Result::fail ("No file was named to write.");
@@ -148,6 +185,17 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
     auto fail = [&named] (const juce::String& why) { return juce::Result::fail (named.quoted() + " could not be written: " + why + "."); };
 
    #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // The standard streams by name are written where they point, as a redirection does: a
+    // file opened for appending is appended to, never replaced.
+    for (const auto& [prefix, fixed] : { std::pair { "/dev/stdout", 1 }, std::pair { "/dev/stderr", 2 } })
+        if (named == prefix)
+            return writeToDescriptor (fixed, data, size, named.quoted());
+
+    for (const auto* prefix : { "/dev/fd/", "/proc/self/fd/" })
+        if (named.startsWith (prefix) && named.fromFirstOccurrenceOf (prefix, false, false).containsOnly ("0123456789")
+            && named.length() > (int) std::strlen (prefix))
+            return writeToDescriptor (named.fromFirstOccurrenceOf (prefix, false, false).getIntValue(), data, size, named.quoted());
+
     auto path = named;
     int error = 0;
 
@@ -161,21 +209,50 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
         return juce::Result::fail (named.quoted() + " was not written: it is " + kindOfNonRegular (existing.st_mode)
                                    + ", not a regular file.");
 
+    // A file the user may not write is not replaced behind its back, as the shell would not.
+    if (exists && ::access (path.toRawUTF8(), W_OK) != 0)
+        return fail (errno == EACCES || errno == EPERM ? juce::String ("it is read-only") : systemErrorText (errno));
+
     const juce::File target (path);
+    const auto folder = target.getParentDirectory();
 
-    if (! target.getParentDirectory().createDirectory())
-        return fail ("its folder " + target.getParentDirectory().getFullPathName().quoted() + " could not be made");
+    if (folders == Folders::mustExist && ! folder.isDirectory())
+        return fail ("its folder " + folder.getFullPathName().quoted() + " does not exist");
 
-    // The new content goes beside the file first, with the file's permissions from the start,
-    // so that it is never readable by more people than the file itself.
-    juce::TemporaryFile temp (target);
-    const auto tempPath = temp.getFile().getFullPathName();
+    if (! folder.createDirectory())
+        return fail ("its folder " + folder.getFullPathName().quoted() + " could not be made");
+
+    // The new content goes beside the file first, under a short name (a file's name may be as
+    // long as the system allows), with the file's permissions from the start, so that it is
+    // never readable by more people than the file itself.
+    auto tempTemplate = (folder.getFullPathName() + "/.tonsel-XXXXXX").toStdString();
+    Descriptor created { ::mkstemp (tempTemplate.data()) };
+
+    if (created.fd < 0)
+    {
+        const auto why = errno;
+
+        // A folder that may not be written, with a file in it that may: written in place.
+        if (exists && (why == EACCES || why == EPERM || why == EROFS))
+            return writeInPlace (path, data, size, fail);
+
+        return fail (systemErrorText (why));
+    }
+
+    const auto tempPath = juce::String::fromUTF8 (tempTemplate.c_str());
+    struct RemoveUnlessKept
+    {
+        juce::String path;
+        bool kept = false;
+        ~RemoveUnlessKept()     { if (! kept) ::unlink (path.toRawUTF8()); }
+    } temp { tempPath };
 
     {
-        Descriptor out { ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                 exists ? (existing.st_mode & 07777) : 0666) };
+        auto& out = created;
+        const auto mask = ::umask (0);
+        ::umask (mask);
 
-        if (out.fd < 0)
+        if (fchmod (out.fd, exists ? (existing.st_mode & 07777) : (0666 & ~mask)) != 0)
             return fail (systemErrorText (errno));
 
         if (exists)
@@ -199,7 +276,8 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
     // copy beside it showed that the content fits on the disk.
     if (exists && existing.st_nlink > 1)
     {
-        temp.deleteTemporaryFile();
+        ::unlink (tempPath.toRawUTF8());
+        temp.kept = true;
         Descriptor out { ::open (path.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NONBLOCK) };
 
         if (out.fd < 0)
@@ -215,6 +293,7 @@ juce::Result SafeFile::write (const juce::File& file, const void* data, size_t s
     if (::rename (tempPath.toRawUTF8(), path.toRawUTF8()) != 0)
         return fail (systemErrorText (errno));
 
+    temp.kept = true;
     return juce::Result::ok();
    #else
     if (file.isDirectory())

@@ -20,8 +20,21 @@ namespace orvik
     checked. */
 struct SafeFile
 {
-    /** Writes the bytes to the file as described above; the failure names the file and why. */
-    static juce::Result write (const juce::File& file, const void* data, size_t size);
+    /** Whether a write may make the folders a file's path names that do not exist yet: our own
+        files (settings, the firmware cache) may; a file the user named is written only where
+        its folder is, as the shell does. */
+    enum class Folders { make, mustExist };
+
+    /** Writes the bytes to the file as described above; the failure names the file and why.
+        A read-only file is not replaced ("it is read-only"). A file in a folder that may not be
+        written (no copy can be made beside it) is written in place: the space for the whole
+        content is taken first, so a full disk leaves the old content as it was. The standard
+        streams by name ("/dev/stdout", "/dev/stderr", "/dev/fd/N") are written where they
+        point, as a redirection writes them, never replaced. */
+    static juce::Result write (const juce::File& file, const void* data, size_t size, Folders folders = Folders::make);
+
+    /** Writes the bytes to an open descriptor (standard output for "-"), all of them. */
+    static juce::Result writeToDescriptor (int fd, const void* data, size_t size, const juce::String& name);
 
     /** The same, for callers that only need to know whether it worked. */
     static bool replaceWithData (const juce::File& file, const void* data, size_t size)
