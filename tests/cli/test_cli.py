@@ -70,6 +70,16 @@ class Cli(unittest.TestCase):
         self.addCleanup(os.close, master)
         return process, master
 
+    def wait_until_it_catches(self, process, number):
+        deadline = time.monotonic() + 30 * SLOWDOWN
+        while time.monotonic() < deadline:
+            with open("/proc/%d/status" % process.pid) as f:
+                caught = [l for l in f if l.startswith("SigCgt:")]
+            if caught and int(caught[0].split()[1], 16) & (1 << (number - 1)):
+                return
+            time.sleep(0.005)
+        self.fail("the tool never took signal %d" % number)
+
     def wait_for_prompt(self, terminal):
         seen = b""
         while not seen.endswith(b"[y/N] "):
@@ -419,13 +429,14 @@ class Cli(unittest.TestCase):
         # --yes (the keyboard at most asked into upgrade mode, then let go), and while the image
         # trickles in from a slow server (taken at once, the download dropped).
         for number, status in statuses.items():
-            for case in ("prompt", "0.15 s", "download"):
+            for case in ("prompt", "the start", "download"):
                 if case == "prompt":
                     process, terminal = self.start_write(image)
                     self.wait_for_prompt(terminal)
-                elif case == "0.15 s":
+                elif case == "the start":
+                    # As soon as the tool has taken the signals (before that, nothing of it ran).
                     process, _ = self.start_write(image, "--yes")
-                    time.sleep(0.15)
+                    self.wait_until_it_catches(process, number)
                 else:
                     urllib.request.urlopen(url + "__mode/slow?only=.bin").read()
                     process, _ = self.start_write("--yes", "--firmware-url", url, cache="slow-cache-%d" % number)
@@ -446,7 +457,7 @@ class Cli(unittest.TestCase):
                 blocks, reset, requests = self.report(out + err)
                 self.assertEqual(blocks, 0, label)
                 self.assertEqual(reset, requests > 0, label + ": a unit asked into upgrade mode is let go")
-                if case != "0.15 s":
+                if case != "the start":
                     self.assertEqual(requests, 0, label)
                 if case == "download":
                     self.assertLess(time.monotonic() - started, 10 * SLOWDOWN, label + ": the download was waited for")
