@@ -204,6 +204,24 @@ juce::MemoryBlock Settings::writeProperties (const juce::StringPairArray& proper
 }
 
 //==============================================================================
+namespace
+{
+    /** A failure told as the sentence users and support pages know, followed by its reason. */
+    juce::Result withHeadline (const juce::Result& result, const juce::String& headline)
+    {
+        if (result.wasOk())
+            return result;
+
+        auto reason = result.getErrorMessage();
+
+        // "There is no mapping file ..." reads on as "there is no ..."; names and quotes keep their case.
+        if (reason.length() > 1 && juce::CharacterFunctions::isUpperCase (reason[0]) && juce::CharacterFunctions::isLowerCase (reason[1]))
+            reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
+
+        return juce::Result::fail (headline + ": " + reason);
+    }
+}
+
 class Zelmo::Impl
 {
 public:
@@ -333,7 +351,10 @@ public:
         // loaded mapping file has.
         for (auto map : restored)
             if (map.hasType (Tags::map))
+            {
                 CtMap (map).completeFrom (CtMap (createDefaultMapFor (CtMap (map).getCtMode())));
+                bringIntoRange (map);
+            }
 
         modes = restored;
         setCurrentMode (CtMode (modes[Tags::current].toString()));
@@ -449,7 +470,7 @@ public:
         if (const auto made = currentMappingBytes (bytes); made.failed())
             return made;
 
-        return orvik::SafeFile::write (file, bytes.getData(), bytes.getSize());
+        return withHeadline (orvik::SafeFile::write (file, bytes.getData(), bytes.getSize()), "Failed to write mapping file");
     }
 
     juce::Result openFile (const juce::File& file)
@@ -489,6 +510,10 @@ public:
         // screen, in a saved file and in what is sent.
         CtMap (loaded).completeFrom (CtMap (createDefaultMapFor (CtMap (loaded).getCtMode())));
 
+        // What the screen shows, Save File writes and Send Data sends is the same value: one
+        // the file has out of its range is brought into it here, once.
+        const auto adjusted = bringIntoRange (loaded);
+
         const CtMap map (loaded);
         const auto m = map.getCtMode();
 
@@ -513,6 +538,7 @@ public:
         // live tables.
         setCurrentMode (m);
         setPID (storedPid());
+        broughtIntoRange = adjusted;
 
         return juce::Result::ok();
     }
@@ -537,6 +563,9 @@ public:
 
             if (why.kind == orvik::PortProblem::failed)
                 return juce::Result::fail (deviceName + ": could not open device: it is in use by another program or cannot be opened");
+
+            if (why.kind == orvik::PortProblem::inUse)
+                return juce::Result::fail (deviceName + ": could not open device: " + why.describe ("it"));
 
             return juce::Result::fail (why.describe (deviceName));
         }
@@ -586,6 +615,7 @@ public:
     juce::String deviceName;
     bool followsKeyboard = true;
     bool neverSave = false;
+    juce::Array<int> broughtIntoRange;
     orvik::PID_S pid = orvik::PID_TONVELA_3S_HK3;
     juce::ValueTree modes { Tags::modes };
     juce::ValueTree currentMap;
@@ -594,6 +624,35 @@ public:
 private:
     // Numbers from a file are brought into their field's range, so that a channel can never
     // spill into the message-type nibble and a value never becomes a status byte.
+    /** Sets every number of the map's controls that lies outside what the keyboard takes (or
+        is no number) to the nearest value it takes; the controls changed, by identifier. */
+    static juce::Array<int> bringIntoRange (juce::ValueTree map)
+    {
+        struct Range { const juce::Identifier& name; int low, high; };
+        const Range ranges[] = { { Tags::chan, 1, 16 }, { Tags::value, 0, 127 }, { Tags::cvva, 0, 6 }, { Tags::ocva, 4, 16 },
+                                 { Tags::tranva, 0, 12 }, { Tags::susva, 0, 1 }, { Tags::cwva, 0, 1 } };
+        juce::Array<int> changed;
+
+        for (auto controls : map)
+            for (auto control : controls)
+                for (const auto& r : ranges)
+                {
+                    if (! control.hasProperty (r.name))
+                        continue;
+
+                    const auto text = control[r.name].toString().trim();
+                    const auto number = juce::jlimit (r.low, r.high, text.getIntValue());
+
+                    if (text != juce::String (number))
+                    {
+                        control.setProperty (r.name, number, nullptr);
+                        changed.addIfNotAlreadyThere ((int) control[Tags::id]);
+                    }
+                }
+
+        return changed;
+    }
+
     static int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback, int low, int high)
     {
         const auto v = node.getProperty (name, fallback);
@@ -720,7 +779,12 @@ int Zelmo::getMsVal (int id) const
     return Defa::getMsVal (getCurrentMap().getCtMode(), id);
 }
 
-juce::Result Zelmo::openFile (const juce::File& file)       { return pimpl->openFile (file); }
+
+juce::Result Zelmo::openFile (const juce::File& file)       { return withHeadline (pimpl->openFile (file), "Could not load mapping data"); }
 juce::Result Zelmo::saveCurrentMapping (const juce::File& f) { return pimpl->saveCurrentMapping (f); }
-juce::Result Zelmo::openMapping (const juce::MemoryBlock& b, const juce::String& name)  { return pimpl->openMapping (b, name); }
+juce::Result Zelmo::openMapping (const juce::MemoryBlock& b, const juce::String& name)
+{
+    return withHeadline (pimpl->openMapping (b, name), "Could not load mapping data");
+}
+juce::Array<int> Zelmo::controlsBroughtIntoRange() const    { return pimpl->broughtIntoRange; }
 juce::Result Zelmo::currentMappingBytes (juce::MemoryBlock& b) const { return pimpl->currentMappingBytes (b); }

@@ -84,8 +84,8 @@ public:
 
     /** What Send Data and the status line say when there is no keyboard to send to, with
         what to do about it. */
-    static constexpr const char* noKeyboardText = "No keyboard connected: connect a Tonvela S (Harmek III) keyboard by USB, "
-                                                  "or choose one with Connect";
+    static constexpr const char* noKeyboardText = "No device selected: no keyboard is connected. Connect a Tonvela S (Harmek III) "
+                                                  "keyboard by USB, or choose one with Connect";
 
     /** Sends the live tables to the chosen output as the keyboard's mapping transfer. */
     juce::Result sendCurrentMapping();
@@ -107,6 +107,11 @@ public:
     /** openFile for the file's bytes already in memory: the same checks, the same result;
         messages call the bytes by name. */
     juce::Result openMapping (const juce::MemoryBlock& bytes, const juce::String& name = "The mapping data");
+
+    /** The controls (by identifier) whose numbers the last successful load found outside what
+        the keyboard takes and brought into range: a channel of 99 became 16, a value of 300
+        became 127. */
+    juce::Array<int> controlsBroughtIntoRange() const;
 
     /** The bytes saveCurrentMapping writes. */
     juce::Result currentMappingBytes (juce::MemoryBlock& bytes) const;

@@ -323,7 +323,7 @@ TEST_F (Editor, SendData)
     editor->getCommand ("Send Data").triggerClick();
     pump();
     ASSERT_EQ (messages.size(), 3u);
-    EXPECT_TRUE (messages[2].text.startsWith ("Tonvela 5S (HK III) is in use by another program. Close the program")) << messages[2].text;
+    EXPECT_TRUE (messages[2].text.startsWith ("Tonvela 5S (HK III): could not open device: it is in use by another program. Close the program")) << messages[2].text;
     EXPECT_EQ (keyboard.getMappings().size(), 1u);
 }
 
@@ -356,14 +356,14 @@ TEST_F (Editor, LoadAndSaveFiles)
     pump();
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Load Mapping");
-    EXPECT_EQ (messages[0].text, "There is no mapping file " + folder.getChildFile ("missing.vask").getFullPathName().quoted() + ".");
+    EXPECT_EQ (messages[0].text, "Could not load mapping data: there is no mapping file " + folder.getChildFile ("missing.vask").getFullPathName().quoted() + ".");
 
     answers.onFile = [folder] (bool) { return folder; };
     editor->getCommand ("Save File").triggerClick();
     pump();
     ASSERT_EQ (messages.size(), 2u);
     EXPECT_EQ (messages[1].title, "Save Mapping");
-    EXPECT_EQ (messages[1].text, folder.getFullPathName().quoted() + " was not written: it is a folder, not a regular file.");
+    EXPECT_EQ (messages[1].text, "Failed to write mapping file: " + folder.getFullPathName().quoted() + " was not written: it is a folder, not a regular file.");
 
     folder.deleteRecursively();
 }

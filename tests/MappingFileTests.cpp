@@ -165,7 +165,7 @@ TEST_F (MappingFiles, ALoadReplacesTheMapOfItsModeInPlace)
     // A document of another kind is no map, whatever it holds.
     const auto other = write ("other.xml", "<settings><controls/></settings>");
     EXPECT_EQ (z.openFile (other).getErrorMessage(),
-               other.getFullPathName().quoted() + " is not a mapping file: its root element is <settings>.");
+               "Could not load mapping data: " + other.getFullPathName().quoted() + " is not a mapping file: its root element is <settings>.");
     EXPECT_EQ ((int) z.getCurrentCtMode(), 9);
     EXPECT_EQ (z.getModes().getNumChildren(), 11);
 }
@@ -330,6 +330,7 @@ TEST_F (MappingFiles, BadFilesFailAndChangeNothing)
     {
         const auto result = z.openFile (f);
         EXPECT_TRUE (result.failed()) << f.getFileName();
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("Could not load mapping data: ")) << result.getErrorMessage();
         EXPECT_TRUE (result.getErrorMessage().contains (f.getFullPathName().quoted())) << result.getErrorMessage();
     }
 
@@ -344,8 +345,10 @@ TEST_F (MappingFiles, ASaveThatCannotBeWrittenFailsAndKeepsTheOldFile)
     const auto blocker = folder.getChildFile ("not-a-folder");
     blocker.replaceWithText ("x");
     const auto inside = blocker.getChildFile ("map.vask");
-    EXPECT_EQ (z.saveCurrentMapping (inside).getErrorMessage(), inside.getFullPathName().quoted() + " could not be written: not a directory.");
-    EXPECT_EQ (z.saveCurrentMapping (folder).getErrorMessage(), folder.getFullPathName().quoted() + " was not written: it is a folder, not a regular file.");
+    EXPECT_EQ (z.saveCurrentMapping (inside).getErrorMessage(),
+               "Failed to write mapping file: " + inside.getFullPathName().quoted() + " could not be written: not a directory.");
+    EXPECT_EQ (z.saveCurrentMapping (folder).getErrorMessage(),
+               "Failed to write mapping file: " + folder.getFullPathName().quoted() + " was not written: it is a folder, not a regular file.");
     EXPECT_TRUE (folder.isDirectory());
 }
 
@@ -416,5 +419,34 @@ TEST_F (MappingFiles, TheBytesInMemoryAreTheBytesOfTheFile)
     z.setCtMode (CtMode (1));
     ASSERT_TRUE (z.openMapping (bytes).wasOk());
     EXPECT_EQ ((int) z.getCurrentCtMode(), 4);
-    EXPECT_EQ (z.openMapping ({}).getErrorMessage(), "The mapping data is not a mapping file: it is empty.");
+    EXPECT_EQ (z.openMapping ({}).getErrorMessage(), "Could not load mapping data: the mapping data is not a mapping file: it is empty.");
+}
+
+TEST_F (MappingFiles, NumbersOutsideTheirRangeAreBroughtIntoItOnceOnLoadAndNamed)
+{
+    Zelmo z;
+    ASSERT_TRUE (z.openFile (mapFile ("User Defined", R"(<control id="4" type="cc" chan="99" value="300"/>
+                                                         <control id="5" type="cc" chan="0" value="-4"/>
+                                                         <control id="6" type="cc" chan="3" value="x"/>
+                                                         <control id="7" type="cc" chan="2" value="12"/>
+                                                         <control id="32" type="cc" chan="16" value="127" sustain="5"/>)")).wasOk());
+    EXPECT_EQ (z.controlsBroughtIntoRange(), juce::Array<int> ({ 4, 5, 6, 32 }));
+
+    // The map, what is sent and what is saved all hold the same numbers.
+    const auto map = z.getCurrentMap();
+    EXPECT_EQ (map.getControlById (4)[Tags::chan].toString() + "/" + map.getControlById (4)[Tags::value].toString(), "16/127");
+    EXPECT_EQ (map.getControlById (5)[Tags::chan].toString() + "/" + map.getControlById (5)[Tags::value].toString(), "1/0");
+    EXPECT_EQ (map.getControlById (6)[Tags::value].toString(), "0");
+    EXPECT_EQ ((int) map.getControlById (32)[Tags::susva], 1);
+    EXPECT_EQ (z.tables().userDefinedRow (4)[1] & 0x0F, 15);
+    EXPECT_EQ (z.tables().userDefinedRow (4)[2], 127);
+
+    const auto saved = folder.getChildFile ("saved.vask");
+    ASSERT_TRUE (z.saveCurrentMapping (saved).wasOk());
+    const auto text = saved.loadFileAsString();
+    EXPECT_FALSE (text.contains ("\"99\"") || text.contains ("\"300\"") || text.contains ("\"-4\"")) << text;
+
+    // A file within range changes nothing and names nothing.
+    ASSERT_TRUE (z.openFile (saved).wasOk());
+    EXPECT_TRUE (z.controlsBroughtIntoRange().isEmpty());
 }

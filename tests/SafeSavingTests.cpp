@@ -51,7 +51,7 @@ TEST_F (WorkspaceTest, AMappingFileWhoseSaveFailsPartWayStaysAsItWas)
 
     const auto failedAsReported = inChildWithFileSizeLimit (512, [&z, &file]
     {
-        return z.saveCurrentMapping (file).getErrorMessage().startsWith (file.getFullPathName().quoted() + " could not be written: ");
+        return z.saveCurrentMapping (file).getErrorMessage().startsWith ("Failed to write mapping file: " + file.getFullPathName().quoted() + " could not be written: ");
     });
 
     EXPECT_EQ (failedAsReported, 1);

@@ -802,7 +802,7 @@ class Cli(unittest.TestCase):
                                ("folder.vask", "is not a mapping file: it is a folder."),
                                ("page.vask", "is not a mapping file: its root element is <html>."),
                                ("big.vask", "is larger than 1 MiB."),
-                               ("missing.vask", "There is no mapping file")):
+                               ("missing.vask", "Could not load mapping data: there is no mapping file")):
             for command in (["show"], ["--simulate", "send"]):
                 code, out, err = self.run_cli(*command, os.path.join(folder, name), timeout=30)
                 self.assertEqual(code, 1, (name, command))
