@@ -5,9 +5,58 @@
 
 #include <orvik_firmware/orvik_firmware.h>
 
-void ContentComponent::showResult (const juce::String& title, const juce::String& message)
+StatusLine::StatusLine()
 {
-    orvik::Dialogs::showMessageAsync (orvik::Dialogs::Kind::warning, title, message);
+    setJustificationType (juce::Justification::centredLeft);
+    setColour (juce::Label::textColourId, juce::Colour (0xff1f5130));
+    setFont (juce::Font (14.0f));
+    setMinimumHorizontalScale (0.75f);
+}
+
+void StatusLine::say (const juce::String& text, double seconds)
+{
+    setText (text, juce::dontSendNotification);
+    setTooltip (text);
+    visibleMs = 0.0;
+    neededMs = seconds * 1000.0;
+    lastTick = juce::Time::getMillisecondCounterHiRes();
+    startTimer (250);
+}
+
+void StatusLine::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    // Time counts only while the editor can be seen: not behind a box or the upgrader.
+    if (juce::Component::getNumCurrentlyModalComponents() == 0 && isShowing())
+        visibleMs += now - lastTick;
+
+    lastTick = now;
+
+    if (visibleMs >= neededMs)
+    {
+        stopTimer();
+        setText ({}, juce::dontSendNotification);
+        setTooltip ({});
+    }
+}
+
+namespace
+{
+    /** A file as the status line names it: the home folder as "~". */
+    juce::String shortPath (const juce::File& file)
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        return file.isAChildOf (home) ? "~/" + file.getRelativePathFrom (home) : file.getFullPathName();
+    }
+}
+
+void ContentComponent::showResult (const juce::String& title, const juce::Result& result, const juce::String& success)
+{
+    if (result.failed())
+        orvik::Dialogs::showMessageAsync (orvik::Dialogs::Kind::warning, title, result.getErrorMessage());
+    else
+        orvik::Dialogs::showMessageAsync (orvik::Dialogs::Kind::information, title, success);
 }
 
 void ContentComponent::doFirmwareUpgrade()
@@ -70,7 +119,7 @@ void ContentComponent::sendData()
     workspace.setCurrentOutputDevice (chosenPort());
     followChosenDevice();
     const auto result = workspace.sendCurrentMapping();
-    showResult ("Send Mapping", result.failed() ? result.getErrorMessage() : juce::String ("Done!"));
+    showResult ("Send Mapping", result, "Done!");
 }
 
 juce::File ContentComponent::chooseMappingFile (bool forSaving)
@@ -98,18 +147,54 @@ void ContentComponent::openMapping (const juce::File& file)
     stabilizeControls();
 
     if (result.failed())
-        showResult ("Load Mapping", result.getErrorMessage());
+    {
+        showResult ("Load Mapping", result);
+        return;
+    }
+
+    const auto mode = workspace.getCurrentMap().getCtMode().getName();
+    const auto adjusted = workspace.controlsBroughtIntoRange();
+
+    if (adjusted.isEmpty())
+    {
+        statusLine.say ("Loaded " + shortPath (file) + " into " + mode + ".");
+        return;
+    }
+
+    juce::StringArray names;
+
+    for (const auto id : adjusted)
+        names.add (MixerSection::controlName (id));
+
+    // A change to what the file held is said for longer: it is saved that way from now on.
+    statusLine.say ("Loaded " + shortPath (file) + " into " + mode + "; values out of range were brought into range: "
+                    + names.joinIntoString (", ") + ".", 15.0);
 }
 
 void ContentComponent::saveFile()
 {
-    const auto file = chooseMappingFile (true);
+    auto file = chooseMappingFile (true);
 
     if (file == juce::File())
         return;
 
+    // A name without an extension is saved as a mapping file that Load File lists; the
+    // chooser asked about replacing the name as typed, so a file of the new name is asked about here.
+    if (file.getFileExtension().isEmpty() && ! file.isDirectory())
+    {
+        file = file.withFileExtension ("vask");
+
+        if (file.exists()
+            && ! orvik::Dialogs::askOkCancel (orvik::Dialogs::Kind::warning, "Save Mapping",
+                                              file.getFileName().quoted() + " already exists in " + shortPath (file.getParentDirectory())
+                                                  + ". Replace it?", "Replace", "Cancel", this))
+            return;
+    }
+
     const auto result = workspace.saveCurrentMapping (file);
 
     if (result.failed())
-        showResult ("Save Mapping", result.getErrorMessage());
+        showResult ("Save Mapping", result);
+    else
+        statusLine.say ("Saved " + workspace.getCurrentMap().getCtMode().getName() + " to " + shortPath (file) + ".");
 }

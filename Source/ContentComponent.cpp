@@ -98,6 +98,7 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     connectionStatus.setColour (juce::Label::textColourId, juce::Colour (0xff333333));
     connectionStatus.setFont (juce::Font (14.0f));
     addAndMakeVisible (connectionStatus);
+    addAndMakeVisible (statusLine);
     orvik::MidiPorts::addListener (this);
     followChosenDevice();
 

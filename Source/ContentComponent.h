@@ -5,6 +5,23 @@
 #include "KeyboardFollower.h"
 #include "AttributeBoxes.h"
 
+/** The line under the panel that says what a command did. A text stays for a few seconds
+    once nothing modal (a box, the upgrader) hides the editor, so it is seen; its tooltip holds
+    the whole text where the line cuts it. */
+class StatusLine : public juce::Label,
+                   private juce::Timer
+{
+public:
+    StatusLine();
+
+    /** Shows the text for at least the given seconds of the editor being visible. */
+    void say (const juce::String& text, double seconds = 6.0);
+
+private:
+    void timerCallback() override;
+    double visibleMs = 0.0, neededMs = 0.0, lastTick = 0.0;
+};
+
 /** The main editor: logos, model selector, device panel, mode box, attribute boxes and commands. */
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
@@ -70,6 +87,7 @@ public:
     CommandButton& getCommand (const juce::String& text);
     juce::ToggleButton& getFollowToggle()       { return followToggle; }
     juce::Label& getConnectionStatus()          { return connectionStatus; }
+    StatusLine& getStatusLine()                 { return statusLine; }
     KeyboardFollower& getFollower()             { return follower; }
 
 
@@ -87,7 +105,7 @@ private:
     void loadFile();
     void saveFile();
     void sendData();
-    static void showResult (const juce::String& title, const juce::String& message);
+    static void showResult (const juce::String& title, const juce::Result& result, const juce::String& success = {});
 
     Zelmo& workspace;
     juce::Point<float> lastMousePosition;
@@ -104,6 +122,7 @@ private:
     std::unique_ptr<MixerSection> panel;
     juce::ToggleButton followToggle { "Follow keyboard" };
     juce::Label connectionStatus;
+    StatusLine statusLine;
     KeyboardFollower follower { workspace };
     juce::TooltipWindow tooltips { this, 500 };
     bool logoHover = false;

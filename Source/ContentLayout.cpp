@@ -15,6 +15,7 @@ void ContentComponent::updLayoutOfComboBoxes()
 
     modelSelector.setBounds ((int) ((double) w - 210.6 - 26.0), 16, 210, 22);
     connectionStatus.setBounds (w - 26 - 360, 340, 360, 20);
+    statusLine.setBounds (45, 340, connectionStatus.getX() - 45 - 12, 20);
 
     modeBox.setBounds (45, h - 65, 200, 22);
     typeBox.setBounds (modeBox.getWidth() + 75, h - 65, 110, 22);

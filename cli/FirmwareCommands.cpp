@@ -408,8 +408,7 @@ namespace
         const auto pid = chosen->pid;
 
         if (! fromServer && ! isValidFmwName (image.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) pid))
-            return io.error ("Not the matching firmware! The name " + image.getFileName().quoted() + " is not one of a firmware image for "
-                             + Product::getName ((Product::PID) pid) + " (such as tonvela_5s_harmek_iii_v1.07.bin)."), failed;
+            return io.error (notMatchingFirmwareText (image.getFileName(), (unsigned int) pid)), failed;
 
         if (fromServer)
         {

@@ -313,6 +313,7 @@ TEST_F (Editor, SendData)
     pump();
     ASSERT_EQ (messages.size(), 2u);
     EXPECT_EQ (messages[1].text, "Done!");
+    EXPECT_EQ (answers.kinds[1], orvik::Dialogs::Kind::information);
     EXPECT_EQ (g_lastSelectedDevice, "Tonvela 5S (HK III)");
     EXPECT_EQ (editor->getModelSelector().getSelectedItemIndex(), 2);
     ASSERT_EQ (keyboard.getMappings().size(), 1u);
@@ -364,6 +365,49 @@ TEST_F (Editor, LoadAndSaveFiles)
     ASSERT_EQ (messages.size(), 2u);
     EXPECT_EQ (messages[1].title, "Save Mapping");
     EXPECT_EQ (messages[1].text, "Failed to write mapping file: " + folder.getFullPathName().quoted() + " was not written: it is a folder, not a regular file.");
+    EXPECT_EQ (answers.kinds, std::vector<orvik::Dialogs::Kind> (2, orvik::Dialogs::Kind::warning));
+
+    folder.deleteRecursively();
+}
+
+TEST_F (Editor, SaveAndLoadSayWhatTheyDidAndANameWithoutExtensionIsAMappingFile)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-said", {}, false);
+    folder.createDirectory();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto named = [&home] (const juce::File& f) { return f.isAChildOf (home) ? "~/" + f.getRelativePathFrom (home) : f.getFullPathName(); };
+    makeEditor();
+    setMode (9);
+
+    // Typed without an extension: written as a mapping file, which Load File lists.
+    answers.onFile = [folder] (bool) { return folder.getChildFile ("mymap"); };
+    editor->getCommand ("Save File").triggerClick();
+    pump();
+    EXPECT_FALSE (folder.getChildFile ("mymap").exists());
+    EXPECT_TRUE (folder.getChildFile ("mymap.vask").existsAsFile());
+    EXPECT_EQ (editor->getStatusLine().getText(), "Saved " + CtMode (9).getName() + " to " + named (folder.getChildFile ("mymap.vask")) + ".");
+    EXPECT_TRUE (messages.empty());
+
+    // The same name again: a file of the name it becomes is asked about (the user agrees here).
+    editor->getCommand ("Save File").triggerClick();
+    pump();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].text, "\"mymap.vask\" already exists in " + named (folder) + ". Replace it?");
+
+    // Out-of-range numbers: shown, sent and saved as brought into range, and named.
+    const auto wild = folder.getChildFile ("wild.vask");
+    wild.replaceWithText (R"(<map mode="User Defined"><controls><control id="4" type="cc" chan="99" value="300"/>
+                             <control id="32" type="cc" chan="1" value="64"/></controls></map>)");
+    answers.onFile = [wild] (bool) { return wild; };
+    editor->getCommand ("Load File").triggerClick();
+    pump();
+    EXPECT_EQ (editor->getStatusLine().getText(),
+               "Loaded " + named (wild) + " into " + CtMode (CtMode::userDefined).getName() + "; values out of range were brought into range: "
+                   + MixerSection::controlName (4) + ".");
+    select (4);
+    EXPECT_EQ (editor->getChannelBox().getText(), "16");
+    EXPECT_EQ (messages.size(), 1u);
+    EXPECT_EQ (answers.kinds, std::vector<orvik::Dialogs::Kind> { orvik::Dialogs::Kind::warning });
 
     folder.deleteRecursively();
 }

@@ -245,7 +245,8 @@ TEST_F (Wizard, OfflineTheFileNameMustFitTheProduct)
     wizard.doStep4();
     ASSERT_EQ (user.boxes.size(), 1u);
     EXPECT_EQ (user.boxes[0].title, "Load File");
-    EXPECT_EQ (user.boxes[0].text, "Not the matching firmware!");
+    EXPECT_EQ (user.boxes[0].text, "Not the matching firmware! The name \"lumo_25_v1.00.bin\" is not one of a firmware image for "
+                                   "Tonvela 5S (Harmek III) (such as tonvela_5s_harmek_iii_v1.07.bin).");
     EXPECT_EQ (wizard.getCurrentStep(), 2);
 
     user.file = folder.getChildFile ("Tonvela_5S_Harmek_III_V1.05.bin");

@@ -3,6 +3,7 @@
 #include <orvik_firmware/orvik_firmware.h>
 
 #include <functional>
+#include <vector>
 
 /** Stands in for the user of the editor while it lives: every box goes to onMessage, every
     file chooser asks onFile (true when saving), other dialogs are cancelled. */
@@ -10,8 +11,10 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
 {
     orvik::Dialogs::ScopedAnswerer answering { *this };
 
-    bool answerMessage (orvik::Dialogs::Kind, const juce::String& title, const juce::String& text, bool) override
+    bool answerMessage (orvik::Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
     {
+        kinds.push_back (kind);
+
         if (onMessage != nullptr)
             onMessage (title, text);
 
@@ -34,6 +37,7 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
     juce::File answerSaveFile (const juce::String&, const juce::String&) override   { return fileFor (true); }
 
     std::function<void (const juce::String& title, const juce::String& text)> onMessage;
+    std::vector<orvik::Dialogs::Kind> kinds;     // of every box, in order: its icon
     std::function<juce::File (bool forSaving)> onFile;
     std::function<void (const juce::String& title)> onDialog;
 

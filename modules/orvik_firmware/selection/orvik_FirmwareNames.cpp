@@ -60,6 +60,28 @@ bool isValidFmwName (juce::String name, unsigned int pid)
     return true;
 }
 
+juce::String notMatchingFirmwareText (const juce::String& fileName, unsigned int pid)
+{
+    const auto p = (int) pid;
+    const auto product = Product::getName ((Product::PID) p);
+    juce::String form;
+
+    // The model as a firmware name spells it: "Tonvela 5S (Harmek III)" is "5s".
+    const auto model = product.fromFirstOccurrenceOf ("Tonvela ", false, true).upToFirstOccurrenceOf (" ", false, false).toLowerCase();
+
+    if (p >= 133 && p <= 137)
+        form = "tonvela_" + model + "_harmek_iii_v1.07.bin";
+    else if ((p >= 110 && p <= 114) || p == 126)
+        form = "tonvela_" + model + "_v1.07.bin";
+    else
+        for (const auto& group : firmwareNameGroups)
+            if (group.pid == p && group.patterns[0] != nullptr)
+                form = juce::String (group.patterns[0]).removeCharacters ("*").replaceCharacter ('?', '_') + "_v1.07.bin";
+
+    return "Not the matching firmware! The name " + fileName.quoted() + " is not one of a firmware image for " + product
+           + (form.isNotEmpty() ? " (such as " + form + ")." : juce::String ("."));
+}
+
 float GetNameStringVersionFloat::operator() (const juce::String& text) const
 {
     return (float) FirmwareVersion::read (text);

@@ -7,6 +7,10 @@ namespace orvik
     fits the product. Products without a rule accept every name. */
 bool isValidFmwName (juce::String name, unsigned int pid);
 
+/** What refusing a hand-picked file by its name says: "Not the matching firmware!", then the
+    name given and the form a firmware image's name for the product has. */
+juce::String notMatchingFirmwareText (const juce::String& fileName, unsigned int pid);
+
 /** The file-name rules of the maker's other products: one to three patterns a product. */
 struct FirmwareNameGroup
 {

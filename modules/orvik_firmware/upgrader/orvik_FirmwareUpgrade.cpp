@@ -3,7 +3,7 @@ namespace orvik
 
 bool FirmwareUpgrade::displayWarningAboutHUBs()
 {
-    return Dialogs::askOkCancel (Dialogs::Kind::information, "Firmware Upgrader about to start",
+    return Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrader about to start",
                                  "\n* IMPORTANT WARNING! *\n\nFAILURE TO FOLLOW THESE INSTRUCTIONS COULD DAMAGE YOUR DEVICE!!\n\n"
                                  "- Connect ONLY the device you want to update\n- Make sure the power supply is connected (if any)\n"
                                  "- Connect device directly to computer (no hub)\n- Do not touch device during firmware update");

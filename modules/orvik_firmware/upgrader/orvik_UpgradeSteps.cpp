@@ -171,7 +171,7 @@ void UpgradeSession::step1()
 
     if (askToLeave)
     {
-        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::information, "Firmware Upgrade", error, "Yes", "No", view.dialogParent());
+        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrade", error, "Yes", "No", view.dialogParent());
 
         if (leave && ! resetAllFwug0())
             showWarning ("Firmware Upgrade", "It looks like your device is still in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
@@ -182,7 +182,7 @@ void UpgradeSession::step1()
     }
     else
     {
-        showInfo ("Firmware Upgrade", error);
+        showWarning ("Firmware Upgrade", error);
     }
 }
 
@@ -588,7 +588,7 @@ void UpgradeSession::step4()
                         "choose a firmware file.");
 
         // A file that has gone since (a download's temporary copy) is no place to start from.
-        const auto start = fwFile.existsAsFile() ? fwFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        const auto start = fwFile.exists() ? fwFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
         const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", start, "*.bin");
 
         if (chosen == juce::File())
@@ -599,14 +599,14 @@ void UpgradeSession::step4()
         }
         else
         {
-            fwFile = chosen;
-            imageVersion = versionInName (chosen.getFileNameWithoutExtension());
             const auto name = chosen.getFileNameWithoutExtension().toLowerCase().trim();
 
             if (! isValidFmwName (name, (unsigned int) midiHandler->get_pid()))
             {
+                // The next chooser starts in the refused file's folder, not on its name.
                 error = true;
-                text = "Not the matching firmware!";
+                text = notMatchingFirmwareText (chosen.getFileName(), (unsigned int) midiHandler->get_pid());
+                fwFile = chosen.getParentDirectory();
 
                 if (! blhostQ)
                     showWarning ("Load File", text);
@@ -615,6 +615,8 @@ void UpgradeSession::step4()
             }
             else
             {
+                fwFile = chosen;
+                imageVersion = versionInName (chosen.getFileNameWithoutExtension());
                 juce::MemoryBlock bytes;
                 const auto read = blhostQ ? juce::Result::ok() : FirmwareImage::read (chosen, bytes);
 
@@ -622,6 +624,7 @@ void UpgradeSession::step4()
                 {
                     // Refused before any byte goes to the keyboard, saying which check failed.
                     error = true;
+                    fwFile = chosen.getParentDirectory();
                     text = read.getErrorMessage();
                     showWarning ("Load File", text);
                 }
