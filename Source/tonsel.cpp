@@ -1,7 +1,14 @@
 #include "tonsel.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -43,6 +50,64 @@ namespace
     }
 
     juce::uint8 lowByte (int v) noexcept     { return (juce::uint8) (v & 0xFF); }
+
+    /** A tree as one line of XML: how two states of a map are compared. */
+    juce::String textOf (const juce::ValueTree& tree)
+    {
+        const auto xml = tree.createXml();
+        return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
+    }
+
+    /** Holds the settings' lock file while it lives: editors of one user (on two displays, or
+        a remote session) read, merge and write the settings one after the other. Waits a few
+        seconds at most; a lock that cannot be had (a folder that may not be written, a holder
+        that hangs) never stops the save. */
+    class SettingsLock
+    {
+    public:
+        explicit SettingsLock (const juce::File& settings)
+        {
+           #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+            settings.getParentDirectory().createDirectory();
+            const auto path = settings.getSiblingFile (settings.getFileName() + ".lock").getFullPathName();
+            fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+            for (int attempt = 0; fd >= 0 && attempt < 100; ++attempt)
+            {
+                if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                {
+                    locked = true;
+                    break;
+                }
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+           #else
+            juce::ignoreUnused (settings);
+           #endif
+        }
+
+        ~SettingsLock()
+        {
+           #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+            if (fd >= 0)
+            {
+                if (locked)
+                    ::flock (fd, LOCK_UN);
+
+                ::close (fd);
+            }
+           #endif
+        }
+
+        bool isLocked() const noexcept  { return locked; }
+
+    private:
+        int fd = -1;
+        bool locked = false;
+
+        JUCE_DECLARE_NON_COPYABLE (SettingsLock)
+    };
 
 }
 
@@ -228,6 +293,7 @@ public:
     Impl()
     {
         createDefaultMaps();
+        asRead = snapshot();
     }
 
     virtual ~Impl() = default;
@@ -370,6 +436,7 @@ public:
             return;
 
         const auto restored = restoreSettingsFrom (settingsFileBytes (file));
+        asRead = snapshot();
 
         // A file, saved maps or other properties that cannot be read are kept aside, never
         // overwritten at the next save.
@@ -379,35 +446,120 @@ public:
             file.copyFileTo (unreadableCopyOf (file));
     }
 
-    /** The properties as the next save stores them: the maps and the keyboard-following switch
-        brought in, everything else as it was read. */
-    std::optional<juce::StringPairArray> propertiesToSave() const
+    /** What the workspace held when it read the settings (or last wrote them): each map as
+        text by its mode, the current mode, the product and the keyboard-following switch. A
+        save stores only what differs from this, over what the file holds by then. */
+    struct Snapshot
     {
+        std::map<juce::String, juce::String> maps;
+        juce::var current, product;
+        bool follows = true;
+    };
+
+    Snapshot asRead;
+
+    Snapshot snapshot() const
+    {
+        Snapshot taken;
+
+        for (const auto& map : modes)
+            taken.maps[CtMode (map[Tags::mode].toString()).getSlug()] = textOf (map);
+
+        taken.current = modes[Tags::current];
+        taken.product = modes[Tags::pid];
+        taken.follows = followsKeyboard;
+        return taken;
+    }
+
+    /** The properties as a save now stores them, over the settings another editor of the same
+        user may have saved meanwhile (onDisk, when they can be read): every map, the current
+        mode, the product and the keyboard-following switch this workspace changed since it read
+        the settings, and for everything else what the file holds; without a readable file, all
+        of this workspace's. Where both changed a mode's map, this one, saved later, wins. */
+    std::optional<juce::StringPairArray> propertiesToSave (const std::optional<juce::StringPairArray>& onDisk) const
+    {
+        std::unique_ptr<juce::XmlElement> diskMaps;
+
+        if (onDisk.has_value())
+            if (auto parsed = orvik::SafeXml::parse ((*onDisk)[modesKey]); parsed != nullptr && parsed->hasTagName (Tags::modes.toString()))
+                diskMaps = std::move (parsed);
+
         auto xml = modes.createXml();
 
         if (xml == nullptr)
             return {};
 
-        auto toSave = properties;
+        auto toSave = onDisk.has_value() ? *onDisk : properties;
+        const auto merging = diskMaps != nullptr;
+
+        if (diskMaps != nullptr)
+        {
+            for (const auto& map : modes)
+            {
+                const auto slug = CtMode (map[Tags::mode].toString()).getSlug();
+
+                if (const auto before = asRead.maps.find (slug); before != asRead.maps.end() && before->second == textOf (map))
+                    continue;
+
+                auto mine = map.createXml();
+
+                if (mine == nullptr)
+                    return {};
+
+                juce::XmlElement* theirs = nullptr;
+
+                for (auto* child : diskMaps->getChildIterator())
+                    if (CtMode (child->getStringAttribute (Tags::mode.toString())).getSlug() == slug)
+                        theirs = child;
+
+                if (theirs != nullptr)
+                    diskMaps->replaceChildElement (theirs, mine.release());
+                else
+                    diskMaps->addChildElement (mine.release());
+            }
+
+            for (const auto& [name, value, before] : { std::tuple { Tags::current, modes[Tags::current], asRead.current },
+                                                       std::tuple { Tags::pid, modes[Tags::pid], asRead.product } })
+                if (value != before || ! diskMaps->hasAttribute (name.toString()))
+                    diskMaps->setAttribute (name, value.toString());
+
+            xml = std::move (diskMaps);
+        }
+
         toSave.set (modesKey, xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
 
-        if (! followsKeyboard)
-            toSave.set (followKeyboardKey, "0");
-        else
-            toSave.remove (juce::StringRef (followKeyboardKey));
+        if (! merging || followsKeyboard != asRead.follows)
+        {
+            if (! followsKeyboard)
+                toSave.set (followKeyboardKey, "0");
+            else
+                toSave.remove (juce::StringRef (followKeyboardKey));
+        }
 
         return toSave;
     }
 
+    /** The settings as they are on disk now, when they can be read. */
+    std::optional<juce::StringPairArray> settingsOnDisk() const
+    {
+        const auto file = settingsFile();
+
+        if (! file.existsAsFile())
+            return {};
+
+        return Settings::readProperties (settingsFileBytes (file));
+    }
+
     juce::MemoryBlock settingsBytes() const
     {
-        const auto toSave = propertiesToSave();
+        const auto toSave = propertiesToSave (settingsOnDisk());
         return toSave.has_value() ? Settings::writeProperties (*toSave) : juce::MemoryBlock();
     }
 
     void saveSettings()
     {
-        const auto toSave = propertiesToSave();
+        const SettingsLock lock (settingsFile());
+        const auto toSave = propertiesToSave (settingsOnDisk());
 
         if (! toSave.has_value())
             return;
@@ -418,8 +570,9 @@ public:
         const auto bytes = Settings::writeProperties (*toSave);
         const auto readBack = Settings::readProperties (bytes);
 
-        if (readBack.has_value() && *readBack == *toSave)
-            orvik::SafeFile::replaceWithData (settingsFile(), bytes.getData(), bytes.getSize());
+        if (readBack.has_value() && *readBack == *toSave
+            && orvik::SafeFile::replaceWithData (settingsFile(), bytes.getData(), bytes.getSize()))
+            asRead = snapshot();
     }
 
     /** The product the maps were stored for, when it is one the editor knows; otherwise (absent,
@@ -749,6 +902,7 @@ void Zelmo::restoreSettings()                               { pimpl->restoreSett
 bool Zelmo::restoreSettingsFrom (const juce::MemoryBlock& b)
 {
     const auto restored = pimpl->restoreSettingsFrom (b);
+    pimpl->asRead = pimpl->snapshot();
     return restored == Impl::Restored::maps || restored == Impl::Restored::mapsWithSomethingLeftOut;
 }
 juce::MemoryBlock Zelmo::settingsBytes() const              { return pimpl->settingsBytes(); }

@@ -426,3 +426,69 @@ TEST_F (WorkspaceTest, TextThatIsNotUtf8IsLeftOutAndTheFileKeptAside)
         EXPECT_FALSE (aside.exists());
     }
 }
+
+// Two editors of one user (two displays, a remote session) each save only what they changed,
+// over what the other saved meanwhile; whichever quits last, both edits are kept.
+TEST_F (WorkspaceTest, TwoWorkspacesOfOneUserKeepEachOthersEditsInEitherOrder)
+{
+    {
+        Zelmo seed;
+        seed.getCurrentMap().getControlById (2).setProperty (Tags::value, 11, nullptr);   // Cubase, before both
+        seed.setFollowsKeyboard (false);
+    }
+
+    for (const bool firstQuitsFirst : { true, false })
+    {
+        auto first = std::make_unique<Zelmo>(), second = std::make_unique<Zelmo>();
+        first->restoreSettings();
+        second->restoreSettings();
+
+        first->setCtMode (CtMode (7));
+        first->getCurrentMap().getControlById (5).setProperty (Tags::value, firstQuitsFirst ? 77 : 78, nullptr);
+        first->setFollowsKeyboard (true);
+        second->setCtMode (CtMode (9));
+        second->getCurrentMap().getControlById (6).setProperty (Tags::chan, firstQuitsFirst ? 4 : 5, nullptr);
+        second->setPID (orvik::PID_TONVELA_8S_HK3);
+
+        if (firstQuitsFirst)
+            first = nullptr;
+        else
+            second = nullptr;
+
+        first = nullptr;
+        second = nullptr;
+
+        Zelmo after;
+        after.restoreSettings();
+        const auto valueIn = [&after] (int mode, int id, const juce::Identifier& what)
+        {
+            return (int) CtMap (after.getModes().getChildWithProperty (Tags::mode, CtMode (mode).getSlug())).getControlById (id)[what];
+        };
+
+        EXPECT_EQ (valueIn (7, 5, Tags::value), firstQuitsFirst ? 77 : 78) << firstQuitsFirst;
+        EXPECT_EQ (valueIn (9, 6, Tags::chan), firstQuitsFirst ? 4 : 5) << firstQuitsFirst;
+        EXPECT_EQ (valueIn (1, 2, Tags::value), 11) << firstQuitsFirst;
+        EXPECT_EQ ((int) after.getPID(), 137) << firstQuitsFirst;
+        EXPECT_TRUE (after.followsKeyboard()) << firstQuitsFirst;
+        EXPECT_EQ ((int) after.getCurrentCtMode(), firstQuitsFirst ? 9 : 7) << "the current mode of the one that quit last";
+        EXPECT_EQ (after.getModes().getNumChildren(), 11);
+        after.neverSaveSettings();
+    }
+
+    // Both changed the same mode: the later save wins for that mode.
+    auto early = std::make_unique<Zelmo>(), late = std::make_unique<Zelmo>();
+    early->restoreSettings();
+    late->restoreSettings();
+    late->setCtMode (CtMode (4));
+    late->getCurrentMap().getControlById (8).setProperty (Tags::value, 40, nullptr);
+    early->setCtMode (CtMode (4));
+    early->getCurrentMap().getControlById (8).setProperty (Tags::value, 30, nullptr);
+    early = nullptr;
+    late = nullptr;
+
+    Zelmo after;
+    after.restoreSettings();
+    after.neverSaveSettings();
+    after.setCtMode (CtMode (4));
+    EXPECT_EQ ((int) after.getCurrentMap().getControlById (8)[Tags::value], 40);
+}
