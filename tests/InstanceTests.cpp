@@ -596,6 +596,77 @@ TEST (RealProgram, EachDisplayHasItsOwnEditorAndASecondStartHandsToItsOwn)
     root.deleteRecursively();
 }
 
+// The same user with an editor on each of two displays: each loads a map of its own mode, and
+// whichever quits first, the settings keep both.
+TEST (RealProgram, TwoEditorsOfOneUserQuittingInEitherOrderKeepBothEdits)
+{
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+
+    OneSimulatorAtATime turn;
+    VirtualDisplay left, right;
+    ASSERT_TRUE (left.running && right.running) << left.problem << right.problem;
+    const auto envLeft = "DISPLAY=:" + juce::String (left.number), envRight = "DISPLAY=:" + juce::String (right.number);
+    WindowManager managerLeft (envLeft), managerRight (envRight);
+    ASSERT_TRUE (managerLeft.ready && managerRight.ready) << "openbox did not start";
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-two", {}, false);
+    const auto runtime = root.getChildFile ("runtime"), home = root.getChildFile ("home");
+
+    for (const auto& f : { runtime, home })
+        f.createDirectory();
+
+    for (const bool leftQuitsFirst : { true, false })
+    {
+        // Reason with control 5 on a channel, Bitwig with control 7 on another: new for each round.
+        const auto reasonChannel = leftQuitsFirst ? 9 : 3, bitwigChannel = leftQuitsFirst ? 12 : 14;
+        const auto reason = root.getChildFile ("reason.vask"), bitwig = root.getChildFile ("bitwig.vask");
+        {
+            Zelmo maker;
+            maker.neverSaveSettings();
+
+            for (const auto& [mode, id, channel, file] : { std::tuple { 9, 5, reasonChannel, reason }, std::tuple { 10, 7, bitwigChannel, bitwig } })
+            {
+                maker.setCtMode (CtMode (mode));
+                maker.getCurrentMap().getControlById (id).setProperty ("chan", channel, nullptr);
+                ASSERT_TRUE (maker.saveCurrentMapping (file).wasOk());
+            }
+        }
+
+        Program leftEditor, rightEditor;
+        auto command = programWithEnvironment (home, runtime, left.number);
+        command.add (reason.getFullPathName());
+        ASSERT_TRUE (leftEditor.start (command, 0));
+        const auto leftWindow = findWindow (envLeft, "Tonvela S \\(Harmek III\\) Vask V");
+        ASSERT_TRUE (leftWindow.isNotEmpty()) << describeScreen (envLeft, "two-left");
+
+        command = programWithEnvironment (home, runtime, right.number);
+        command.add (bitwig.getFullPathName());
+        ASSERT_TRUE (rightEditor.start (command, 0));
+        const auto rightWindow = findWindow (envRight, "Tonvela S \\(Harmek III\\) Vask V");
+        ASSERT_TRUE (rightWindow.isNotEmpty()) << describeScreen (envRight, "two-right");
+        juce::Thread::sleep (1000);
+
+        const std::tuple<juce::String, juce::String, Program*> editors[] = { { envLeft, leftWindow, &leftEditor }, { envRight, rightWindow, &rightEditor } };
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto& [env, window, program] = editors[leftQuitsFirst ? i : 1 - i];
+            runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+            pressKey (env, "Escape");
+            EXPECT_TRUE (program->waitForProcessToFinish ((int) testing_time::generousWaitMs)) << "Escape did not quit the editor on " << env;
+        }
+
+        const SavedWorkspace saved (home);
+        EXPECT_EQ (saved.channelOf ("Reason", 5), reasonChannel) << "left quit first: " << (int) leftQuitsFirst;
+        EXPECT_EQ (saved.channelOf ("Bitwig", 7), bitwigChannel) << "left quit first: " << (int) leftQuitsFirst;
+        EXPECT_EQ (saved.current(), leftQuitsFirst ? "Bitwig" : "Reason");
+    }
+
+    root.deleteRecursively();
+}
+
 // The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven
 // with real mouse and key events; the wizard is captured on the way.
 
