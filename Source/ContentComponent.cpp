@@ -2,6 +2,9 @@
 #include "AttributeBoxes.h"
 #include "BinaryData.h"
 
+#include <orvik_firmware/orvik_firmware.h>
+#include <limits>
+
 namespace
 {
     juce::Image load (const char* data, int size)     { return juce::ImageCache::getFromMemory (data, size); }
@@ -59,7 +62,6 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     {
         addAndMakeVisible (*box);
         box->addListener (this);
-        box->setWantsKeyboardFocus (false);
     }
 
     for (auto* c : commands())
@@ -83,7 +85,6 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
         workspace.setFollowsKeyboard (followToggle.getToggleState());
         followChosenDevice();
     };
-    followToggle.setWantsKeyboardFocus (false);
     addAndMakeVisible (followToggle);
 
     follower.selectedControl = [this]
@@ -105,7 +106,17 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     // Wherever the keyboard focus goes, an outline shows it (see paintOverChildren).
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
-    setWantsKeyboardFocus (true);
+    // Tab goes through the window in reading order: the model, the panel (one stop, the
+    // selected control; arrows move between its controls), the mode, the four boxes, the
+    // commands and the switch. The window itself is no stop: giving it the focus gives it to
+    // the first of these.
+    juce::Component* const tabOrder[] = { &modelSelector, panel.get(), &modeBox, &typeBox, &channelBox, &valueBox, &optionBox,
+                                          &upgradeButton, &connectButton, &sendButton, &loadButton, &saveButton, &followToggle };
+
+    for (int i = 0; i < (int) std::size (tabOrder); ++i)
+        tabOrder[i]->setExplicitFocusOrder (i + 1);
+
+    setWantsKeyboardFocus (false);
     setSize (979, 473);
     stabilizeControls();
 }
@@ -166,9 +177,54 @@ void ContentComponent::clearToggleStates()
             b->setToggleState (false, juce::dontSendNotification);
 }
 
+void ContentComponent::updatePanelTabStop()
+{
+    auto* stop = findSelectedControl();
+
+    for (auto* child : panel->getChildren())
+        if (auto* b = dynamic_cast<MappableButton*> (child); b != nullptr && stop == nullptr && b->isEnabled() && b->isVisible())
+            stop = b;
+
+    for (auto* child : panel->getChildren())
+        if (auto* b = dynamic_cast<MappableButton*> (child))
+            b->setWantsKeyboardFocus (b == stop);
+}
+
+MappableButton* ContentComponent::neighbourOf (const MappableButton& from, int dx, int dy) const
+{
+    const auto origin = from.getBounds().getCentre().toFloat();
+    MappableButton* best = nullptr;
+    auto bestScore = std::numeric_limits<float>::max();
+
+    for (auto* child : panel->getChildren())
+    {
+        auto* b = dynamic_cast<MappableButton*> (child);
+
+        if (b == nullptr || b == &from || ! b->isEnabled() || ! b->isVisible())
+            continue;
+
+        const auto offset = b->getBounds().getCentre().toFloat() - origin;
+        const auto along = offset.x * (float) dx + offset.y * (float) dy;
+        const auto across = std::abs (offset.x * (float) dy) + std::abs (offset.y * (float) dx);
+
+        // Only what lies that way; straight ahead counts more than off to the side.
+        if (along <= 0.5f)
+            continue;
+
+        if (const auto score = along + 2.0f * across; score < bestScore)
+        {
+            bestScore = score;
+            best = b;
+        }
+    }
+
+    return best;
+}
+
 void ContentComponent::stabilizeControls()
 {
     panel->setButtonTypes();
+    updatePanelTabStop();
 
     if (auto* selected = findSelectedControl())
     {
@@ -220,6 +276,7 @@ void ContentComponent::selectControl (MappableButton& control)
 {
     clearToggleStates();
     control.setToggleState (true, juce::dontSendNotification);
+    updatePanelTabStop();
     updAttrBoxesWith (control);
 }
 
@@ -288,11 +345,18 @@ void ContentComponent::buttonClicked (juce::Button* button)
         return;
     }
 
+    const juce::Component::SafePointer<juce::Button> pressed (button);
+
     if (button == &connectButton)        chooseOutputDevice();
     else if (button == &sendButton)      sendData();
     else if (button == &loadButton)      loadFile();
     else if (button == &saveButton)      saveFile();
     else if (button == &upgradeButton)   doFirmwareUpgrade();
+
+    // After a chooser or the upgrader the focus is back on the command, so the keyboard goes on
+    // from where it was (a box still up keeps it until it is answered).
+    if (pressed != nullptr && pressed->isShowing() && juce::Component::getNumCurrentlyModalComponents() == 0)
+        pressed->grabKeyboardFocus();
 }
 
 void ContentComponent::comboBoxChanged (juce::ComboBox* box)
@@ -374,6 +438,29 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     {
         showAboutDlg();
     }
+    else if (auto* control = dynamic_cast<MappableButton*> (juce::Component::getCurrentlyFocusedComponent());
+             control != nullptr && isParentOf (control))
+    {
+        // Arrows move between the panel's controls, selecting as a click does.
+        const std::pair<int, juce::Point<int>> ways[] = { { juce::KeyPress::leftKey, { -1, 0 } }, { juce::KeyPress::rightKey, { 1, 0 } },
+                                                          { juce::KeyPress::upKey, { 0, -1 } }, { juce::KeyPress::downKey, { 0, 1 } } };
+
+        for (const auto& [code, way] : ways)
+            if (key.getKeyCode() == code && ! key.getModifiers().isAnyModifierKeyDown())
+            {
+                if (auto* next = neighbourOf (*control, way.x, way.y))
+                {
+                    selectControl (*next);
+                    next->grabKeyboardFocus();
+                }
+
+                return true;
+            }
+    }
+
+    // Space presses the focused button or switches "Follow keyboard", as Return does.
+    if (orvik::KeyboardUse::pressFocusedButton (key))
+        return true;
 
     return juce::Component::keyPressed (key);
 }

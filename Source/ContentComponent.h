@@ -95,6 +95,10 @@ private:
     void globalFocusChanged (juce::Component*) override;
     enum CaptionIndex { modeCaption, valueCaption, channelCaption, typeCaption, optionCaption };
 
+    /** Only one control of the panel is a Tab stop: the selected one, or the first. */
+    void updatePanelTabStop();
+    /** The nearest enabled control of the panel from this one in a direction (dx, dy); none at the edge. */
+    MappableButton* neighbourOf (const MappableButton& from, int dx, int dy) const;
     void pickDeviceAutomatically();
     void followChosenDevice();
     void midiPortsChanged() override;

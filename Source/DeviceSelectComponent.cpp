@@ -60,6 +60,8 @@ DeviceSelectComponent::DeviceSelectComponent()
     : orvik::ChooserComponent ("Connect")
 {
     setName ("DeviceSelectComponent");
+    // Wide enough for what an empty list says and for the longest port names.
+    setSize (440, 200);
     lastSelectedDevice = chosenPort();
     fillList (chosenPort());
 

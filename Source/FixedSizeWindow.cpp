@@ -1,5 +1,22 @@
 #include "FixedSizeWindow.h"
 
+float scaleToFit (juce::Point<int> needed, juce::Rectangle<int> available)
+{
+    if (needed.x <= 0 || needed.y <= 0 || available.isEmpty())
+        return 1.0f;
+
+    return juce::jmin (1.0f, (float) available.getWidth() / (float) needed.x, (float) available.getHeight() / (float) needed.y);
+}
+
+void fitOnScreen (juce::Component& window, juce::Point<int> frame)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    if (const auto* display = desktop.getDisplays().getPrimaryDisplay())
+        if (const auto fit = scaleToFit (window.getBounds().getBottomRight() - window.getPosition() + frame, display->userArea); fit < 1.0f)
+            desktop.setGlobalScaleFactor (desktop.getGlobalScaleFactor() * fit);
+}
+
 #if JUCE_LINUX || JUCE_BSD
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
@@ -25,7 +42,7 @@ void keepFixedSize (juce::Component& window, juce::Point<int> size)
 
     if (auto* hints = XAllocSizeHints())
     {
-        const auto scale = peer->getPlatformScaleFactor();
+        const auto scale = peer->getPlatformScaleFactor() * (double) juce::Desktop::getInstance().getGlobalScaleFactor();
         hints->flags = PMinSize | PMaxSize;
         hints->min_width = hints->max_width = juce::roundToInt (size.x * scale);
         hints->min_height = hints->max_height = juce::roundToInt (size.y * scale);

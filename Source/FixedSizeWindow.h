@@ -10,3 +10,12 @@
     window's hints and then replaces the hints with its position, so the size is written again
     here. */
 void keepFixedSize (juce::Component& window, juce::Point<int> size);
+
+/** The scale at which a window needing this much room (its frame and title bar included)
+    fits the area the desktop leaves free: 1 where it fits as it is, smaller where it does not
+    (a 1920 by 1080 screen at a desktop scale of 2), never larger. */
+float scaleToFit (juce::Point<int> needed, juce::Rectangle<int> available);
+
+/** Before a window is first placed: where it would not fit the primary screen with this much
+    frame around it, makes the program's scale smaller (for every window) until it does. */
+void fitOnScreen (juce::Component& window, juce::Point<int> frame);

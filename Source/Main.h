@@ -159,6 +159,12 @@ public:
         {
             setUsingNativeTitleBar (true);
             setContentOwned (new ContentComponent (workspace), true);
+
+            // At a desktop scale where the window would not fit the screen, the program is drawn
+            // smaller until it does, with room for the title bar and the frame, so that the
+            // window's buttons stay on the screen.
+            fitOnScreen (*this, frameAllowance);
+
             centreWithSize (getWidth(), getHeight());
             fixedSize = { getWidth(), getHeight() };
             setVisible (true);
@@ -170,6 +176,9 @@ public:
             // passed through another size while it was placed gets its own size back.
             startTimer (300);
         }
+
+        /** What a window manager adds around the window at most: borders and a title bar. */
+        static constexpr juce::Point<int> frameAllowance { 16, 48 };
 
         void moved() override
         {

@@ -56,6 +56,8 @@ namespace
         label->setEditable (false, false, false);
         label->setColour (juce::Label::textColourId, juce::Colours::black);
         label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+        // A name wider than the control ("Master") is drawn narrower, never cut.
+        label->setMinimumHorizontalScale (0.5f);
         return label;
     }
 

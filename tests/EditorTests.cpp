@@ -5,6 +5,7 @@
 #include "BinaryData.h"
 #include "support/EditorFixture.h"
 #include "support/Hex.h"
+#include "support/TextFits.h"
 
 namespace
 {
@@ -593,4 +594,46 @@ TEST_F (Editor, ItsBoxesAreTheDescriptionForEveryControlInEveryMode)
             }
         }
     }
+}
+
+// Every text the editor shows is read whole: captions, panel names, what each box shows for
+// every control in every mode, the status lines, and what the Connect chooser says with no keyboard.
+TEST_F (Editor, NoTextIsCutOff)
+{
+    makeEditor();
+    juce::StringArray cut;
+    const auto check = [&cut] (juce::Component& c, const juce::String& where)
+    {
+        for (const auto& t : textsCutOff (c))
+            cut.addIfNotAlreadyThere (where + ": " + t);
+    };
+
+    for (int mode = 0; mode < CtMode::numModes; ++mode)
+    {
+        setMode (mode);
+
+        for (int id = 1; id <= numControlIds; ++id)
+            if (auto* control = editor->getPanel().findControl (id); control != nullptr && control->isEnabled())
+            {
+                editor->selectControl (*control);
+                check (*editor, CtMode (mode).getName() + ", " + MixerSection::controlName (id));
+            }
+    }
+
+    editor->getStatusLine().say ("Loaded ~/mappings/ableton.vask into User Defined (MCP).");
+    editor->getConnectionStatus().setText ("Tonvela 5S (HK III) \u2014 disconnected", juce::dontSendNotification);
+    check (*editor, "status");
+
+    DeviceSelectComponent chooser;
+    check (chooser, "Connect");
+    EXPECT_TRUE (cut.isEmpty()) << cut.joinIntoString ("\n");
+
+    // What the check finds: a name in the panel's place as it was drawn before ("Ma..."), the
+    // Connect chooser's text at the choosers' common width.
+    juce::Label narrow ({}, "Master");
+    narrow.setFont (juce::Font (15.0f));
+    narrow.setBounds (0, 0, 40, 13);
+    EXPECT_EQ (textsCutOff (narrow).size(), 1);
+    chooser.setSize (300, 200);
+    EXPECT_EQ (textsCutOff (chooser).size(), 1);
 }

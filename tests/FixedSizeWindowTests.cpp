@@ -61,3 +61,59 @@ TEST (FixedSizeWindow, AWindowThatPassedThroughAnotherSizeGetsItsOwnBackAndIsHel
     EXPECT_EQ (minimum, juce::Point<int> (400, 300));
     EXPECT_EQ (maximum, juce::Point<int> (400, 300));
 }
+
+// The editor's window with its frame, on screens as the framework sees them (logical pixels):
+// at a desktop scale of 2 a 1920x1080 screen is 960x540 less its panels.
+TEST (FixedSizeWindow, ItIsDrawnSmallerOnlyWhereItWouldNotFitTheScreen)
+{
+    const juce::Point<int> editor { 979 + 16, 473 + 48 };
+    const std::tuple<juce::Rectangle<int>, float> cases[] = {
+        { { 0, 0, 1920, 1050 }, 1.0f },                 // scale 1
+        { { 0, 0, 960, 540 - 30 }, 960.0f / 995.0f },     // scale 2, a panel of 60
+        { { 0, 0, 1280, 800 }, 1.0f },
+        { { 0, 0, 1920 / 2, 1200 / 2 }, 960.0f / 995.0f }, // scale 2, 1920x1200
+        { juce::Rectangle<int>(), 1.0f },
+    };
+
+    for (const auto& [area, expected] : cases)
+    {
+        const auto fit = scaleToFit (editor, area);
+        EXPECT_FLOAT_EQ (fit, expected) << area.toString();
+        EXPECT_LE ((float) editor.x * fit, (float) juce::jmax (area.getWidth(), editor.x)) << area.toString();
+        EXPECT_LE ((float) editor.y * fit, (float) juce::jmax (area.getHeight(), editor.y)) << area.toString();
+    }
+}
+
+// A desktop scale at which the editor's window is wider than the screen (here 2 on a screen
+// 1280 wide): the program is drawn smaller, and the window with its frame lies on the screen.
+TEST (FixedSizeWindow, AtADesktopScaleTooLargeForTheScreenTheWindowIsMadeToFit)
+{
+    const WindowsOnOwnDisplay own;
+
+    if (own.skipReason.isNotEmpty())
+        GTEST_SKIP() << own.skipReason;
+
+    ASSERT_TRUE (own.problem.isEmpty()) << own.problem;
+
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.setGlobalScaleFactor (2.0f);
+    const juce::Point<int> frame { 16, 48 };
+
+    juce::DocumentWindow window ("Fitted", juce::Colours::grey, 0);
+    window.setUsingNativeTitleBar (true);
+    window.setSize (979, 473);
+    fitOnScreen (window, frame);
+    window.centreWithSize (979, 473);
+    window.setVisible (true);
+    pump ((int) (300 * testing_time::slowdown));
+
+    const auto screen = desktop.getDisplays().getPrimaryDisplay()->userArea;
+    const auto scale = desktop.getGlobalScaleFactor();
+    EXPECT_LT (scale, 2.0f);
+    EXPECT_TRUE (screen.contains (window.getScreenBounds().expanded (frame.x / 2, 0).withTrimmedTop (-(frame.y - frame.x / 2))))
+        << window.getScreenBounds().toString() << " on " << screen.toString() << " at " << scale;
+    EXPECT_EQ (window.getWidth(), 979);
+
+    window.setVisible (false);
+    desktop.setGlobalScaleFactor (1.0f);
+}

@@ -330,7 +330,7 @@ void checkEditsSurviveARestart (VirtualDisplay& display)
     chooseInBox (env, window, typeBox, "Down", 3);          // Curve 1 to Curve 4
     chooseInBox (env, window, valueBox, "Down", 2);         // octave 0 to +2
     chooseInBox (env, window, optionBox, "Up", 1);          // transposition 0 to -1
-    const auto editedKeys = look (first, window, {}, "edited-keys");
+    const auto editedKeys = look (first, window, keys, "edited-keys");   // the focus back on the keys, as after the restart
     const auto editedPlay = look (first, window, play, "edited-play");
 
     runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });

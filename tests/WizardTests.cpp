@@ -9,6 +9,7 @@
 #include "support/WizardUser.h"
 #include <orvik_simulation/orvik_simulation.h>
 #include "support/TestTiming.h"
+#include "support/TextFits.h"
 #include "support/UpgraderState.h"
 
 namespace
@@ -233,6 +234,26 @@ TEST_F (Wizard, StepByStepByHand)
     EXPECT_EQ (keyboard.getImage(), imageBytes());
     EXPECT_EQ (wizard.getCurrentStep(), -1);
     EXPECT_TRUE (wizard.getSelectedDevice().isEmpty());
+}
+
+// The headings the wizard can show are read whole, the longest included.
+TEST_F (Wizard, NoHeadingIsCutOff)
+{
+    FirmwareUpgradeComponent wizard (135, true);
+    const juce::String headings[] = {
+        "The firmware server cannot be reached; using Tonvela 5S (Harmek III) firmware 1.07, downloaded on 2026-12-15",
+        "The firmware server cannot be reached and no firmware has been kept from an earlier download: choose a firmware file.",
+        "The keyboard is still in firmware upgrade mode: click \"Select Version\" to choose a firmware file, then \"Upgrade\"; "
+            "or unplug the keyboard to leave upgrade mode.",
+        "Your firmware has been upgraded! Version 1.07."
+    };
+
+    for (const auto& heading : headings)
+    {
+        wizard.setHeading (heading);
+        EXPECT_EQ (wizard.getHeading(), heading);
+        EXPECT_TRUE (textsCutOff (wizard).isEmpty()) << textsCutOff (wizard).joinIntoString ("\n");
+    }
 }
 
 TEST_F (Wizard, OfflineTheFileNameMustFitTheProduct)

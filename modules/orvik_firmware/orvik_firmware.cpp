@@ -8,6 +8,7 @@
 
 // Every unit of the module is compiled through this file.
 #include "switches/orvik_Switches.cpp"
+#include "ui/orvik_KeyboardUse.cpp"
 #include "ui/orvik_Dialogs.cpp"
 #include "ui/orvik_ChooserComponent.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"

@@ -45,6 +45,7 @@ namespace orvik
 // bootloader/ discovery/ and the switches; upgrader/ uses them all.
 #include "switches/orvik_Switches.h"
 #include "ui/orvik_Dialogs.h"
+#include "ui/orvik_KeyboardUse.h"
 #include "ui/orvik_ChooserComponent.h"
 #include "discovery/orvik_DeviceHelpers.h"
 #include "discovery/orvik_DeviceChoice.h"

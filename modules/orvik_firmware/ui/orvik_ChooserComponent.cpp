@@ -10,7 +10,32 @@ ChooserComponent::ChooserComponent (const juce::String& confirmText)
     cancelButton.addListener (this);
     confirmButton.addListener (this);
     list.addListener (this);
+    list.addKeyListener (this);
     setSize (300, 200);
+}
+
+bool ChooserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // On the list, Return confirms as in any dialog (the confirming button, when it may be
+    // pressed) and Space opens the list; arrows change the entry as they do in any box.
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (confirmButton.isEnabled())
+            confirmButton.triggerClick();
+
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::spaceKey)
+    {
+        list.showPopup();
+        return true;
+    }
+
+    return false;
 }
 
 void ChooserComponent::resized()

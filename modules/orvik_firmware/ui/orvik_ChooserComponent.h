@@ -13,7 +13,8 @@ namespace orvik
 */
 class ChooserComponent : public juce::Component,
                          public juce::Button::Listener,
-                         public juce::ComboBox::Listener
+                         public juce::ComboBox::Listener,
+                         private juce::KeyListener
 {
 public:
     explicit ChooserComponent (const juce::String& confirmText);
@@ -34,6 +35,10 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override     {}
+
+    using juce::Component::keyPressed;
+    /** Return on the list confirms, Space opens it. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
 
 protected:
     /** Whether the chosen entry may be confirmed; called by confirm(). */

@@ -69,6 +69,7 @@ namespace
     {
         auto box = std::make_unique<TopAlertWindow> (title, text, iconFor (kind), associated);
         keepAboveWhatItBlocks (*box);
+        KeyboardUse::applyTo (*box);
         return box;
     }
 }
@@ -168,6 +169,7 @@ namespace
             // When the window gets the focus, its content takes it, so the content's keys work
             // before anything in it has been clicked.
             setWantsKeyboardFocus (false);
+            KeyboardUse::applyTo (*this);
         }
 
         void closeButtonPressed() override
@@ -244,6 +246,48 @@ std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String
     return chooser.getList().getSelectedItemIndex();
 }
 
+namespace
+{
+    /** The framework's own file chooser, the same on every desktop: the desktop's (a separate
+        program that may not be installed) gives the program no way to put the focus where
+        typing can start. The file name field has the focus from the start, Tab moves to the
+        list and the buttons, arrows move in the list; the outline shows where the focus is. */
+    juce::File runFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving)
+    {
+        const auto flags = juce::FileBrowserComponent::canSelectFiles
+                           | (saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                                     : juce::FileBrowserComponent::openMode);
+        const juce::WildcardFileFilter filter (pattern, "*", pattern);
+        const auto folder = start == juce::File() ? juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                  : (start.isDirectory() ? start : start.getParentDirectory());
+        juce::FileBrowserComponent browser (flags, start.existsAsFile() ? start : folder, &filter, nullptr);
+        juce::FileChooserDialogBox box (title, {}, browser, saving, juce::Colours::lightgrey);
+        keepAboveWhatItBlocks (box);
+        KeyboardUse::applyTo (box);
+
+        // The window passes the focus it gets to its first stop, the file name field.
+        box.setWantsKeyboardFocus (false);
+
+        for (auto* child : browser.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && ! field->isReadOnly())
+                field->setExplicitFocusOrder (1);
+
+        box.centreWithSize (600, 440);
+        box.setVisible (true);
+        box.enterModalState (true);
+
+        // Once the window manager has shown it, the chooser is the window the keys go to, even
+        // over another modal window (the upgrader).
+        juce::Component::SafePointer<juce::Component> shown (&box);
+        juce::Timer::callAfterDelay (100, [shown] { if (shown != nullptr && shown->isShowing()) shown->toFront (true); });
+
+        if (box.runModalLoop() == 0)
+            return {};
+
+        return browser.getSelectedFile (0);
+    }
+}
+
 juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern)
 {
     const AwaitingAnswer waiting;
@@ -251,8 +295,7 @@ juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::Fil
     if (answerer != nullptr)
         return answerer->answerFile (title, pattern);
 
-    juce::FileChooser chooser (title, start, pattern, true);
-    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+    return runFileChooser (title, start, pattern, false);
 }
 
 juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern)
@@ -262,8 +305,7 @@ juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::Fil
     if (answerer != nullptr)
         return answerer->answerSaveFile (title, pattern);
 
-    juce::FileChooser chooser (title, start, pattern, true);
-    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+    return runFileChooser (title, start, pattern, true);
 }
 
 void Dialogs::showAsync (std::unique_ptr<juce::Component> content, const juce::String& title)
@@ -284,7 +326,9 @@ void Dialogs::showAsync (std::unique_ptr<juce::Component> content, const juce::S
     options.useNativeTitleBar = false;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    options.launchAsync();
+
+    if (auto* window = options.launchAsync())
+        KeyboardUse::applyTo (*window);
 }
 
 } // namespace orvik

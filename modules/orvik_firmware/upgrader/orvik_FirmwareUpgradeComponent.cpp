@@ -45,6 +45,7 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
 
     headingLabel.setText ("Upgrade Progress", juce::dontSendNotification);
     headingLabel.setJustificationType (juce::Justification::centred);
+    headingLabel.setMinimumHorizontalScale (0.85f);
     addAndMakeVisible (headingLabel);
     progressBar.setPercentageDisplay (true);
     progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colours::skyblue);
@@ -62,7 +63,6 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
         descriptions[(size_t) i]->setMinimumHorizontalScale (1.0f);
         stepButtons[(size_t) i] = std::make_unique<juce::TextButton> (UpgradeHelpers::buttonNameForStep (i, isOnline));
         stepButtons[(size_t) i]->addListener (this);
-        stepButtons[(size_t) i]->setWantsKeyboardFocus (false);
 
         for (auto* c : { titles[(size_t) i].get(), captions[(size_t) i].get(), descriptions[(size_t) i].get() })
         {
@@ -87,11 +87,13 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
 
     updateNameButton.setTooltip ("Click here to update the displaying name of your device.");
     updateNameButton.addListener (this);
-    updateNameButton.setWantsKeyboardFocus (false);
     addAndMakeVisible (updateNameButton);
 
     showSessionState();
-    setWantsKeyboardFocus (true);
+
+    // Tab goes through the buttons that can be pressed, each outlined when it has the focus;
+    // the wizard itself is no stop, and its keys (A, S, M, T, O, Escape) reach it from any of them.
+    setWantsKeyboardFocus (false);
     setSize (514, 491);
 }
 
@@ -109,7 +111,9 @@ bool FirmwareUpgradeComponent::isFwugDevice (const juce::String& name)
 void FirmwareUpgradeComponent::resized()
 {
     const auto w = getWidth();
-    headingLabel.setBounds (0, 10, w, 20);
+    // Two lines above the progress bar, a little narrower where needed: the longest heading (the
+    // way out of upgrade mode) is read whole.
+    headingLabel.setBounds (8, 1, w - 16, 34);
     progressBar.setBounds (40, 36, w - 80, 24);
 
     const auto firstX = w / 2 - 240;
@@ -206,6 +210,15 @@ void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)
             }
         }
     }
+
+    // The keyboard goes on with the step to take next: the last button that can be pressed.
+    if (isShowing() && ! isCurrentlyBlockedByAnotherModalComponent())
+        for (int i = UpgradeHelpers::numSteps; --i >= 0;)
+            if (auto& next = *stepButtons[(size_t) i]; next.isEnabled() && next.isShowing())
+            {
+                next.grabKeyboardFocus();
+                break;
+            }
 }
 
 } // namespace orvik

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace orvik
+{
+
+/** What makes a window usable from the keyboard alone: an outline around the button, switch,
+    box or list that has the keyboard focus, so that Tab shows where it went, and Space pressing
+    a focused button (or switch) as Return does. The editor's boxes, the upgrader, every box,
+    dialog and file chooser have it. */
+struct KeyboardUse
+{
+    /** Gives a window (and everything in it) the outline and the Space key. */
+    static void applyTo (juce::Component& window);
+
+    /** Presses the focused button of a window for Space; false for any other key or focus. */
+    static bool pressFocusedButton (const juce::KeyPress& key);
+
+    /** Draws the outline of the focus around a component's area, in the component's graphics. */
+    static void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** The look every keyboard-usable window shares: the framework's own with the outline. */
+    static juce::LookAndFeel& lookAndFeel();
+};
+
+} // namespace orvik
