@@ -127,9 +127,17 @@ ContentComponent::~ContentComponent()
     orvik::MidiPorts::removeListener (this);
 }
 
-void ContentComponent::globalFocusChanged (juce::Component*)
+void ContentComponent::globalFocusChanged (juce::Component* focused)
 {
     repaint();
+
+    // The focus is back in the editor after a box a command showed: it goes to the command.
+    if (focusAfterCommand != nullptr && focused != nullptr && isParentOf (focused) && focused != focusAfterCommand.getComponent())
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ContentComponent> (this)]
+        {
+            if (safe != nullptr)
+                safe->returnFocusToCommand (10);
+        });
 }
 
 void ContentComponent::paintOverChildren (juce::Graphics& g)
@@ -355,8 +363,40 @@ void ContentComponent::buttonClicked (juce::Button* button)
 
     // After a chooser or the upgrader the focus is back on the command, so the keyboard goes on
     // from where it was (a box still up keeps it until it is answered).
-    if (pressed != nullptr && pressed->isShowing() && juce::Component::getNumCurrentlyModalComponents() == 0)
-        pressed->grabKeyboardFocus();
+    focusAfterCommand = pressed;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ContentComponent> (this)]
+    {
+        if (safe != nullptr)
+            safe->returnFocusToCommand (10);
+    });
+}
+
+void ContentComponent::returnFocusToCommand (int triesLeft)
+{
+    if (focusAfterCommand == nullptr)
+        return;
+
+    // A box that is closing is modal until it has gone, and the window manager hands the
+    // window its focus back a moment later: looked at again until both have happened.
+    auto* peer = getPeer();
+
+    if (juce::Component::getNumCurrentlyModalComponents() > 0 || peer == nullptr || ! peer->isFocused())
+    {
+        if (triesLeft > 0)
+            juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<ContentComponent> (this), triesLeft]
+            {
+                if (safe != nullptr)
+                    safe->returnFocusToCommand (triesLeft - 1);
+            });
+
+        return;
+    }
+
+    if (auto* command = focusAfterCommand.getComponent(); command->isShowing())
+    {
+        focusAfterCommand = nullptr;
+        command->grabKeyboardFocus();
+    }
 }
 
 void ContentComponent::comboBoxChanged (juce::ComboBox* box)

@@ -99,6 +99,8 @@ private:
     void updatePanelTabStop();
     /** The nearest enabled control of the panel from this one in a direction (dx, dy); none at the edge. */
     MappableButton* neighbourOf (const MappableButton& from, int dx, int dy) const;
+    /** After a command, the keyboard goes on from its button once nothing it showed is up. */
+    void returnFocusToCommand (int triesLeft = 0);
     void pickDeviceAutomatically();
     void followChosenDevice();
     void midiPortsChanged() override;
@@ -130,6 +132,7 @@ private:
     KeyboardFollower follower { workspace };
     juce::TooltipWindow tooltips { this, 500 };
     bool logoHover = false;
+    juce::Component::SafePointer<juce::Button> focusAfterCommand;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };

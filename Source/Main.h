@@ -167,6 +167,10 @@ public:
 
             centreWithSize (getWidth(), getHeight());
             fixedSize = { getWidth(), getHeight() };
+
+            // The window itself is no stop: the focus it is given goes to the editor's first
+            // control, or back to the command that opened a box or chooser.
+            setWantsKeyboardFocus (false);
             setVisible (true);
             setResizable (false, false);
 

@@ -670,6 +670,139 @@ TEST (RealProgram, TwoEditorsOfOneUserQuittingInEitherOrderKeepBothEdits)
 // The simulator's "Firmware Upgrade" takes its simulated 5S through all five steps, driven
 // with real mouse and key events; the wizard is captured on the way.
 
+/** Presses keys one after another as a person does, with a moment between them. */
+void typeKeys (const juce::String& env, const juce::String& keys)
+{
+    auto command = juce::StringArray { "env", env, "xdotool", "key", "--delay", "150" };
+    command.addTokens (keys, " ", {});
+    runTool (command);
+    juce::Thread::sleep (300);
+}
+
+/** Waits until a window has the keyboard focus again (a chooser or box before it has gone),
+    and a moment more for the program to put its own focus back. */
+void waitForFocus (const juce::String& env, const juce::String& window)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + testing_time::generousWaitMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end
+           && runTool ({ "env", env, "xdotool", "getwindowfocus" }).trim() != window)
+        juce::Thread::sleep (100);
+
+    juce::Thread::sleep (1200);
+}
+
+/** The name of the window that has the keyboard focus. */
+juce::String focusedWindowName (const juce::String& env)
+{
+    return runTool ({ "env", env, "xdotool", "getwindowfocus", "getwindowname" }).trim();
+}
+
+// Everything a user does, with the keyboard alone: a mode, a control and its four boxes, Save
+// File (a name typed without extension), R and Load File, Send Data, and a whole firmware
+// upgrade through the wizard, its choosers and boxes.
+TEST (Simulator, TheMainFlowsWithTheKeyboardAlone)
+{
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+
+    OneSimulatorAtATime turn;
+    VirtualDisplay display;
+    ASSERT_TRUE (display.running) << display.problem;
+    const auto env = "DISPLAY=:" + juce::String (display.number);
+    WindowManager windowManager (env);
+    ASSERT_TRUE (windowManager.ready) << "openbox did not start";
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-keys", {}, false);
+    const auto files = root.getChildFile ("files"), runtime = root.getChildFile ("runtime");
+    serveImageFor5S (files, 2048, 7, 1);
+    runtime.createDirectory();
+    FirmwareServerStandIn server (files);
+    ASSERT_TRUE (server.isRunning());
+
+    const auto report = root.getChildFile ("report.txt");
+    Program simulator;
+    ASSERT_TRUE (simulator.start ({ "env", env, "HOME=" + root.getFullPathName(),
+                                    "XDG_CONFIG_HOME=" + root.getChildFile (".config").getFullPathName(),
+                                    "XDG_CACHE_HOME=" + root.getChildFile (".cache").getFullPathName(),
+                                    "XDG_RUNTIME_DIR=" + runtime.getFullPathName(),
+                                    VASK_SIMULATOR_PATH, "--firmware-url", server.getBaseUrl(), "--report", report.getFullPathName() }, 0));
+    const auto editor = findWindow (env, "Simulator");
+    ASSERT_TRUE (editor.isNotEmpty()) << describeScreen (env, "keys-editor");
+    juce::Thread::sleep (500);
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", editor });
+    juce::Thread::sleep (300);
+
+    // The focus starts on the model. Two stops on, the mode: "2) Cubase" down to "7) User
+    // Defined"; back to the panel, whose stop is the keys: Space selects them; past the mode,
+    // the four boxes: curve 1 to 4, channel 1 to 5, octave two up, transposition one down.
+    typeKeys (env, "Tab Tab Down Down Down Down Down shift+Tab space");
+    typeKeys (env, "Tab Tab Down Down Down Tab Down Down Down Down Tab Down Down Tab Up");
+
+    // Save File is five stops on; the name is typed without an extension.
+    typeKeys (env, "Tab Tab Tab Tab Tab space");
+    ASSERT_TRUE (findWindow (env, "^Save Mapping$").isNotEmpty()) << describeScreen (env, "keys-save");
+    juce::Thread::sleep (300);
+    runTool ({ "env", env, "xdotool", "type", "--delay", "60", "keys" });
+    typeKeys (env, "Return");
+    waitForFocus (env, editor);     // the focus is back on Save File once the chooser has gone
+    const auto saved = root.getChildFile ("keys.vask");
+    EXPECT_TRUE (saved.existsAsFile()) << describeScreen (env, "keys-saved");
+    const auto keysOf = [] (const juce::File& f) -> juce::String
+    {
+        if (const auto xml = juce::parseXML (f))
+            if (auto* controls = xml->getChildByName ("controls"))
+                for (auto* c : controls->getChildIterator())
+                    if (c->getIntAttribute ("id") == 31)
+                        return c->getStringAttribute ("chan") + "/" + c->getStringAttribute ("curve");
+
+        return {};
+    };
+    EXPECT_EQ (keysOf (saved), "5/3");
+
+    // R brings the factory map back; Load File (one stop back) brings the saved one.
+    typeKeys (env, "r shift+Tab space");
+    ASSERT_TRUE (findWindow (env, "^Load Mapping$").isNotEmpty()) << describeScreen (env, "keys-load");
+    juce::Thread::sleep (300);
+    runTool ({ "env", env, "xdotool", "type", "--delay", "60", "keys.vask" });
+    typeKeys (env, "Return");
+    waitForFocus (env, editor);
+
+    // Send Data, one stop back: the keyboard takes the keys on channel 5; Return closes "Done!".
+    typeKeys (env, "shift+Tab space");
+    ASSERT_TRUE (findWindow (env, "^Send Mapping$").isNotEmpty()) << describeScreen (env, "keys-send");
+    juce::Thread::sleep (300);
+    typeKeys (env, "Return");
+    waitForFocus (env, editor);
+    EXPECT_TRUE (report.loadFileAsString().contains ("keys on channel 5")) << report.loadFileAsString();
+
+    // Firmware Upgrade, two stops back; OK has the focus on the warning. In the wizard the focus
+    // goes on to the step to take; choosers confirm with Return, boxes close with Return.
+    typeKeys (env, "shift+Tab shift+Tab space");
+    ASSERT_TRUE (findWindow (env, "Firmware Upgrader about to start").isNotEmpty()) << describeScreen (env, "keys-warning");
+    juce::Thread::sleep (300);
+    typeKeys (env, "Return");
+    ASSERT_TRUE (findWindow (env, "^Firmware Upgrade").isNotEmpty()) << describeScreen (env, "keys-wizard");
+    juce::Thread::sleep (500);
+
+    juce::StringArray seen;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 6 * testing_time::generousWaitMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end && ! report.loadFileAsString().contains ("upgraded"))
+    {
+        const auto focused = focusedWindowName (env);
+        seen.addIfNotAlreadyThere (focused);
+        typeKeys (env, focused.startsWith ("Firmware Upgrade") && ! focused.contains ("Success") ? "space" : "Return");
+        juce::Thread::sleep (700);
+    }
+
+    EXPECT_TRUE (report.loadFileAsString().contains ("upgraded 2048 bytes")) << report.loadFileAsString() << "; windows: "
+                                                                              << seen.joinIntoString (" | ") << "; " << describeScreen (env, "keys-upgrade");
+    simulator.kill();
+    root.deleteRecursively();
+}
+
 TEST (Simulator, FirmwareUpgradeThroughAllFiveSteps)
 {
     OneSimulatorAtATime turn;

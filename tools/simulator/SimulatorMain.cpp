@@ -38,6 +38,16 @@ public:
             file.appendText ("writing\n", false, false, "\n");
 
         lastBlocks = blocks;
+
+        // Each mapping the keyboard took: its mode and the channel of its keys.
+        const auto mappings = keyboard.getMappings();
+
+        for (auto i = lastMappings; i < mappings.size(); ++i)
+            file.appendText ("mapping for mode " + juce::String (mappings[i].mode) + ", keys on channel "
+                               + juce::String (mappings[i].bytes.empty() ? 0 : (mappings[i].bytes[0] & 0x0F) + 1) + "\n",
+                             false, false, "\n");
+
+        lastMappings = mappings.size();
         const auto resets = keyboard.getResets();
 
         if (resets != lastResets)
@@ -68,6 +78,7 @@ private:
     juce::File file;
     juce::String lastHeading;
     int lastResets = 0, lastBlocks = 0, lastRequests = 0;
+    size_t lastMappings = 0;
 };
 
 /** The simulated keyboard's hot keys in the editor's window: F5 touches the control after the

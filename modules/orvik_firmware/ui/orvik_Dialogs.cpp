@@ -28,6 +28,14 @@ namespace
 
 namespace
 {
+    /** The window that was active before a chooser or dialog takes the keys again once it has
+        gone, whatever the window manager focuses next, so the keyboard goes on where it was. */
+    void giveFocusBack (const juce::Component::SafePointer<juce::Component>& window)
+    {
+        if (window != nullptr && window->isShowing())
+            window->toFront (true);
+    }
+
     /** Brings the modal windows to the front in their order, the top one with the focus. The
         framework's own way of doing it stacks them the wrong way round on X11 (the top one
         ends up behind the window it blocks), so a click on a blocked window hid the box or
@@ -216,8 +224,12 @@ int Dialogs::runModal (juce::Component& content, const juce::String& title, juce
     dialog.setResizable (false, false);
 
    #if JUCE_MODAL_LOOPS_PERMITTED
+    const juce::Component::SafePointer<juce::Component> before (juce::TopLevelWindow::getActiveTopLevelWindow());
     dialog.enterModalState (true);
-    return dialog.runModalLoop();
+    const auto result = dialog.runModalLoop();
+    dialog.setVisible (false);
+    giveFocusBack (before);
+    return result;
    #else
     jassertfalse;
     return 0;
@@ -265,6 +277,8 @@ namespace
         keepAboveWhatItBlocks (box);
         KeyboardUse::applyTo (box);
 
+        const juce::Component::SafePointer<juce::Component> before (juce::TopLevelWindow::getActiveTopLevelWindow());
+
         // The window passes the focus it gets to its first stop, the file name field.
         box.setWantsKeyboardFocus (false);
 
@@ -281,10 +295,10 @@ namespace
         juce::Component::SafePointer<juce::Component> shown (&box);
         juce::Timer::callAfterDelay (100, [shown] { if (shown != nullptr && shown->isShowing()) shown->toFront (true); });
 
-        if (box.runModalLoop() == 0)
-            return {};
-
-        return browser.getSelectedFile (0);
+        const auto chosen = box.runModalLoop() != 0 ? browser.getSelectedFile (0) : juce::File();
+        box.setVisible (false);
+        giveFocusBack (before);
+        return chosen;
     }
 }
 
