@@ -740,9 +740,16 @@ TEST (Simulator, TheMainFlowsWithTheKeyboardAlone)
     typeKeys (env, "Tab Tab Down Down Down Down Down shift+Tab space");
     typeKeys (env, "Tab Tab Down Down Down Tab Down Down Down Down Tab Down Down Tab Up");
 
-    // Save File is five stops on; the name is typed without an extension.
+    // Save File is five stops on; Escape in the name field closes the chooser, Space opens it
+    // again; the name is typed without an extension.
     typeKeys (env, "Tab Tab Tab Tab Tab space");
     ASSERT_TRUE (findWindow (env, "^Save Mapping$").isNotEmpty()) << describeScreen (env, "keys-save");
+    juce::Thread::sleep (300);
+    typeKeys (env, "Escape");
+    waitForFocus (env, editor);
+    EXPECT_TRUE (windowIdIn (runTool ({ "env", env, "xdotool", "search", "--onlyvisible", "--name", "^Save Mapping$" })).isEmpty());
+    typeKeys (env, "space");
+    ASSERT_TRUE (findWindow (env, "^Save Mapping$").isNotEmpty()) << describeScreen (env, "keys-save-again");
     juce::Thread::sleep (300);
     runTool ({ "env", env, "xdotool", "type", "--delay", "60", "keys" });
     typeKeys (env, "Return");

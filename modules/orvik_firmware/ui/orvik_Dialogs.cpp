@@ -36,6 +36,17 @@ namespace
             window->toFront (true);
     }
 
+    /** Before a box, dialog or chooser takes the focus: the window that has it remembers which
+        of its components had it, and gives it back to that one when it is active again (the
+        framework notes it only when the window manager moves the focus, which comes after
+        the new window has taken it). */
+    void rememberFocus()
+    {
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+            if (auto* peer = focused->getPeer())
+                peer->handleFocusLoss();
+    }
+
     /** Brings the modal windows to the front in their order, the top one with the focus. The
         framework's own way of doing it stacks them the wrong way round on X11 (the top one
         ends up behind the window it blocks), so a click on a blocked window hid the box or
@@ -75,6 +86,7 @@ namespace
     std::unique_ptr<TopAlertWindow> makeBox (Dialogs::Kind kind, const juce::String& title, const juce::String& text,
                                              juce::Component* associated)
     {
+        rememberFocus();
         auto box = std::make_unique<TopAlertWindow> (title, text, iconFor (kind), associated);
         keepAboveWhatItBlocks (*box);
         KeyboardUse::applyTo (*box);
@@ -215,6 +227,7 @@ int Dialogs::runModal (juce::Component& content, const juce::String& title, juce
     if (answerer != nullptr)
         return answerer->answerDialog (content, title);
 
+    rememberFocus();
     const auto scale = centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f;
     GuardedDialog dialog (title, escapeCloses, scale, std::move (mayClose));
     keepAboveWhatItBlocks (dialog);
@@ -278,13 +291,37 @@ namespace
         KeyboardUse::applyTo (box);
 
         const juce::Component::SafePointer<juce::Component> before (juce::TopLevelWindow::getActiveTopLevelWindow());
+        rememberFocus();
 
-        // The window passes the focus it gets to its first stop, the file name field.
+        // The window passes the focus it gets to its first stop, the file name field. Escape
+        // cancels from there too (the field would otherwise keep the key to itself).
+        struct EscapeCancels : public juce::KeyListener
+        {
+            explicit EscapeCancels (juce::Component& w) : window (w) {}
+
+            bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+            {
+                if (key != juce::KeyPress::escapeKey)
+                    return false;
+
+                window.exitModalState (0);
+                return true;
+            }
+
+            juce::Component& window;
+        } escapeCancels (box);
+
         box.setWantsKeyboardFocus (false);
+
+        juce::Component::SafePointer<juce::TextEditor> nameField;
 
         for (auto* child : browser.getChildren())
             if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && ! field->isReadOnly())
+            {
                 field->setExplicitFocusOrder (1);
+                field->addKeyListener (&escapeCancels);
+                nameField = field;
+            }
 
         box.centreWithSize (600, 440);
         box.setVisible (true);
@@ -296,6 +333,10 @@ namespace
         juce::Timer::callAfterDelay (100, [shown] { if (shown != nullptr && shown->isShowing()) shown->toFront (true); });
 
         const auto chosen = box.runModalLoop() != 0 ? browser.getSelectedFile (0) : juce::File();
+
+        if (nameField != nullptr)
+            nameField->removeKeyListener (&escapeCancels);
+
         box.setVisible (false);
         giveFocusBack (before);
         return chosen;
