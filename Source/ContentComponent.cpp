@@ -383,11 +383,10 @@ void ContentComponent::returnFocusToCommand (int triesLeft)
     if (juce::Component::getNumCurrentlyModalComponents() > 0 || peer == nullptr || ! peer->isFocused())
     {
         if (triesLeft > 0)
-            juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<ContentComponent> (this), triesLeft]
-            {
-                if (safe != nullptr)
-                    safe->returnFocusToCommand (triesLeft - 1);
-            });
+        {
+            focusRetry.onTime = [this, triesLeft] { returnFocusToCommand (triesLeft - 1); };
+            focusRetry.startTimer (100);
+        }
 
         return;
     }

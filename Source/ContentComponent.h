@@ -134,5 +134,12 @@ private:
     bool logoHover = false;
     juce::Component::SafePointer<juce::Button> focusAfterCommand;
 
+    /** Looks again a moment later; goes with the editor. */
+    struct OneShot : public juce::Timer
+    {
+        std::function<void()> onTime;
+        void timerCallback() override   { stopTimer(); if (onTime != nullptr) onTime(); }
+    } focusRetry;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };

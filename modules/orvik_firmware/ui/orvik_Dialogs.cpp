@@ -329,8 +329,20 @@ namespace
 
         // Once the window manager has shown it, the chooser is the window the keys go to, even
         // over another modal window (the upgrader).
-        juce::Component::SafePointer<juce::Component> shown (&box);
-        juce::Timer::callAfterDelay (100, [shown] { if (shown != nullptr && shown->isShowing()) shown->toFront (true); });
+        struct RaiseOnceShown : public juce::Timer
+        {
+            explicit RaiseOnceShown (juce::Component& w) : window (w)   { startTimer (100); }
+
+            void timerCallback() override
+            {
+                stopTimer();
+
+                if (window.isShowing())
+                    window.toFront (true);
+            }
+
+            juce::Component& window;
+        } raise (box);
 
         const auto chosen = box.runModalLoop() != 0 ? browser.getSelectedFile (0) : juce::File();
 
