@@ -277,7 +277,7 @@ namespace
         program that may not be installed) gives the program no way to put the focus where
         typing can start. The file name field has the focus from the start, Tab moves to the
         list and the buttons, arrows move in the list; the outline shows where the focus is. */
-    juce::File runFileChooser (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving)
+    juce::File browse (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving)
     {
         const auto flags = juce::FileBrowserComponent::canSelectFiles
                            | (saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
@@ -353,6 +353,24 @@ namespace
         giveFocusBack (before);
         return chosen;
     }
+
+    /** The chooser of a file to open or to save, as every file chooser of the program is shown. */
+    class FileChooser
+    {
+    public:
+        FileChooser (const juce::String& t, const juce::File& s, const juce::String& p) : title (t), start (s), pattern (p) {}
+
+        /** The file chosen to be read; an empty file when nothing is chosen. */
+        juce::File browseForFileToOpen() const     { return browse (title, start, pattern, false); }
+
+        /** The file chosen to be written (it asks before replacing one); an empty file when nothing is chosen. */
+        juce::File browseForFileToSave() const     { return browse (title, start, pattern, true); }
+
+    private:
+        const juce::String title;
+        const juce::File start;
+        const juce::String pattern;
+    };
 }
 
 juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern)
@@ -362,7 +380,7 @@ juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::Fil
     if (answerer != nullptr)
         return answerer->answerFile (title, pattern);
 
-    return runFileChooser (title, start, pattern, false);
+    return FileChooser (title, start, pattern).browseForFileToOpen();
 }
 
 juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern)
@@ -372,7 +390,7 @@ juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::Fil
     if (answerer != nullptr)
         return answerer->answerSaveFile (title, pattern);
 
-    return runFileChooser (title, start, pattern, true);
+    return FileChooser (title, start, pattern).browseForFileToSave();
 }
 
 void Dialogs::showAsync (std::unique_ptr<juce::Component> content, const juce::String& title)
