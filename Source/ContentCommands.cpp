@@ -2,8 +2,9 @@
 
 #include "ContentComponent.h"
 #include "AboutComponent.h"
+#include "Panel.h"
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 
 StatusLine::StatusLine()
 {
@@ -69,7 +70,7 @@ void ContentComponent::doFirmwareUpgrade()
 
 void ContentComponent::showAboutDlg() const
 {
-    orvik::Dialogs::showAsync (std::make_unique<AboutComponent>(), "About Tonvela S (Harmek III) Vask");
+    orvik::WindowDialogs::showAsync (std::make_unique<AboutComponent>(), "About Tonvela S (Harmek III) Vask");
 }
 
 void ContentComponent::showModelOf (int pid)
@@ -164,7 +165,7 @@ void ContentComponent::openMapping (const juce::File& file)
     juce::StringArray names;
 
     for (const auto id : adjusted)
-        names.add (MixerSection::controlName (id));
+        names.add (Panel::controlName (id));
 
     // A change to what the file held is said for longer: it is saved that way from now on.
     statusLine.say ("Loaded " + shortPath (file) + " into " + mode + "; values out of range were brought into range: "

@@ -2,7 +2,7 @@
 #include "AttributeBoxes.h"
 #include "BinaryData.h"
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 #include <limits>
 
 namespace
@@ -12,6 +12,8 @@ namespace
 
 ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
 {
+    orvik::WindowDialogs::install();
+
     for (auto& c : captions)
         c = std::make_unique<juce::Label>();
 

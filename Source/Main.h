@@ -10,7 +10,7 @@
 
 #include <iostream>
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 
 //==============================================================================
 class MainApp : public juce::JUCEApplication
@@ -85,6 +85,9 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Every box and chooser from here on is shown in a window.
+        orvik::WindowDialogs::install();
+
         if (InstanceHandOver::isSupported())
             handOver = std::make_unique<InstanceHandOver> ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
 

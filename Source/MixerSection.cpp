@@ -1,4 +1,5 @@
 #include "MixerSection.h"
+#include "Panel.h"
 #include "AttributeBoxes.h"
 #include "BinaryData.h"
 
@@ -9,39 +10,10 @@ namespace
         return juce::ImageCache::getFromMemory (data, size);
     }
 
-    struct Spec
+    juce::Rectangle<int> boundsOf (const Panel::Control& c)
     {
-        int id;
-        const char* label;
-        juce::Rectangle<int> bounds;
-        bool disabled;
-    };
-
-    const Spec pedalSpecs[] = {
-        { 32, "Sus", { 704, 240, 30, 28 }, false },
-        { 33, "Expr", { 818, 240, 30, 28 }, false },
-        { 34, "Pitch", { 147, 222, 19, 49 }, false },
-        { 35, "Mod", { 212, 222, 19, 49 }, false },
-    };
-
-    const Spec buttonSpecs[] = {
-        { 1, "Flip", { 146, 54, 25, 25 }, false },  { 2, "R", { 177, 54, 25, 25 }, false },
-        { 3, "W", { 208, 54, 25, 25 }, false },     { 4, "<<", { 146, 92, 25, 25 }, false },
-        { 5, ">>", { 177, 92, 25, 25 }, false },    { 6, "Loop", { 208, 92, 25, 25 }, false },
-        { 7, "Stop", { 146, 130, 25, 25 }, false }, { 8, "Play", { 177, 130, 25, 25 }, false },
-        { 9, "Rec", { 208, 130, 25, 25 }, false },  { 10, "1<", { 36, 135, 25, 25 }, true },
-        { 11, "REC", { 67, 135, 25, 25 }, false },  { 12, ">1", { 36, 173, 25, 25 }, true },
-        { 13, "SOLO", { 67, 173, 25, 25 }, false }, { 14, "<<8", { 36, 214, 25, 25 }, true },
-        { 15, "MUTE", { 67, 214, 25, 25 }, false }, { 16, "8>>", { 36, 252, 25, 25 }, true },
-        { 19, "Prog", { 208, 17, 25, 25 }, false }, { 20, "Jog", { 146, 17, 25, 25 }, false },
-        { 23, "Master", { 67, 252, 25, 25 }, true },
-    };
-
-    const Spec keySpecs[] = {
-        { 41, "Tran", { 146, 179, 25, 25 }, true },
-        { 42, "<Oct", { 178, 179, 25, 25 }, true },
-        { 43, "ave>", { 207, 179, 25, 25 }, true },
-    };
+        return { c.x, c.y, c.width, c.height };
+    }
 
     const juce::Rectangle<int> keyboardBounds { 257, 59, 675, 174 };
     const juce::Rectangle<int> control17Bounds { 64, 51, 76, 37 };
@@ -62,8 +34,7 @@ namespace
     }
 
     /** A label for each spec, made visible on the parent in the specs' order. */
-    template <size_t N>
-    std::vector<std::unique_ptr<juce::Label>> addLabels (juce::Component& parent, const Spec (&specs)[N])
+    std::vector<std::unique_ptr<juce::Label>> addLabels (juce::Component& parent, const std::vector<Panel::Control>& specs)
     {
         std::vector<std::unique_ptr<juce::Label>> labels;
 
@@ -91,6 +62,9 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
     controls.reserve (40);
 
     // Children are added in this order so that each transparent control lies above its picture.
+    const auto& pedalSpecs = Panel::pedals();
+    const auto& buttonSpecs = Panel::buttons();
+    const auto& keySpecs = Panel::keyButtons();
     auto rowLabels = addLabels (*this, buttonSpecs);
 
     keyboardPicture = std::make_unique<juce::ImageComponent> ("new imgcomp");
@@ -103,13 +77,13 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
 
     for (size_t i = 0; i < std::size (pedalSpecs); ++i)
     {
-        auto& p = add (pedalSpecs[i].id, nullptr, pedalSpecs[i].bounds, "new button", false);
+        auto& p = add (pedalSpecs[i].id, nullptr, boundsOf (pedalSpecs[i]), "new button", false);
         p.label = std::move (pedalLabels[i]);
     }
 
     for (size_t i = 0; i < std::size (buttonSpecs); ++i)
     {
-        auto& p = add (buttonSpecs[i].id, nullptr, buttonSpecs[i].bounds, buttonSpecs[i].disabled ? juce::String() : juce::String ("button"),
+        auto& p = add (buttonSpecs[i].id, nullptr, boundsOf (buttonSpecs[i]), buttonSpecs[i].disabled ? juce::String() : juce::String ("button"),
                        buttonSpecs[i].disabled);
         p.label = std::move (rowLabels[i]);
     }
@@ -130,7 +104,7 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
 
     for (size_t i = 0; i < std::size (keySpecs); ++i)
     {
-        auto& p = add (keySpecs[i].id, nullptr, keySpecs[i].bounds, {}, true);
+        auto& p = add (keySpecs[i].id, nullptr, boundsOf (keySpecs[i]), {}, true);
         p.label = std::move (keyLabels[i]);
     }
 
@@ -221,30 +195,6 @@ juce::String MixerSection::getLabelText (int id) const
             return p.label->getText();
 
     return {};
-}
-
-MixerSection::PanelEntry MixerSection::panelEntryOf (int id)
-{
-    for (const auto& spec : pedalSpecs)     if (spec.id == id) return { spec.label, spec.disabled };
-    for (const auto& spec : buttonSpecs)    if (spec.id == id) return { spec.label, spec.disabled };
-    for (const auto& spec : keySpecs)       if (spec.id == id) return { spec.label, spec.disabled };
-    return {};
-}
-
-juce::String MixerSection::controlName (int id)
-{
-    const std::pair<int, const char*> named[] = { { 17, "Mon" }, { 18, "Jog wheel" }, { 21, "Fader" }, { 31, "Keys" },
-                                                  { 32, "Sustain pedal" }, { 33, "Expression pedal" },
-                                                  { 34, "Pitch wheel" }, { 35, "Modulation wheel" } };
-
-    for (const auto& [namedId, text] : named)
-        if (namedId == id)
-            return text;
-
-    if (const auto entry = panelEntryOf (id); entry.label.isNotEmpty())
-        return entry.label;
-
-    return "Control " + juce::String (id);
 }
 
 //==============================================================================

@@ -30,15 +30,6 @@ public:
     /** The name the picture shows under a control ("Flip", "Sus" ...), or an empty text. */
     juce::String getLabelText (int id) const;
 
-    /** A control's name as a user calls it: its label on the panel, or what it is where the
-        panel shows a picture ("Pitch wheel", "Jog wheel", "Fader", "Keys"). */
-    static juce::String controlName (int id);
-
-    /** What the picture shows for a control: the name under it ("Sus", "Flip"; none for the
-        keys, the jog wheel, the fader and Mon) and whether it is greyed out as not editable. */
-    struct PanelEntry { juce::String label; bool greyed = false; };
-    static PanelEntry panelEntryOf (int id);
-
     static constexpr juce::uint32 selectedColour = 0x706655a8;
 
     /** A short glow over the control, fading out within half a second: the keyboard has just

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tonsel.h"
-#include "DeviceSelectComponent.h"
+#include "Keyboards.h"
 
 #include <orvik_firmware/orvik_firmware.h>
 

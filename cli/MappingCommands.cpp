@@ -2,7 +2,7 @@
 
 #include "CliCommon.h"
 #include "AttributeBoxes.h"
-#include "MixerSection.h"
+#include "Panel.h"
 
 #include <unistd.h>
 
@@ -632,7 +632,7 @@ Status show (Arguments& args, const Output& io)
     for (const auto id : order)
     {
         const auto boxes = AttributeBoxes::describe (workspace, id);
-        const auto entry = MixerSection::panelEntryOf (id);
+        const auto entry = Panel::entryOf (id);
         auto name = entry.label;
 
         for (const auto& [unnamedId, text] : unnamed)

@@ -4,7 +4,7 @@
 
 #include "CliCommon.h"
 #include "KeyboardFollower.h"
-#include "MixerSection.h"
+#include "Panel.h"
 
 #include <atomic>
 #include <csignal>
@@ -40,7 +40,7 @@ namespace
     juce::String lineFor (const juce::MidiMessage& m, int control)
     {
         const auto d = describe (m);
-        auto text = (control > 0 ? MixerSection::controlName (control) : juce::String ("(no control)")) + "  " + d.kind
+        auto text = (control > 0 ? Panel::controlName (control) : juce::String ("(no control)")) + "  " + d.kind
                     + " ch " + juce::String (d.channel) + "  ";
 
         if (d.number >= 0)
@@ -56,7 +56,7 @@ namespace
         const auto d = describe (m);
         auto* one = new juce::DynamicObject();
         one->setProperty ("control", control);
-        one->setProperty ("name", control > 0 ? juce::var (MixerSection::controlName (control)) : juce::var());
+        one->setProperty ("name", control > 0 ? juce::var (Panel::controlName (control)) : juce::var());
         one->setProperty ("kind", d.kind);
         one->setProperty ("channel", d.channel);
 

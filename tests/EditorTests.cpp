@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "Panel.h"
 #include "support/EditorFixture.h"
 #include "support/Hex.h"
 #include "support/TextFits.h"
@@ -404,7 +405,7 @@ TEST_F (Editor, SaveAndLoadSayWhatTheyDidAndANameWithoutExtensionIsAMappingFile)
     pump();
     EXPECT_EQ (editor->getStatusLine().getText(),
                "Loaded " + named (wild) + " into " + CtMode (CtMode::userDefined).getName() + "; values out of range were brought into range: "
-                   + MixerSection::controlName (4) + ".");
+                   + Panel::controlName (4) + ".");
     select (4);
     EXPECT_EQ (editor->getChannelBox().getText(), "16");
     EXPECT_EQ (messages.size(), 1u);
@@ -616,7 +617,7 @@ TEST_F (Editor, NoTextIsCutOff)
             if (auto* control = editor->getPanel().findControl (id); control != nullptr && control->isEnabled())
             {
                 editor->selectControl (*control);
-                check (*editor, CtMode (mode).getName() + ", " + MixerSection::controlName (id));
+                check (*editor, CtMode (mode).getName() + ", " + Panel::controlName (id));
             }
     }
 

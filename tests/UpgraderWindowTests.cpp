@@ -4,7 +4,7 @@
 
 #include "support/WindowsOnOwnDisplay.h"
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 #include <orvik_simulation/orvik_simulation.h>
 
 #include "support/UpgraderState.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 
 #include "support/FirmwareServerStandIn.h"
 #include "support/WizardUser.h"

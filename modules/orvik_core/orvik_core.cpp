@@ -22,3 +22,4 @@
 #include "network/orvik_FirmwareServer.cpp"
 #include "network/orvik_Network.cpp"
 #include "network/orvik_FirmwareCache.cpp"
+#include "dialogs/orvik_Dialogs.cpp"

@@ -8,8 +8,9 @@
     version:            1.58.0
     name:               Orvik shared core
     description:        Product identifiers, product registry, firmware catalogue, network
-                        check, command runner, the MIDI port layer and the program's waits,
-                        shared by Orvik tools.
+                        check, command runner, the MIDI port layer, the program's waits and
+                        the seam every box and chooser goes through, shared by Orvik tools;
+                        nothing graphical.
     license:            GPL-3.0-or-later
     minimumCppStandard: 17
 
@@ -36,6 +37,7 @@
 #include <string>
 #include <condition_variable>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -54,3 +56,4 @@
 #include "network/orvik_FirmwareServer.h"
 #include "network/orvik_Network.h"
 #include "network/orvik_FirmwareCache.h"
+#include "dialogs/orvik_Dialogs.h"

@@ -8,9 +8,6 @@
 
 // Every unit of the module is compiled through this file.
 #include "switches/orvik_Switches.cpp"
-#include "ui/orvik_KeyboardUse.cpp"
-#include "ui/orvik_Dialogs.cpp"
-#include "ui/orvik_ChooserComponent.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"
 #include "discovery/orvik_DeviceChoice.cpp"
 #include "selection/orvik_FirmwareNames.cpp"
@@ -21,6 +18,4 @@
 #include "bootloader/orvik_ToolProcess_posix.cpp"
 #include "bootloader/orvik_BootLoader.cpp"
 #include "upgrader/orvik_UpgradeSession.cpp"
-#include "upgrader/orvik_FirmwareUpgradeComponent.cpp"
 #include "upgrader/orvik_UpgradeSteps.cpp"
-#include "upgrader/orvik_FirmwareUpgrade.cpp"

@@ -7,11 +7,13 @@
     vendor:             orvik
     version:            1.58.0
     name:               Orvik firmware upgrader
-    description:        The firmware upgrade wizard shared by Orvik tools.
+    description:        The firmware upgrade shared by Orvik tools: finding the keyboard, the
+                        firmware, the upgrade protocol and the wizard's steps; nothing
+                        graphical (the wizard's window is in orvik_ui).
     license:            GPL-3.0-or-later
     minimumCppStandard: 17
 
-    dependencies:       orvik_core juce_gui_basics juce_gui_extra
+    dependencies:       orvik_core
 
    END_JUCE_MODULE_DECLARATION
 
@@ -22,8 +24,6 @@
 #define ORVIK_FIRMWARE_H_INCLUDED
 
 #include <orvik_core/orvik_core.h>
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,16 +37,17 @@ namespace orvik
 {
     /** The upgrader's own version, shown in its title and About box. */
     inline constexpr const char* upgraderVersion = "1.58";
+
+    /** The upgrader's name and copyright years, shown in its About box. */
+    inline constexpr const char* upgraderName = "Orvik Firmware Upgrader";
+    inline constexpr const char* upgraderYears = "2018-2023";
 }
 
 // The folders in layers, each using only those listed before it: switches/ (the upgrader's
-// modes) and ui/ (the dialog seam and the choosers) use no other folder; discovery/ and
-// selection/ make their choices with ui/ and read the switches; transfer/ uses discovery/,
-// bootloader/ discovery/ and the switches; upgrader/ uses them all.
+// modes) uses no other folder; discovery/ and selection/ make their choices as the dialog
+// seam's ListChoice and read the switches; transfer/ uses discovery/, bootloader/ discovery/
+// and the switches; upgrader/ uses them all.
 #include "switches/orvik_Switches.h"
-#include "ui/orvik_Dialogs.h"
-#include "ui/orvik_KeyboardUse.h"
-#include "ui/orvik_ChooserComponent.h"
 #include "discovery/orvik_DeviceHelpers.h"
 #include "discovery/orvik_DeviceChoice.h"
 #include "selection/orvik_FirmwareNames.h"
@@ -57,5 +58,3 @@ namespace orvik
 #include "bootloader/orvik_ToolProcess.h"
 #include "bootloader/orvik_BootLoader.h"
 #include "upgrader/orvik_UpgradeSession.h"
-#include "upgrader/orvik_FirmwareUpgradeComponent.h"
-#include "upgrader/orvik_FirmwareUpgrade.h"

@@ -26,6 +26,16 @@ for f in ./usr/bin/Tonsel ./usr/bin/tonsel-cli ./usr/share/applications/com.orvi
     grep -q " $f\$" <<< "$contents" || { echo "not in the package: $f" >&2; exit 1; }
 done
 
+# The installed tool makes no window: no class of the framework's graphical modules is in it
+# (their type names stay in a stripped program wherever the classes are).
+unpacked="$(mktemp -d)"
+dpkg-deb -x "$deb" "$unpacked"
+if grep -a -o -E 'N4juce(9Component|8Graphics|7Desktop|11LookAndFeel)E' "$unpacked/usr/bin/tonsel-cli" | head -n 3 | grep .; then
+    echo "the installed tonsel-cli holds the framework's graphical classes" >&2; exit 1
+fi
+grep -a -q -E 'N4juce9ComponentE' "$unpacked/usr/bin/Tonsel" || { echo "the check finds no component in Tonsel either" >&2; exit 1; }
+rm -rf "$unpacked"
+
 # Debian's own checks: no error (warnings are printed for the record).
 linted=0
 report="$(lintian --fail-on error "$deb" 2>&1)" || linted=$?

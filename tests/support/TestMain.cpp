@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "tonsel.h"
+#include <orvik_ui/orvik_ui.h>
 #include "TestHome.h"
 
 int main (int argc, char** argv)
@@ -12,6 +13,7 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     initValueNameTables();
+    orvik::WindowDialogs::install();
 
     const auto result = RUN_ALL_TESTS();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 
 /** Every process-wide value of the upgrader (its switches, the state a run leaves, the
     boot-loader path and limits, the tools it starts) and the working folder, saved when this

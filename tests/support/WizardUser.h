@@ -1,6 +1,6 @@
 #pragma once
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "Main.h"
 #include <orvik_simulation/orvik_simulation.h>
 
-#include <orvik_firmware/orvik_firmware.h>
+#include <orvik_ui/orvik_ui.h>
 
 /** Tells, in a report file named on the command line, each time the simulated keyboard has
     taken a firmware image, and what the wizard's heading says; tests and demos read it. */

@@ -223,4 +223,9 @@ int getNumsOf_Fwug_and_Prod (int pid, int base)
     return upgrade * base + product;
 }
 
+bool isFwugDevice (const juce::String& name)
+{
+    return name.containsIgnoreCase (upgradePortName);
+}
+
 } // namespace orvik

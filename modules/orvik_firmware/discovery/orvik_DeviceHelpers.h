@@ -63,6 +63,9 @@ bool isDevcWithPortP (juce::String name);
 /** Whether the program runs on Windows; never in this system. */
 bool isWindows();
 
+/** Whether a port is a unit in upgrade mode (its name holds the upgrade port's name, case ignored). */
+bool isFwugDevice (const juce::String& name);
+
 /** Over the listed outputs: upgrade-mode ports (exact case) times base, plus ports of the product. */
 int getNumsOf_Fwug_and_Prod (int pid, int base);
 

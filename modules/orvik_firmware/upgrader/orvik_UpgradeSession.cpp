@@ -312,13 +312,13 @@ void UpgradeSession::ensureHandler()
 }
 
 //==============================================================================
-bool UpgradeSession::keyPressed (const juce::KeyPress& key)
+bool UpgradeSession::keyPressed (Key key)
 {
     // Letters as the keys show them: with or without Shift or Caps Lock.
-    const auto typed = key.getKeyCode();
+    const auto typed = key.character;
     const auto code = typed >= 'a' && typed <= 'z' ? typed - 'a' + 'A' : typed;
 
-    if (code == juce::KeyPress::escapeKey)
+    if (key.special == Key::Special::escape)
     {
         if (respondTo (Action::escape) == Response::perform)
             bEsc = true;
@@ -379,7 +379,7 @@ bool UpgradeSession::keyPressed (const juce::KeyPress& key)
 
     // Keys are taken without looking at modifiers (after Alt+F4 the window manager can keep
     // the release of Alt from the program, which would then see every key with Alt held).
-    if (code == juce::KeyPress::F1Key)
+    if (key.special == Key::Special::f1)
     {
         showAbout();
         return true;
@@ -392,8 +392,8 @@ void UpgradeSession::showAbout()
 {
     // Never waited for: a step that is running goes on while the box is up.
     Dialogs::showMessageAsync (Dialogs::Kind::plain,
-                               "\n\n" + FirmwareUpgradeComponent::getProjName() + "\n\nV" + FirmwareUpgradeComponent::getProjVersion() + "  Build 02",
-                               "Copyright " + FirmwareUpgradeComponent::getProjYear() + " Orvik. All rights reserved.");
+                               "\n\n" + juce::String (upgraderName) + "\n\nV" + juce::String (upgraderVersion) + "  Build 02",
+                               "Copyright " + juce::String (upgraderYears) + " Orvik. All rights reserved.");
 }
 
 juce::StringArray& UpgradeSession::deviceNameTools()
@@ -439,5 +439,36 @@ void UpgradeSession::explainDeviceNames()
                           "Then turn on your device again. \nThe displaying name of your device \nwill be updated!");
    #endif
 }
+
+//==============================================================================
+juce::String UpgradeHelpers::buttonNameForStep (int index, bool online)
+{
+    switch (index)
+    {
+        case 0: return "Start";
+        case 1: return "Enter";
+        case 2: return "Activate";
+        case 3: return online ? "Select Version" : "Load File";
+        case 4: return "Upgrade";
+        default: return "Invalid Step";
+    }
+}
+
+juce::String UpgradeHelpers::descriptionForStep (int index, bool online)
+{
+    const auto button = buttonNameForStep (index, online);
+
+    switch (index)
+    {
+        case 0: return "Please connect your Orvik device and click \"" + button + "\" button to create the connection.";
+        case 1: return "Click \"" + button + "\" button to enter into \"Firmware upgrade mode\".";
+        case 2: return "Click \"" + button + "\" button to activate the \"Firmware upgrade mode\".";
+        case 3: return online ? juce::String ("Click \"Select Version\", the process will automatically \nsearch for the most up to date firmware for your device \nat our server.")
+                              : "Download the latest firmware on \"" + makerSite + "\", then click the \"Load File\" button to browse the firmware file.";
+        case 4: return "Click \"" + button + "\" to start the file upload process.";
+        default: return {};
+    }
+}
+
 
 } // namespace orvik

@@ -3,6 +3,29 @@
 namespace orvik
 {
 
+/** The step texts of the wizard. */
+struct UpgradeHelpers
+{
+    static constexpr int numSteps = 5;
+    static juce::String buttonNameForStep (int index, bool online);
+    static juce::String descriptionForStep (int index, bool online);
+
+    /** Flips a flag for as long as it lives. */
+    struct ScopedFlag
+    {
+        explicit ScopedFlag (bool& f) : flag (f)    { flag = ! flag; }
+        ~ScopedFlag()                                { flag = ! flag; }
+        bool& flag;
+    };
+};
+
+/** Module-level state of the wizard that outlives any one wizard. */
+extern bool bForAnyOrvik;
+extern bool bResetTitle;
+extern bool protectUiQ;
+extern int _num_UpgradeSuccess;
+
+
 /** What the running of an upgrade needs from the window that shows it. */
 struct UpgradeView
 {
@@ -22,6 +45,9 @@ struct UpgradeView
     virtual void setHeadingText (const juce::String& text) = 0;
 
     virtual void bringToFront() = 0;
+
+    /** Keeps the screen saver off while the firmware is written (true), lets it run again after. */
+    virtual void keepScreenAwake (bool) {}
 
     /** What the session's choosers and boxes are centred on. */
     virtual juce::Component* dialogParent() = 0;
@@ -120,8 +146,16 @@ public:
     /** What closing does: a unit left in upgrade mode is let go, a kept download removed. */
     void closeDown();
 
+    /** A key as the wizard reads it: a character (letters in either case), Escape or F1. */
+    struct Key
+    {
+        enum class Special { none, escape, f1 };
+        int character = 0;
+        Special special = Special::none;
+    };
+
     /** A key of the wizard; true when it was one of its keys. */
-    bool keyPressed (const juce::KeyPress& key);
+    bool keyPressed (Key key);
 
     void showAbout();
     void explainDeviceNames();

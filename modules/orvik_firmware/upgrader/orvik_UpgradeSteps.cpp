@@ -12,13 +12,6 @@ namespace
         const auto tail = name.fromLastOccurrenceOf ("_v", false, true);
         return name.containsIgnoreCase ("_v") && tail.containsOnly ("0123456789.") && tail.containsAnyOf ("0123456789") ? tail : juce::String();
     }
-
-    /** The framework's screen-saver switch crashes where there is no display; there is then nothing to switch. */
-    void setScreenSaverEnabled (bool enabled)
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-            juce::Desktop::setScreenSaverEnabled (enabled);
-    }
 }
 
 void UpgradeSession::step1()
@@ -224,7 +217,7 @@ void UpgradeSession::step2()
         PortProblem why;
         auto output = MidiPorts::openOutputNamed (portName, false, &why);
 
-        if (output != nullptr && FirmwareUpgradeComponent::isFwugDevice (output->getName()))
+        if (output != nullptr && isFwugDevice (output->getName()))
         {
             success = true;
         }
@@ -738,7 +731,7 @@ void UpgradeSession::step5()
     enableStartAndEnter (false);
     ensureHandler();
     view.bringToFront();
-    setScreenSaverEnabled (false);
+    view.keepScreenAwake (true);
     protectUI (true);
 
     auto result = juce::Result::ok();
@@ -757,7 +750,7 @@ void UpgradeSession::step5()
     }
 
     protectUI (false);
-    setScreenSaverEnabled (true);
+    view.keepScreenAwake (false);
     keptImageNote = {};
     setHeading ("Firmware Upgrade");
 

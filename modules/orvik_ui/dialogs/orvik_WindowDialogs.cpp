@@ -3,16 +3,6 @@ namespace orvik
 
 namespace
 {
-    Dialogs::Answerer* answerer = nullptr;
-    int awaited = 0;
-
-    /** Counts a box, choice or file chooser while its caller waits for the answer. */
-    struct AwaitingAnswer
-    {
-        AwaitingAnswer()    { ++awaited; }
-        ~AwaitingAnswer()   { --awaited; }
-    };
-
     juce::MessageBoxIconType iconFor (Dialogs::Kind kind)
     {
         switch (kind)
@@ -94,81 +84,43 @@ namespace
     }
 }
 
-int ListChoice::shownFirst() const
-{
-    return entries.isEmpty() ? -1 : juce::jlimit (0, entries.size() - 1, preselected);
-}
-
-bool ListChoice::mayConfirm (int index) const
-{
-    const auto inList = entries.isEmpty() ? index == -1 : juce::isPositiveAndBelow (index, entries.size());
-    return inList && (accepts == nullptr || accepts (textOf (index)));
-}
-
-Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a) : previous (answerer)   { answerer = &a; }
-Dialogs::ScopedAnswerer::~ScopedAnswerer()                                    { answerer = previous; }
-
 namespace
 {
-    /** A box with OK showing a message; nothing when an answerer took the message instead. */
+    /** A box with OK showing a message. */
     std::unique_ptr<TopAlertWindow> makeMessageBox (Dialogs::Kind kind, const juce::String& title, const juce::String& text)
     {
-        if (answerer != nullptr)
-        {
-            answerer->answerMessage (kind, title, text, false);
-            return nullptr;
-        }
-
         auto box = makeBox (kind, title, text, nullptr);
         box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
         return box;
     }
 }
 
-int Dialogs::answersAwaited() noexcept
+void WindowDialogs::showMessage (Kind kind, const juce::String& title, const juce::String& text, bool waitForIt)
 {
-    return awaited;
-}
+    auto box = makeMessageBox (kind, title, text);
 
-void Dialogs::showMessage (Kind kind, const juce::String& title, const juce::String& text)
-{
-    const AwaitingAnswer waiting;
-
-    if (auto box = makeMessageBox (kind, title, text))
-        box->runModalLoop();
-}
-
-void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce::String& text)
-{
-    if (auto box = makeMessageBox (kind, title, text))
+    if (waitForIt)
     {
-        box->enterModalState (true, nullptr, true);
-        box.release();
+        box->runModalLoop();
+        return;
     }
+
+    box->enterModalState (true, nullptr, true);
+    box.release();
 }
 
-bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
-                           const juce::String& okText, const juce::String& cancelText, juce::Component* associated)
+bool WindowDialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
+                                 const juce::String& okText, const juce::String& cancelText, juce::Component* associated)
 {
-    const AwaitingAnswer waiting;
-
-    if (answerer != nullptr)
-        return answerer->answerMessage (kind, title, text, true);
-
     auto box = makeBox (kind, title, text, associated);
     box->addButton (okText.isNotEmpty() ? okText : juce::String ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton (cancelText.isNotEmpty() ? cancelText : juce::String ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     return box->runModalLoop() != 0;
 }
 
-int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
-                        const juce::String& secondText, juce::Component* associated)
+int WindowDialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
+                              const juce::String& secondText, juce::Component* associated)
 {
-    const AwaitingAnswer waiting;
-
-    if (answerer != nullptr)
-        return answerer->answerChoice (kind, title, text);
-
     auto box = makeBox (kind, title, text, associated);
     box->addButton (firstText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton (secondText, 2);
@@ -221,12 +173,9 @@ namespace
     };
 }
 
-int Dialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
-                       std::function<bool()> mayClose)
+int WindowDialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
+                             std::function<bool()> mayClose)
 {
-    if (answerer != nullptr)
-        return answerer->answerDialog (content, title);
-
     rememberFocus();
     const auto scale = centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f;
     GuardedDialog dialog (title, escapeCloses, scale, std::move (mayClose));
@@ -249,23 +198,11 @@ int Dialogs::runModal (juce::Component& content, const juce::String& title, juce
    #endif
 }
 
-std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
+std::optional<int> WindowDialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
 {
-    const AwaitingAnswer waiting;
-
-    if (answerer != nullptr)
-    {
-        const auto answer = answerer->answerList (choice, title);
-
-        if (answer.has_value() && choice.mayConfirm (*answer))
-            return answer;
-
-        return std::nullopt;
-    }
-
     ListChooserComponent chooser (choice);
 
-    if (runModal (chooser, title, centreAround, true) <= 0)
+    if (runModal (chooser, title, centreAround, true, {}) <= 0)
         return std::nullopt;
 
     return chooser.getList().getSelectedItemIndex();
@@ -373,32 +310,24 @@ namespace
     };
 }
 
-juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern)
+juce::File WindowDialogs::chooseFile (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving)
 {
-    const AwaitingAnswer waiting;
-
-    if (answerer != nullptr)
-        return answerer->answerFile (title, pattern);
-
-    return FileChooser (title, start, pattern).browseForFileToOpen();
+    const FileChooser chooser (title, start, pattern);
+    return saving ? chooser.browseForFileToSave() : chooser.browseForFileToOpen();
 }
 
-juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern)
+void WindowDialogs::install()
 {
-    const AwaitingAnswer waiting;
-
-    if (answerer != nullptr)
-        return answerer->answerSaveFile (title, pattern);
-
-    return FileChooser (title, start, pattern).browseForFileToSave();
+    static WindowDialogs windows;
+    Dialogs::setPresenter (&windows);
 }
 
-void Dialogs::showAsync (std::unique_ptr<juce::Component> content, const juce::String& title)
+void WindowDialogs::showAsync (std::unique_ptr<juce::Component> content, const juce::String& title)
 {
     if (content == nullptr)
         return;
 
-    if (answerer != nullptr)
+    if (auto* answerer = Dialogs::currentAnswerer())
     {
         answerer->answerShown (*content, title);
         return;

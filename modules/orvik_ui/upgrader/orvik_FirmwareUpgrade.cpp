@@ -18,6 +18,8 @@ namespace
 
 int FirmwareUpgrade::runWizardDialogModal (int pid, juce::Component* parent, bool showWarning, bool online, bool)
 {
+    WindowDialogs::install();
+
     // A second wizard is never made while one exists, however it is asked for: the one there
     // is comes to the front.
     if (wizardStarting)

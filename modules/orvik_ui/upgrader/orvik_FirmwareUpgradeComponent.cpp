@@ -7,39 +7,10 @@ namespace
 }
 
 //==============================================================================
-juce::String UpgradeHelpers::buttonNameForStep (int index, bool online)
-{
-    switch (index)
-    {
-        case 0: return "Start";
-        case 1: return "Enter";
-        case 2: return "Activate";
-        case 3: return online ? "Select Version" : "Load File";
-        case 4: return "Upgrade";
-        default: return "Invalid Step";
-    }
-}
-
-juce::String UpgradeHelpers::descriptionForStep (int index, bool online)
-{
-    const auto button = buttonNameForStep (index, online);
-
-    switch (index)
-    {
-        case 0: return "Please connect your Orvik device and click \"" + button + "\" button to create the connection.";
-        case 1: return "Click \"" + button + "\" button to enter into \"Firmware upgrade mode\".";
-        case 2: return "Click \"" + button + "\" button to activate the \"Firmware upgrade mode\".";
-        case 3: return online ? juce::String ("Click \"Select Version\", the process will automatically \nsearch for the most up to date firmware for your device \nat our server.")
-                              : "Download the latest firmware on \"" + makerSite + "\", then click the \"Load File\" button to browse the firmware file.";
-        case 4: return "Click \"" + button + "\" to start the file upload process.";
-        default: return {};
-    }
-}
-
-//==============================================================================
 FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
     : session (p, isOnline, *this)
 {
+    WindowDialogs::install();
     tooltips = std::make_unique<juce::TooltipWindow> (this, 700);
     tooltips->setMillisecondsBeforeTipAppears (0);
 
@@ -97,14 +68,16 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
     setSize (514, 491);
 }
 
+void FirmwareUpgradeComponent::keepScreenAwake (bool awake)
+{
+    // The framework's screen-saver switch crashes where there is no display; there is then nothing to switch.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        juce::Desktop::setScreenSaverEnabled (! awake);
+}
+
 FirmwareUpgradeComponent::~FirmwareUpgradeComponent()
 {
     session.closeDown();
-}
-
-bool FirmwareUpgradeComponent::isFwugDevice (const juce::String& name)
-{
-    return name.containsIgnoreCase (upgradeMarker);
 }
 
 //==============================================================================
@@ -184,7 +157,14 @@ bool FirmwareUpgradeComponent::keyPressed (const juce::KeyPress& key)
 {
     // A key the session took goes no further: the window around the wizard would otherwise
     // hand it back to the wizard (F1 would open the About box twice).
-    return session.keyPressed (key) || juce::Component::keyPressed (key);
+    UpgradeSession::Key wizardKey { key.getKeyCode() };
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+        wizardKey.special = UpgradeSession::Key::Special::escape;
+    else if (key.getKeyCode() == juce::KeyPress::F1Key)
+        wizardKey.special = UpgradeSession::Key::Special::f1;
+
+    return session.keyPressed (wizardKey) || juce::Component::keyPressed (key);
 }
 
 void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)

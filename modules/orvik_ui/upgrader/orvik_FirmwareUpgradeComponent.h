@@ -3,28 +3,6 @@
 namespace orvik
 {
 
-/** The step texts of the wizard. */
-struct UpgradeHelpers
-{
-    static constexpr int numSteps = 5;
-    static juce::String buttonNameForStep (int index, bool online);
-    static juce::String descriptionForStep (int index, bool online);
-
-    /** Flips a flag for as long as it lives. */
-    struct ScopedFlag
-    {
-        explicit ScopedFlag (bool& f) : flag (f)    { flag = ! flag; }
-        ~ScopedFlag()                                { flag = ! flag; }
-        bool& flag;
-    };
-};
-
-/** Module-level state of the wizard that outlives any one wizard. */
-extern bool bForAnyOrvik;
-extern bool bResetTitle;
-extern bool protectUiQ;
-extern int _num_UpgradeSuccess;
-
 //==============================================================================
 /** The five-step firmware upgrade wizard: shows its UpgradeSession's state and forwards its
     buttons and keys to it. The step functions are the session's. */
@@ -63,13 +41,13 @@ public:
     /** Whether the window may close now; the dialog that holds the wizard asks. */
     bool mayClose()                                  { return session.requestClose(); }
 
-    static bool isFwugDevice (const juce::String& name);
+    static bool isFwugDevice (const juce::String& name)      { return orvik::isFwugDevice (name); }
     static bool resetAllFwug0()                      { return orvik::resetAllFwug0(); }
     static int getNumsOf_Fwug_and_Prod (int pid, int base)   { return orvik::getNumsOf_Fwug_and_Prod (pid, base); }
 
-    static juce::String getProjName()                { return "Orvik Firmware Upgrader"; }
+    static juce::String getProjName()                { return upgraderName; }
     static juce::String getProjVersion()             { return upgraderVersion; }
-    static juce::String getProjYear()                { return "2018-2023"; }
+    static juce::String getProjYear()                { return upgraderYears; }
 
     // What the wizard shows, for tests and the About box.
     UpgradeSession& getSession()                     { return session; }
@@ -100,6 +78,7 @@ private:
     void setHeadingText (const juce::String& text) override     { headingLabel.setText (text, juce::dontSendNotification); }
     void bringToFront() override                                { toFront (true); }
     juce::Component* dialogParent() override                    { return this; }
+    void keepScreenAwake (bool awake) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirmwareUpgradeComponent)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace juce { class Component; }
+
 namespace orvik
 {
 
@@ -39,8 +41,11 @@ struct ListChoice
     bool mayConfirm (int index) const;
 };
 
-/** Every box, dialog and file chooser the editor and the upgrader show goes through here, so
-    that tests can answer them. */
+/** Every box, dialog and file chooser the editor, the upgrader and the tool show goes through
+    here, so that tests and the tool can answer them. It shows nothing itself: the windows' way
+    of showing them (a Presenter) is put in place by whatever has windows; with no presenter
+    and no answerer, every question is answered as if cancelled and a message goes to the
+    standard error. */
 struct Dialogs
 {
     enum class Kind { information, warning, plain };
@@ -72,13 +77,10 @@ struct Dialogs
         choice's rule does not take counts as cancelled. */
     static std::optional<int> choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround);
 
-    /** A component in a dialog that is not waited for; the dialog owns it, Escape closes it. */
-    static void showAsync (std::unique_ptr<juce::Component> content, const juce::String& title);
-
-    /** The native file chooser; an empty file when nothing is chosen. */
+    /** The file chooser; an empty file when nothing is chosen. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern);
 
-    /** The native chooser of a file to write (it asks before replacing one); an empty file
+    /** The chooser of a file to write (it asks before replacing one); an empty file
         when nothing is chosen. */
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern);
 
@@ -105,6 +107,27 @@ struct Dialogs
         virtual juce::File answerSaveFile (const juce::String& title, const juce::String& pattern)  { return answerFile (title, pattern); }
         virtual void answerShown (juce::Component&, const juce::String& title)                      { juce::ignoreUnused (title); }
     };
+
+    /** The answerer in the user's place now, or null. */
+    static Answerer* currentAnswerer() noexcept;
+
+    /** How the windows show boxes, dialogs, choices and file choosers to the user. */
+    struct Presenter
+    {
+        virtual ~Presenter() = default;
+        virtual void showMessage (Kind kind, const juce::String& title, const juce::String& text, bool waitForIt) = 0;
+        virtual bool askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
+                                  const juce::String& okText, const juce::String& cancelText, juce::Component* associated) = 0;
+        virtual int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
+                               const juce::String& secondText, juce::Component* associated) = 0;
+        virtual int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround,
+                              bool escapeCloses, std::function<bool()> mayClose) = 0;
+        virtual std::optional<int> choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround) = 0;
+        virtual juce::File chooseFile (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving) = 0;
+    };
+
+    /** Puts the windows' presenter in place for the rest of the program (null: none). */
+    static void setPresenter (Presenter* presenter) noexcept;
 
     /** Puts an Answerer in the user's place for as long as it lives; the one answering
         before comes back when it ends. */

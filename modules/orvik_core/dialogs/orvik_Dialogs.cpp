@@ -1,0 +1,132 @@
+namespace orvik
+{
+
+namespace
+{
+    Dialogs::Answerer* answerer = nullptr;
+    Dialogs::Presenter* presenter = nullptr;
+    int awaited = 0;
+
+    /** Counts a box, choice or file chooser while its caller waits for the answer. */
+    struct AwaitingAnswer
+    {
+        AwaitingAnswer()    { ++awaited; }
+        ~AwaitingAnswer()   { --awaited; }
+    };
+
+    /** Where nothing can show a message and nothing answers it, it is not lost. */
+    void writeUnshown (const juce::String& title, const juce::String& text)
+    {
+        std::cerr << title << ": " << text.trim() << std::endl;
+    }
+}
+
+int ListChoice::shownFirst() const
+{
+    return entries.isEmpty() ? -1 : juce::jlimit (0, entries.size() - 1, preselected);
+}
+
+bool ListChoice::mayConfirm (int index) const
+{
+    const auto inList = entries.isEmpty() ? index == -1 : juce::isPositiveAndBelow (index, entries.size());
+    return inList && (accepts == nullptr || accepts (textOf (index)));
+}
+
+Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a) : previous (answerer)   { answerer = &a; }
+Dialogs::ScopedAnswerer::~ScopedAnswerer()                                    { answerer = previous; }
+
+Dialogs::Answerer* Dialogs::currentAnswerer() noexcept      { return answerer; }
+void Dialogs::setPresenter (Presenter* p) noexcept          { presenter = p; }
+int Dialogs::answersAwaited() noexcept                      { return awaited; }
+
+void Dialogs::showMessage (Kind kind, const juce::String& title, const juce::String& text)
+{
+    const AwaitingAnswer waiting;
+
+    if (answerer != nullptr)
+        answerer->answerMessage (kind, title, text, false);
+    else if (presenter != nullptr)
+        presenter->showMessage (kind, title, text, true);
+    else
+        writeUnshown (title, text);
+}
+
+void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce::String& text)
+{
+    if (answerer != nullptr)
+        answerer->answerMessage (kind, title, text, false);
+    else if (presenter != nullptr)
+        presenter->showMessage (kind, title, text, false);
+    else
+        writeUnshown (title, text);
+}
+
+bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
+                           const juce::String& okText, const juce::String& cancelText, juce::Component* associated)
+{
+    const AwaitingAnswer waiting;
+
+    if (answerer != nullptr)
+        return answerer->answerMessage (kind, title, text, true);
+
+    return presenter != nullptr && presenter->askOkCancel (kind, title, text, okText, cancelText, associated);
+}
+
+int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
+                        const juce::String& secondText, juce::Component* associated)
+{
+    const AwaitingAnswer waiting;
+
+    if (answerer != nullptr)
+        return answerer->answerChoice (kind, title, text);
+
+    return presenter != nullptr ? presenter->askChoice (kind, title, text, firstText, secondText, associated) : 0;
+}
+
+int Dialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
+                       std::function<bool()> mayClose)
+{
+    if (answerer != nullptr)
+        return answerer->answerDialog (content, title);
+
+    return presenter != nullptr ? presenter->runModal (content, title, centreAround, escapeCloses, std::move (mayClose)) : 0;
+}
+
+std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
+{
+    const AwaitingAnswer waiting;
+    std::optional<int> answer;
+
+    if (answerer != nullptr)
+        answer = answerer->answerList (choice, title);
+    else if (presenter != nullptr)
+        answer = presenter->choose (choice, title, centreAround);
+
+    // Whoever answered, an entry the choice's rule does not take counts as cancelled.
+    if (answer.has_value() && choice.mayConfirm (*answer))
+        return answer;
+
+    return std::nullopt;
+}
+
+juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern)
+{
+    const AwaitingAnswer waiting;
+
+    if (answerer != nullptr)
+        return answerer->answerFile (title, pattern);
+
+    return presenter != nullptr ? presenter->chooseFile (title, start, pattern, false) : juce::File();
+}
+
+juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern)
+{
+    const AwaitingAnswer waiting;
+
+    if (answerer != nullptr)
+        return answerer->answerSaveFile (title, pattern);
+
+    return presenter != nullptr ? presenter->chooseFile (title, start, pattern, true) : juce::File();
+}
+
+} // namespace orvik
