@@ -87,7 +87,7 @@ void ContentComponent::showModelOf (int pid)
 
 void ContentComponent::pickDeviceAutomatically()
 {
-    choosePort (getFirstDevnamByPidRange (isPidInRange));
+    workspace.setCurrentOutputDevice (getFirstDevnamByPidRange (isPidInRange));
     const auto pid = (int) orvik::Product::pidFromDeviceName (chosenPort());
 
     if (isPidInRange (pid))
@@ -97,14 +97,10 @@ void ContentComponent::pickDeviceAutomatically()
 void ContentComponent::chooseOutputDevice()
 {
     if (chosenPort().isEmpty())
-        choosePort (getFirstDevnamByPidRange (isPidInRange));
+        workspace.setCurrentOutputDevice (getFirstDevnamByPidRange (isPidInRange));
 
-    DeviceSelectComponent chooser;
-    const auto result = orvik::Dialogs::runModal (chooser, "Select your device", this, true);
-
-    if (result > 0)
-        workspace.setCurrentOutputDevice (chooser.getLastSelectedDevice());
-
+    DeviceSelectComponent chooser (workspace);
+    orvik::Dialogs::runModal (chooser, "Select your device", this, true);
     showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
     followChosenDevice();
 }
@@ -113,11 +109,10 @@ void ContentComponent::sendData()
 {
     if (chosenPort().isEmpty())
     {
-        choosePort (getFirstDevnamByPidRange (isPidInRange));
+        workspace.setCurrentOutputDevice (getFirstDevnamByPidRange (isPidInRange));
         showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
     }
 
-    workspace.setCurrentOutputDevice (chosenPort());
     followChosenDevice();
     const auto result = workspace.sendCurrentMapping();
     showResult ("Send Mapping", result, "Done!");

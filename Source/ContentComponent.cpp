@@ -308,7 +308,7 @@ void ContentComponent::midiPortsChanged()
 
         if (connected.size() == 1)
         {
-            choosePort (connected[0]);
+            workspace.setCurrentOutputDevice (connected[0]);
             showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
         }
     }

@@ -3,14 +3,13 @@
 #include <orvik_ui/orvik_ui.h>
 
 //==============================================================================
-DeviceSelectComponent::DeviceSelectComponent()
-    : orvik::ChooserComponent ("Connect")
+DeviceSelectComponent::DeviceSelectComponent (Zelmo& w)
+    : orvik::ChooserComponent ("Connect"), workspace (w)
 {
     setName ("DeviceSelectComponent");
     // Wide enough for what an empty list says and for the longest port names.
     setSize (440, 200);
-    lastSelectedDevice = chosenPort();
-    fillList (chosenPort());
+    fillList (workspace.getCurrentOutputDevice());
 
     orvik::MidiPorts::addListener (this);
 }
@@ -58,8 +57,9 @@ int DeviceSelectComponent::getIndexByDeviceName (juce::String& name)
 
 bool DeviceSelectComponent::acceptChoice()
 {
+    // What Connect was pressed on is the connection, even nothing on an empty list; the dialog
+    // ends only for a port the editor offers.
     const auto text = list.getText();
-    lastSelectedDevice = text;
-    choosePort (text);
+    workspace.setCurrentOutputDevice (text);
     return DeviceSelectHelper::validDeviceName (text);
 }

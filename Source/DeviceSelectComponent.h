@@ -10,13 +10,14 @@ class DeviceSelectComponent : public orvik::ChooserComponent,
                               private orvik::MidiPortsListener
 {
 public:
-    DeviceSelectComponent();
+    /** The chooser of the workspace's connection: Connect changes it. */
+    explicit DeviceSelectComponent (Zelmo& workspace);
     ~DeviceSelectComponent() override;
 
     /** What the list says when no keyboard is connected. */
     static constexpr const char* noKeyboardText = "No keyboard found: check its USB cable and power";
 
-    juce::String getLastSelectedDevice() const          { return lastSelectedDevice; }
+    const juce::String& getLastSelectedDevice() const   { return workspace.getCurrentOutputDevice(); }
     int getIndexByDeviceName (juce::String& name);
 
     juce::TextButton& getConnectButton()                { return confirmButton; }
@@ -30,7 +31,7 @@ private:
     void midiPortsChanged() override;
     void fillList (const juce::String& toSelect);
 
-    juce::String lastSelectedDevice;
+    Zelmo& workspace;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceSelectComponent)
 };

@@ -1,10 +1,5 @@
 #include "Keyboards.h"
 
-juce::String g_lastSelectedDevice;
-
-const juce::String& chosenPort()                { return g_lastSelectedDevice; }
-void choosePort (const juce::String& name)      { g_lastSelectedDevice = name; }
-
 const char* const arrSerie[5] = { "Tonvela 3S (Harmek III)", "Tonvela 4S (Harmek III)", "Tonvela 5S (Harmek III)",
                                   "Tonvela 6S (Harmek III)", "Tonvela 8S (Harmek III)" };
 

@@ -2,17 +2,6 @@
 
 #include "tonsel.h"
 
-/** The output port name last chosen or picked automatically; empty at start, never saved.
-    Read it through chosenPort() and change it through choosePort() only. */
-extern juce::String g_lastSelectedDevice;
-
-/** The port the editor sends to and follows. */
-const juce::String& chosenPort();
-
-/** Makes a port the one the editor sends to and follows (the user's choice in Connect, or the
-    keyboard picked for them); an empty name chooses none. */
-void choosePort (const juce::String& name);
-
 /** Which output ports the editor offers. */
 struct DeviceSelectHelper
 {

@@ -12,6 +12,15 @@
 
 namespace
 {
+    juce::String& portOfProcess()
+    {
+        static juce::String port;
+        return port;
+    }
+}
+
+namespace
+{
     const juce::String modesKey { "modes" };
     const juce::String followKeyboardKey { "followKeyboard" };
 
@@ -698,6 +707,7 @@ public:
 
     juce::Result sendCurrentMapping()
     {
+        const auto deviceName = portOfProcess();
         const auto m = CtMap (currentMap).getCtMode();
 
         if (const auto problem = orvik::MidiPorts::serviceProblem())
@@ -765,7 +775,6 @@ public:
     LiveTables& live = liveTables();
     Settings settings;
     juce::StringPairArray properties { false };
-    juce::String deviceName;
     bool followsKeyboard = true;
     bool neverSave = false;
     juce::Array<int> broughtIntoRange;
@@ -887,6 +896,8 @@ JUCE_IMPLEMENT_SINGLETON (Zelmo)
 Zelmo::Zelmo()
     : pimpl (std::make_unique<Impl>())
 {
+    // A workspace starts with no connection: the port is chosen again after a restart.
+    portOfProcess() = {};
 }
 
 Zelmo::~Zelmo()
@@ -913,8 +924,11 @@ void Zelmo::resetCurrentMap()                               { pimpl->resetCurren
 CtMap Zelmo::getCurrentMap() const                          { return CtMap (pimpl->currentMap); }
 void Zelmo::setPID (orvik::PID_S pid)                       { pimpl->setPID (pid); }
 orvik::PID_S Zelmo::getPID() const                          { return pimpl->pid; }
-void Zelmo::setCurrentOutputDevice (const juce::String& n)  { pimpl->deviceName = n; }
-juce::String Zelmo::getCurrentOutputDevice() const          { return pimpl->deviceName; }
+const juce::String& g_lastSelectedDevice = portOfProcess();
+
+const juce::String& chosenPort()                                    { return portOfProcess(); }
+void Zelmo::setCurrentOutputDevice (const juce::String& n)          { portOfProcess() = n; }
+const juce::String& Zelmo::getCurrentOutputDevice() const           { return portOfProcess(); }
 juce::ValueTree Zelmo::getModes() const                     { return pimpl->modes; }
 
 LiveTables& Zelmo::tables() noexcept                        { return pimpl->live; }

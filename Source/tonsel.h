@@ -71,8 +71,13 @@ public:
     void setPID (orvik::PID_S pid);
     orvik::PID_S getPID() const;
 
+    /** The connection: the port this program sends to and follows (the user's choice in
+        Connect, or the keyboard picked for them; empty for none). One per process, shared by
+        every workspace as the live tables are, empty when a workspace is made, never saved;
+        this is the one way to change it
+        (g_lastSelectedDevice and chosenPort() read it). */
     void setCurrentOutputDevice (const juce::String& name);
-    juce::String getCurrentOutputDevice() const;
+    const juce::String& getCurrentOutputDevice() const;
 
     /** Whether the editor selects the control the keyboard reports; kept in the settings,
         on unless the user has turned it off. */
@@ -123,3 +128,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Zelmo)
 };
+
+/** The output port name last chosen or picked automatically: the workspace's connection, read
+    only (Zelmo::setCurrentOutputDevice changes it). */
+extern const juce::String& g_lastSelectedDevice;
+
+/** The port the editor sends to and follows: the workspace's connection. */
+const juce::String& chosenPort();
+

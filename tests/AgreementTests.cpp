@@ -70,9 +70,9 @@ namespace
             WorkspaceTest::SetUp();
             usingService.emplace (service);
             folder.createDirectory();
-            g_lastSelectedDevice = {};
             ownWorkspace = std::make_unique<Zelmo>();
             ownWorkspace->neverSaveSettings();
+            ownWorkspace->setCurrentOutputDevice ({});
             workspace = ownWorkspace.get();
             answers.onMessage = [this] (const juce::String& title, const juce::String& text)
             {

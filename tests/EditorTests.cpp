@@ -456,8 +456,8 @@ TEST_F (Editor, TheDeviceChooserOffersOnlyKeyboardPorts)
     EXPECT_EQ (pid_conv2_isel (137), 4);
     EXPECT_EQ (pid_conv2_isel (113), 0);
 
-    g_lastSelectedDevice = "tonvela 3s vst";
-    DeviceSelectComponent chooser;
+    workspace->setCurrentOutputDevice ("tonvela 3s vst");
+    DeviceSelectComponent chooser (*workspace);
     EXPECT_EQ (chooser.getName(), "DeviceSelectComponent");
     EXPECT_EQ (chooser.getList().getSelectedItemIndex(), 1);
     chooser.setBounds (0, 0, 300, 200);
@@ -470,15 +470,15 @@ TEST_F (Editor, TheDeviceChooserOffersOnlyKeyboardPorts)
     EXPECT_EQ (g_lastSelectedDevice, "ORVIK USB MIDI");
     EXPECT_EQ (chooser.getLastSelectedDevice(), "ORVIK USB MIDI");
 
-    g_lastSelectedDevice = "TONVELA 5S (HK III)";
-    DeviceSelectComponent caseDiffers;
+    workspace->setCurrentOutputDevice ("TONVELA 5S (HK III)");
+    DeviceSelectComponent caseDiffers (*workspace);
     EXPECT_EQ (caseDiffers.getList().getSelectedItemIndex(), 0);
 }
 
 TEST_F (Editor, ConnectOnAnEmptyListStoresAnEmptyName)
 {
-    g_lastSelectedDevice = "gone";
-    DeviceSelectComponent chooser;
+    workspace->setCurrentOutputDevice ("gone");
+    DeviceSelectComponent chooser (*workspace);
     EXPECT_EQ (chooser.getList().getNumItems(), 0);
 
     // The empty list says that no keyboard was found and what to check.
@@ -625,7 +625,7 @@ TEST_F (Editor, NoTextIsCutOff)
     editor->getConnectionStatus().setText ("Tonvela 5S (HK III) \u2014 disconnected", juce::dontSendNotification);
     check (*editor, "status");
 
-    DeviceSelectComponent chooser;
+    DeviceSelectComponent chooser (*workspace);
     check (chooser, "Connect");
     EXPECT_TRUE (cut.isEmpty()) << cut.joinIntoString ("\n");
 

@@ -226,7 +226,7 @@ TEST_F (Follow, TurnedOffNothingIsSelectedAndTheChoiceIsKept)
 
 TEST_F (Follow, AKeyboardThatArrivesLaterIsListenedTo)
 {
-    g_lastSelectedDevice = SimulatedKeyboard::modelName (135);
+    workspace->setCurrentOutputDevice (SimulatedKeyboard::modelName (135));
     makeEditor();
     EXPECT_FALSE (editor->getFollower().isListening());
 

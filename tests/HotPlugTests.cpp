@@ -110,7 +110,7 @@ TEST_F (HotPlug, TheConnectChooserFollowsKeyboardsWhileItIsOpen)
 {
     plug (135);
     makeEditor();
-    DeviceSelectComponent chooser;
+    DeviceSelectComponent chooser (*workspace);
     ASSERT_EQ (chooser.getList().getNumItems(), 1);
 
     plug (137);
@@ -135,7 +135,7 @@ TEST_F (HotPlug, AServiceThatCannotBeOpenedIsSaidAsSuch)
     EXPECT_EQ (status(), "MIDI not allowed: no access to /dev/snd/seq (audio group)");
     EXPECT_TRUE (editor->getConnectionStatus().getTooltip().contains ("\"audio\" group")) << editor->getConnectionStatus().getTooltip();
 
-    DeviceSelectComponent chooser;
+    DeviceSelectComponent chooser (*workspace);
     EXPECT_EQ (chooser.getList().getNumItems(), 0);
     EXPECT_EQ (chooser.getList().getTextWhenNoChoicesAvailable(), "MIDI not allowed: no access to /dev/snd/seq (audio group)");
 
@@ -158,9 +158,9 @@ TEST (HotPlugPorts, APortThatDoesNotOpenIsSaidToBeInUse)
     HeldService held;
     const orvik::MidiPorts::ScopedService usingHeld { held };
     SimulatedKeyboard keyboard (held, 134);
-    g_lastSelectedDevice = {};
     Zelmo workspace;
     workspace.neverSaveSettings();
+    workspace.setCurrentOutputDevice ({});
     ContentComponent editor (workspace);
     ASSERT_EQ (editor.getConnectionStatus().getText(), "Tonvela 4S (HK III)");
 
@@ -169,5 +169,5 @@ TEST (HotPlugPorts, APortThatDoesNotOpenIsSaidToBeInUse)
     EXPECT_EQ (boxes, juce::StringArray ({ "Send Mapping: Tonvela 4S (HK III): could not open device: it is in use by another program or cannot be opened" }));
     EXPECT_TRUE (keyboard.getArrivals().empty());
     writeFactoryTables();
-    g_lastSelectedDevice = {};
+    workspace.setCurrentOutputDevice ({});
 }

@@ -18,19 +18,19 @@ protected:
     void SetUp() override
     {
         usingService.emplace (service);
-        choosePort ({});
         ownWorkspace = std::make_unique<Zelmo>();
         ownWorkspace->neverSaveSettings();
+        ownWorkspace->setCurrentOutputDevice ({});
         workspace = ownWorkspace.get();
     }
 
     void TearDown() override
     {
         editor = nullptr;
+        ownWorkspace->setCurrentOutputDevice ({});
         workspace = nullptr;
         ownWorkspace = nullptr;
         usingService.reset();
-        choosePort ({});
         writeFactoryTables();
     }
 
