@@ -120,18 +120,15 @@ namespace
 //==============================================================================
 TEST (UpgradeProtocol, FramesRequestsAndEraseCodes)
 {
-    prepareFrame (midiConnect, 0);
-    EXPECT_EQ (bytesAt (midiConnect, 17), hexBytes ("55 55 55 55 55 55 55 55 55 55 1D 03 00 49 7F 00 3A"));
-    prepareFrame (midiReset, 0);
-    EXPECT_EQ (bytesAt (midiReset, 17), hexBytes ("55 55 55 55 55 55 55 55 55 55 1D 03 00 49 02 00 BD"));
+    EXPECT_EQ (bytesAt (prepareFrame (midiConnect, 0).data(), 17), hexBytes ("55 55 55 55 55 55 55 55 55 55 1D 03 00 49 7F 00 3A"));
+    EXPECT_EQ (bytesAt (prepareFrame (midiReset, 0).data(), 17), hexBytes ("55 55 55 55 55 55 55 55 55 55 1D 03 00 49 02 00 BD"));
 
     const std::tuple<int, int, int> erase[] = { { 135, 0x70, 0x2B }, { 250, 0x70, 0x2B }, { -3, 0x70, 0x2B }, { 50, 0x71, 0x2C } };
 
     for (const auto& [pid, code, sum] : erase)
     {
         EXPECT_EQ (calcErase15 (pid), code) << pid;
-        prepareFrame (midiErase, (juce::uint8) calcErase15 (pid));
-        EXPECT_EQ (midiErase[16], sum) << pid;
+        EXPECT_EQ (prepareFrame (midiErase, (juce::uint8) calcErase15 (pid))[16], sum) << pid;
     }
 
     int codes71 = 0;

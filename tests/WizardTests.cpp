@@ -112,6 +112,38 @@ namespace
     };
 }
 
+TEST (UpgraderState, EveryNameOfTheUpgradersValuesIsOneObjectsMember)
+{
+    // Saving and putting back the one object restores every name the upgrader uses.
+    auto& state = orvik::UpgraderState::current();
+    const std::pair<const void*, const void*> names[] = {
+        { &::bAuto, &state.automatic }, { &::bSerial, &state.serial }, { &::g_manualSelectQ, &state.manualSelect },
+        { &orvik::bTest_fwug, &state.testMode }, { &orvik::blhostQ, &state.bootLoaderProduct }, { &orvik::bEsc, &state.escape },
+        { &orvik::bForAnyOrvik, &state.forAnyOrvik }, { &orvik::bResetTitle, &state.resetTitle },
+        { &orvik::protectUiQ, &state.protectUi }, { &orvik::_num_UpgradeSuccess, &state.successes },
+        { &orvik::g_blhost, &state.bootLoaderTool }, { &orvik::g_filepath_of_fw, &state.imagePath },
+        { &orvik::bToReset, &state.toReset }, { &orvik::g_pureTarNum, &state.targetPorts },
+        { &orvik::blhostTimeoutMs, &state.bootLoaderTimeoutMs }, { &orvik::g_forTargetDeviceQ, &state.forTargetDevice },
+        { &orvik::UpgradeSession::deviceNameTools(), &state.deviceNameTools } };
+
+    for (const auto& [name, member] : names)
+        EXPECT_EQ (name, member);
+
+    const auto automatic = ::bAuto;
+    const auto tables = orvik::g_forTargetDeviceQ;
+    const auto tool = orvik::g_blhost;
+    {
+        ScopedUpgraderState saved;
+        ::bAuto = ! automatic;
+        orvik::g_forTargetDeviceQ = tables + 1;
+        orvik::g_blhost = tool + "/elsewhere";
+    }
+
+    EXPECT_EQ (::bAuto, automatic);
+    EXPECT_EQ (orvik::g_forTargetDeviceQ, tables);
+    EXPECT_EQ (orvik::g_blhost, tool);
+}
+
 TEST_F (Wizard, ANewWizardAndItsStepState)
 {
     FirmwareUpgradeComponent wizard (135, true);

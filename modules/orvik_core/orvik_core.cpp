@@ -7,6 +7,7 @@
 #include "orvik_core.h"
 
 // Every unit of the module is compiled through this file.
+#include "state/orvik_UpgraderState.cpp"
 #include "registry/orvik_Product.cpp"
 #include "xml/orvik_SafeXml.cpp"
 #include "xml/orvik_SafeFile.cpp"

@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "state/orvik_UpgraderState.h"
 #include "registry/orvik_Pid.h"
 #include "registry/orvik_Product.h"
 #include "xml/orvik_SafeXml.h"

@@ -25,6 +25,7 @@
 
 #include <orvik_core/orvik_core.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>

@@ -1,8 +1,6 @@
 namespace orvik
 {
 
-int g_forTargetDeviceQ = 0;
-
 namespace Registry
 {
     // Port names, lower-cased and trimmed, tested top to bottom; the first match decides.

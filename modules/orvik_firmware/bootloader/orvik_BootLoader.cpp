@@ -1,11 +1,11 @@
 namespace orvik
 {
 
-juce::String g_blhost;
-juce::String g_filepath_of_fw;
-bool bToReset = false;
-int g_pureTarNum = 0;
-int blhostTimeoutMs = 3 * 60 * 1000;
+juce::String& g_blhost = UpgraderState::current().bootLoaderTool;
+juce::String& g_filepath_of_fw = UpgraderState::current().imagePath;
+bool& bToReset = UpgraderState::current().toReset;
+int& g_pureTarNum = UpgraderState::current().targetPorts;
+int& blhostTimeoutMs = UpgraderState::current().bootLoaderTimeoutMs;
 
 bool blhostExistP (juce::String path)
 {

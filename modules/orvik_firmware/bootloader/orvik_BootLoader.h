@@ -7,19 +7,19 @@ namespace orvik
 inline constexpr const char* defaultBlhostPath = "resources/Assets/tools/mac/blhost";
 
 /** The tool's path; the wizard sets it when it is built. */
-extern juce::String g_blhost;
+extern juce::String& g_blhost;
 
 /** The firmware file step 5 writes; step 4 sets it. */
-extern juce::String g_filepath_of_fw;
+extern juce::String& g_filepath_of_fw;
 
 /** The device may still sit in its boot loader: set by step 2, cleared by step 5. */
-extern bool bToReset;
+extern bool& bToReset;
 
 /** Normal-mode ports of the current product, counted in steps 1 and 2. */
-extern int g_pureTarNum;
+extern int& g_pureTarNum;
 
 /** How long the tool may run before it is ended and counted as not answering. */
-extern int blhostTimeoutMs;
+extern int& blhostTimeoutMs;
 
 /** Whether the tool file exists (an empty path means the default one). */
 bool blhostExistP (juce::String path);

@@ -126,14 +126,14 @@ void MidiInputHandler::sendByte (juce::uint8 b)
     pacer.messageSent();
 }
 
-void MidiInputHandler::sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter)
+void MidiInputHandler::sendFrame (const juce::uint8 (&frame)[17], juce::uint8 parameter)
 {
     enter (Phase::frame);
-    prepareFrame (frame, parameter);
+    const auto prepared = prepareFrame (frame, parameter);
     midiOutput->sendMessageNow (startMarker());
     pacer.messageSent();
 
-    for (auto b : frame)
+    for (auto b : prepared)
         sendByte (b);
 }
 
@@ -257,9 +257,9 @@ juce::Result MidiInputHandler::transfer()
     while (position < firmwareSize)
     {
         juce::uint8 block[blockSize];
-        midiWrite[15] = blockCounter++;
-        midiWrite[16] = 0x00;
         std::memcpy (block, midiWrite, frameSize);
+        block[15] = blockCounter++;
+        block[16] = 0x00;
 
         // The last block is filled up with zeros past the image's end.
         const auto available = (size_t) juce::jmin ((juce::uint64) blockDataSize, firmwareSize - position);

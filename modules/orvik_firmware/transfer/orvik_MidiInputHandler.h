@@ -89,7 +89,7 @@ public:
 private:
     juce::Result transfer();
     void report (std::function<void()> call);
-    void sendFrame (juce::uint8 (&frame)[17], juce::uint8 parameter);
+    void sendFrame (const juce::uint8 (&frame)[17], juce::uint8 parameter);
     void sendByte (juce::uint8 b);
     bool poll (const std::atomic<bool>& flag);
 

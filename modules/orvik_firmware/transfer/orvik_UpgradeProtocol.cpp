@@ -18,11 +18,11 @@ namespace
     }
 }
 
-juce::uint8 midiTemp[3]     = { 0x9F, 0x00, 0x00 };
-juce::uint8 midiConnect[17] = ORVIK_FRAME (0x7F);
-juce::uint8 midiErase[17]   = ORVIK_FRAME (0x00);
-juce::uint8 midiWrite[17]   = ORVIK_FRAME (0x01);
-juce::uint8 midiReset[17]   = ORVIK_FRAME (0x02);
+const juce::uint8 midiTemp[3]     = { 0x9F, 0x00, 0x00 };
+const juce::uint8 midiConnect[17] = ORVIK_FRAME (0x7F);
+const juce::uint8 midiErase[17]   = ORVIK_FRAME (0x00);
+const juce::uint8 midiWrite[17]   = ORVIK_FRAME (0x01);
+const juce::uint8 midiReset[17]   = ORVIK_FRAME (0x02);
 
 #undef ORVIK_FRAME
 
@@ -40,9 +40,8 @@ const juce::uint8 erase15[200] = {
 
 juce::MidiMessage nibbleNote (juce::uint8 b)
 {
-    midiTemp[1] = (juce::uint8) ((b & 0xF0) >> 4);
-    midiTemp[2] = (juce::uint8) (b & 0x0F);
-    return juce::MidiMessage (midiTemp, 3);
+    const juce::uint8 note[3] = { midiTemp[0], (juce::uint8) ((b & 0xF0) >> 4), (juce::uint8) (b & 0x0F) };
+    return juce::MidiMessage (note, 3);
 }
 
 int CalcErase15::operator() (int pid) const
@@ -50,15 +49,18 @@ int CalcErase15::operator() (int pid) const
     return juce::isPositiveAndBelow (pid, 200) ? (int) erase15[pid] : 0x70;
 }
 
-void prepareFrame (juce::uint8 (&frame)[17], juce::uint8 parameter)
+Frame prepareFrame (const juce::uint8 (&frame)[17], juce::uint8 parameter)
 {
-    frame[15] = parameter;
+    Frame prepared;
+    std::copy (std::begin (frame), std::end (frame), prepared.begin());
+    prepared[15] = parameter;
     int sum = 0;
 
     for (int i = 0; i < 16; ++i)
-        sum += frame[i];
+        sum += prepared[(size_t) i];
 
-    frame[16] = (juce::uint8) (sum & 0xFF);
+    prepared[16] = (juce::uint8) (sum & 0xFF);
+    return prepared;
 }
 
 //==============================================================================
@@ -136,9 +138,7 @@ void leaveUpgradeModeBroadcast()
     {
         output->sendMessageNow (startMarker());
         sleep_ms (1);
-        prepareFrame (midiReset, 0x00);
-
-        for (auto b : midiReset)
+        for (auto b : prepareFrame (midiReset, 0x00))
         {
             output->sendMessageNow (nibbleNote (b));
             sleep_ms (1);

@@ -8,17 +8,19 @@ namespace orvik
 // Note On on channel 16: the high nibble as the note, the low nibble as the velocity.
 
 /** The nibble note template: 9F, high nibble, low nibble. */
-extern juce::uint8 midiTemp[3];
+extern const juce::uint8 midiTemp[3];
 
-/** One byte as a nibble note, built in midiTemp. */
+/** One byte as a nibble note, built from midiTemp. */
 juce::MidiMessage nibbleNote (juce::uint8 b);
 
-/** Command frames: ten 55s, 1D 03 00 49, command, parameter, checksum. The parameter and the
-    checksum are written in before each frame is sent, so the templates are shared state. */
-extern juce::uint8 midiConnect[17];
-extern juce::uint8 midiErase[17];
-extern juce::uint8 midiWrite[17];
-extern juce::uint8 midiReset[17];
+/** Command frame templates: ten 55s, 1D 03 00 49, command, parameter, checksum. They never
+    change: each frame sent is a copy with its parameter and checksum (prepareFrame). */
+extern const juce::uint8 midiConnect[17];
+extern const juce::uint8 midiErase[17];
+extern const juce::uint8 midiWrite[17];
+extern const juce::uint8 midiReset[17];
+
+using Frame = std::array<juce::uint8, 17>;
 
 constexpr int frameSize = 17;
 constexpr int blockDataSize = 512;
@@ -35,8 +37,8 @@ extern const juce::uint8 erase15[200];
 struct CalcErase15   { int operator() (int pid) const; };
 inline constexpr CalcErase15 calcErase15 {};
 
-/** Writes the parameter and the checksum (sum of bytes 0 to 15) into a command frame. */
-void prepareFrame (juce::uint8 (&frame)[17], juce::uint8 parameter);
+/** A command frame of a template with the parameter and the checksum (sum of bytes 0 to 15). */
+Frame prepareFrame (const juce::uint8 (&frame)[17], juce::uint8 parameter);
 
 //==============================================================================
 /** The upgrade-mode request templates: the long form and the short one. */

@@ -1,10 +1,10 @@
 namespace orvik
 {
 
-bool bForAnyOrvik = false;
-bool bResetTitle = true;
-bool protectUiQ = false;
-int _num_UpgradeSuccess = 0;
+bool& bForAnyOrvik = UpgraderState::current().forAnyOrvik;
+bool& bResetTitle = UpgraderState::current().resetTitle;
+bool& protectUiQ = UpgraderState::current().protectUi;
+int& _num_UpgradeSuccess = UpgraderState::current().successes;
 
 namespace
 {
@@ -399,8 +399,7 @@ void UpgradeSession::showAbout()
 juce::StringArray& UpgradeSession::deviceNameTools()
 {
     // The desktop's MIDI connection tools, where one is installed.
-    static juce::StringArray tools { "/usr/bin/qjackctl", "/usr/bin/aconnectgui" };
-    return tools;
+    return UpgraderState::current().deviceNameTools;
 }
 
 void UpgradeSession::explainDeviceNames()

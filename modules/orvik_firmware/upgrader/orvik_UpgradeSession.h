@@ -20,10 +20,10 @@ struct UpgradeHelpers
 };
 
 /** Module-level state of the wizard that outlives any one wizard. */
-extern bool bForAnyOrvik;
-extern bool bResetTitle;
-extern bool protectUiQ;
-extern int _num_UpgradeSuccess;
+extern bool& bForAnyOrvik;
+extern bool& bResetTitle;
+extern bool& protectUiQ;
+extern int& _num_UpgradeSuccess;
 
 
 /** What the running of an upgrade needs from the window that shows it. */

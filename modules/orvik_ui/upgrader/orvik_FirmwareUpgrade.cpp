@@ -12,7 +12,7 @@ bool FirmwareUpgrade::displayWarningAboutHUBs()
 namespace
 {
     /** The one wizard there may be, from its warning box until it has closed. */
-    bool wizardStarting = false;
+    bool& wizardStarting = UpgraderState::current().wizardStarting;
     juce::Component::SafePointer<FirmwareUpgradeComponent> liveWizard;
 }
 
