@@ -21,18 +21,19 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
 
     orvikLogo = load (BinaryData::OrvikLogo_png, BinaryData::OrvikLogo_pngSize);
     prodLogo = load (BinaryData::prod_png, BinaryData::prod_pngSize);
-    keyboards[0] = load (BinaryData::kbd3_png, BinaryData::kbd3_pngSize);
-    keyboards[1] = load (BinaryData::kbd4_png, BinaryData::kbd4_pngSize);
-    keyboards[2] = load (BinaryData::kbd5_png, BinaryData::kbd5_pngSize);
-    keyboards[3] = load (BinaryData::kbd6_png, BinaryData::kbd6_pngSize);
-    keyboards[4] = load (BinaryData::kbd8_png, BinaryData::kbd8_pngSize);
+    for (const auto& model : orvik::KeyboardModels::all())
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (juce::String (model.picture).replace (".", "_").toRawUTF8(), size);
+        keyboards.push_back (data != nullptr ? load (data, size) : juce::Image());
+    }
 
     addAndMakeVisible (*panel);
 
     addAndMakeVisible (modelSelector);
     modelSelector.addListener (this);
 
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < arrSerie.size(); ++i)
         modelSelector.addItem (arrSerie[i], i + 1);
 
     if (chosenPort().isEmpty())
@@ -167,7 +168,7 @@ CommandButton& ContentComponent::getCommand (const juce::String& text)
 //==============================================================================
 void ContentComponent::updPianoImg (int index)
 {
-    panel->getKeyboardPicture().setImage (keyboards[juce::jlimit (0, 4, index)]);
+    panel->getKeyboardPicture().setImage (keyboards[(size_t) juce::jlimit (0, (int) keyboards.size() - 1, index)]);
 }
 
 MappableButton* ContentComponent::findSelectedControl()
@@ -254,19 +255,24 @@ void ContentComponent::stabilizeControls()
 void ContentComponent::updAttrBoxesWith (MappableButton& control)
 {
     const auto description = AttributeBoxes::describe (workspace, control.getCid());
-    const struct { MapComboBox& box; CaptionIndex caption; AttributeBoxes::Which which; } boxes[] = {
-        { typeBox,    typeCaption,    AttributeBoxes::typeBox },
-        { channelBox, channelCaption, AttributeBoxes::channelBox },
-        { valueBox,   valueCaption,   AttributeBoxes::valueBox },
-        { optionBox,  optionCaption,  AttributeBoxes::optionBox },
-    };
+    const std::pair<CaptionIndex, AttributeBoxes::Which> captioned[] = {
+        { typeCaption, AttributeBoxes::typeBox }, { channelCaption, AttributeBoxes::channelBox },
+        { valueCaption, AttributeBoxes::valueBox }, { optionCaption, AttributeBoxes::optionBox } };
 
-    for (const auto& b : boxes)
-    {
-        const auto& said = description[(size_t) b.which];
-        captions[(size_t) b.caption]->setText (said.caption, juce::dontSendNotification);
-        show (b.box, said);
-    }
+    for (const auto& [caption, which] : captioned)
+        captions[(size_t) caption]->setText (description[(size_t) which].caption, juce::dontSendNotification);
+
+    for (auto* box : { &channelBox, &typeBox, &valueBox, &optionBox })
+        updWith (*box, control);
+}
+
+void ContentComponent::updWith (MapComboBox& box, MappableButton& control)
+{
+    const auto which = &box == &typeBox      ? AttributeBoxes::typeBox
+                     : &box == &channelBox   ? AttributeBoxes::channelBox
+                     : &box == &valueBox     ? AttributeBoxes::valueBox
+                                             : AttributeBoxes::optionBox;
+    show (box, AttributeBoxes::describe (workspace, control.getCid())[(size_t) which]);
 }
 
 void ContentComponent::show (MapComboBox& box, const AttributeBoxes::Box& description)
@@ -406,10 +412,10 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
     {
         const auto s = modelSelector.getSelectedId();
 
-        if (s >= 1 && s <= 5)
+        if (s >= 1 && s <= arrSerie.size())
         {
             updPianoImg (s - 1);
-            workspace.setPID ((orvik::PID_S) (133 + s - 1));
+            workspace.setPID ((orvik::PID_S) orvik::KeyboardModels::all()[(size_t) (s - 1)].pid);
         }
 
         return;
@@ -443,7 +449,7 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
             control->setMsgType (valOfSele[s - 1]);
 
         // the value names follow the message type
-        show (valueBox, AttributeBoxes::describe (workspace, id)[AttributeBoxes::valueBox]);
+        updWith (valueBox, *control);
     }
     else if (box == &channelBox)
     {

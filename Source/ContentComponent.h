@@ -53,7 +53,12 @@ public:
     /** Selects a control as a click on the picture does (boxes filled, tint moved), without
         taking the keyboard focus. */
     void selectControl (MappableButton& control);
+    /** The captions and enabling of the four boxes for a control, then each box filled (updWith). */
     void updAttrBoxesWith (MappableButton& control);
+
+    /** Fills one attribute box for a control and selects its current choice. */
+    void updWith (MapComboBox& box, MappableButton& control);
+
     /** Copies what a box offers into it: items, the numbers behind them, selection, whether
         it can be changed and the tooltip that says why not. */
     void show (MapComboBox& box, const AttributeBoxes::Box& description);
@@ -115,7 +120,8 @@ private:
 
     Zelmo& workspace;
     juce::Point<float> lastMousePosition;
-    juce::Image orvikLogo, prodLogo, keyboards[5];
+    juce::Image orvikLogo, prodLogo;
+    std::vector<juce::Image> keyboards;     // by model index
     std::array<std::unique_ptr<juce::Label>, 5> captions;
     CtModeComboBox modeBox;
     MapComboBox modelSelector, typeBox, channelBox, valueBox, optionBox;

@@ -1,8 +1,5 @@
 #include "Keyboards.h"
 
-const char* const arrSerie[5] = { "Tonvela 3S (Harmek III)", "Tonvela 4S (Harmek III)", "Tonvela 5S (Harmek III)",
-                                  "Tonvela 6S (Harmek III)", "Tonvela 8S (Harmek III)" };
-
 bool DeviceSelectHelper::validDeviceName (const juce::String& name)
 {
     // A unit in firmware-upgrade mode, the system's pass-through ports and a USB gadget's own
@@ -46,4 +43,10 @@ juce::String GetFirstDevnamByPidRange::operator() (const IsPidInRange& test) con
             return n;
 
     return {};
+}
+
+int pidOfModel (const juce::String& model)
+{
+    const auto* found = orvik::KeyboardModels::named (model);
+    return found != nullptr ? found->pid : 0;
 }

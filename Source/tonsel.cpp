@@ -588,13 +588,15 @@ public:
         or a number of no product, which the product type cannot hold) none: 0. */
     orvik::PID_S storedPid() const
     {
-        static constexpr int known[] = { orvik::PID_TONVELA_S, orvik::PID_TONVELA_3S, orvik::PID_TONVELA_4S, orvik::PID_TONVELA_5S,
-                                         orvik::PID_TONVELA_6S, orvik::PID_TONVELA_8S, orvik::PID_TONVELA_3S_HK3,
-                                         orvik::PID_TONVELA_4S_HK3, orvik::PID_TONVELA_5S_HK3, orvik::PID_TONVELA_6S_HK3,
-                                         orvik::PID_TONVELA_8S_HK3 };
+        // The keyboard models, and the S models before them whose maps the editor still reads.
+        static constexpr int earlier[] = { orvik::PID_TONVELA_S, orvik::PID_TONVELA_3S, orvik::PID_TONVELA_4S, orvik::PID_TONVELA_5S,
+                                           orvik::PID_TONVELA_6S, orvik::PID_TONVELA_8S };
         const auto stored = (int) modes[Tags::pid];
 
-        for (const auto k : known)
+        if (orvik::KeyboardModels::withPid (stored) != nullptr)
+            return (orvik::PID_S) stored;
+
+        for (const auto k : earlier)
             if (k == stored)
                 return (orvik::PID_S) k;
 

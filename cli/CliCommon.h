@@ -113,8 +113,7 @@ struct Output
     help of the command (or of the tool); the usage status. */
 Status usageError (const Output& io, const juce::String& what, const juce::String& command = {});
 
-/** The five models by their short names: "3S" is 133 ... "8S" is 137; 0 for any other text. */
-int pidOfModel (const juce::String& model);
+using ::pidOfModel;
 
 /** A mode by its number (0 to 10), its name ("User Defined"), its name in the editor's list
     ("Logic Pro (MCP)") or that name without the bracket ("Logic Pro"), letter case aside;

@@ -99,7 +99,7 @@ namespace
 
         text << "\nOptions:\n"
                 "  -p, --port PORT    a port's name, its client:port address, or a part of one port's name\n"
-                "  -m, --model MODEL  3S, 4S, 5S, 6S or 8S\n"
+                "  -m, --model MODEL  " << orvik::KeyboardModels::shortNamesText() << "\n"
                 "      --mode MODE    0 to 10 or a mode's name, such as \"Logic Pro\"\n"
                 "      --file FILE    a mapping file\n"
                 "  -j, --json         JSON output\n"
@@ -141,7 +141,8 @@ namespace
         }
         else if (previous == "--model" || previous == "-m" || previous == "--simulate")
         {
-            candidates = { "3S", "4S", "5S", "6S", "8S" };
+            for (const auto& model : orvik::KeyboardModels::all())
+                candidates.add (model.shortName);
         }
         else if (previous == "--mode" || (commandName == "export" && previous == "export"))
         {
@@ -272,7 +273,7 @@ int run (int argc, char* argv[], const Output& io)
         simulated = model->isEmpty() ? 135 : cli::pidOfModel (*model);
 
         if (simulated == 0)
-            return cli::usageError (io, "there is no model " + model->quoted() + " (--simulate takes 3S, 4S, 5S, 6S or 8S)");
+            return cli::usageError (io, "there is no model " + model->quoted() + " (--simulate takes " + orvik::KeyboardModels::shortNamesText() + ")");
     }
 
     // What the simulated keyboard does wrong, to try the failures (with --simulate).

@@ -258,20 +258,13 @@ Status usageError (const Output& io, const juce::String& what, const juce::Strin
     return usage;
 }
 
-int pidOfModel (const juce::String& model)
-{
-    const juce::StringArray models { "3S", "4S", "5S", "6S", "8S" };
-    const auto index = models.indexOf (model.trim(), true);
-    return index >= 0 ? 133 + index : 0;
-}
-
 bool modelOption (Arguments& args, const Output& io, const juce::String& command, std::optional<juce::String>& model)
 {
     model = args.option ("--model");
 
     if (model.has_value() && pidOfModel (*model) == 0)
     {
-        usageError (io, "there is no model " + model->quoted() + " (--model takes 3S, 4S, 5S, 6S or 8S)", command);
+        usageError (io, "there is no model " + model->quoted() + " (--model takes " + orvik::KeyboardModels::shortNamesText() + ")", command);
         return false;
     }
 

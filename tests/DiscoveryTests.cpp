@@ -234,3 +234,28 @@ TEST (DeviceNames, GenericPortsCountOnlyInTestModeWithoutAutomaticMode)
     ::bAuto = false;
     EXPECT_TRUE (check_device_with_step3_logic ("xx Orvik Firmware Upgrade xx"));
 }
+
+TEST (Choosers, TheDeviceChooserNamesItsProductAndTheFirmwareChooserItsDownload)
+{
+    orvik::ListChoice devices;
+    devices.entries = { "Orvik firmware upgrade", "Tonvela 5S (HK III)" };
+    devices.preselected = 1;
+    devices.shownIn = orvik::ListChoice::Chooser::device;
+    orvik::DeviceSelectComponent deviceChooser (devices);
+    EXPECT_EQ (deviceChooser.getName(), "DeviceSelectComponent");
+    EXPECT_EQ (deviceChooser.getLastSelectedDevice(), "Tonvela 5S (HK III)");
+    EXPECT_EQ ((int) deviceChooser.getSelectedProduct(), 135);
+
+    juce::ValueTree catalogue ("firmwares");
+    for (const auto* fw : { "fw/one.bin", "fw/two.bin", "fw/three.bin" })
+        catalogue.appendChild (juce::ValueTree ("firmware", { { "name", "Tonvela 5S" }, { "version", "1.0" }, { "fw", fw } }), nullptr);
+
+    orvik::FirmwareSelectComponent firmwareChooser (catalogue, 0);
+    catalogue.getChild (1).setProperty ("fw", "changed.bin", nullptr);   // the chooser keeps its own copy
+    EXPECT_EQ (firmwareChooser.getList().getNumItems(), 3);
+    EXPECT_EQ (firmwareChooser.getList().getSelectedItemIndex(), 0);
+    firmwareChooser.getList().setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (firmwareChooser.getDownloadUrl().toString (false), orvik::FirmwareServer::getBaseUrl() + "fw/two.bin");
+    firmwareChooser.getList().setSelectedItemIndex (-1, juce::sendNotificationSync);
+    EXPECT_TRUE (firmwareChooser.getDownloadUrl().isEmpty());
+}

@@ -53,6 +53,39 @@ namespace
     };
 }
 
+TEST_F (Editor, AKeyboardModelIsOneRowOfItsTable)
+{
+    // A model that is not made: one row added, and every place that knows the models has it.
+    auto& table = orvik::KeyboardModels::table();
+    const auto models = table;
+    table.push_back ({ 139, "7S", "Tonvela 7S (Harmek III)", "kbd6.png", 73 });
+    struct PutBack { std::vector<orvik::KeyboardModel>& table; const std::vector<orvik::KeyboardModel> models;
+                     ~PutBack() { table = models; } } putBack { table, models };
+
+    // The simulator presents it, the registry and the editor's port rules know it.
+    SimulatedKeyboard keyboard (service, 139);
+    EXPECT_EQ (keyboard.portName(), "Tonvela 7S (HK III)");
+    EXPECT_EQ ((int) orvik::Product::pidFromDeviceName ("TONVELA 7S VST"), 139);
+    EXPECT_EQ (orvik::Product::getName ((orvik::Product::PID) 139), "Tonvela 7S (Harmek III)");
+    EXPECT_EQ (DeviceSelectHelper::getKeyboardNames(), juce::StringArray ("Tonvela 7S (HK III)"));
+
+    // The tool's --model and --simulate take it and say so.
+    EXPECT_EQ (pidOfModel ("7s"), 139);
+    EXPECT_EQ (orvik::KeyboardModels::shortNamesText(), "3S, 4S, 5S, 6S, 8S or 7S");
+
+    // The editor lists it, picks it when it is the keyboard connected and shows its picture.
+    makeEditor();
+    EXPECT_EQ (editor->getModelSelector().getNumItems(), 6);
+    EXPECT_EQ (editor->getModelSelector().getItemText (5), "Tonvela 7S (Harmek III)");
+    EXPECT_EQ (editor->getModelSelector().getSelectedItemIndex(), 5);
+    EXPECT_EQ ((int) workspace->getPID(), 139);
+    EXPECT_TRUE (editor->getPanel().getKeyboardPicture().getImage()
+                 == juce::ImageCache::getFromMemory (BinaryData::kbd6_png, BinaryData::kbd6_pngSize));
+    editor->getModelSelector().setSelectedId (1, juce::sendNotificationSync);
+    editor->getModelSelector().setSelectedId (6, juce::sendNotificationSync);
+    EXPECT_EQ ((int) workspace->getPID(), 139);
+}
+
 TEST_F (Editor, PicksTheKeyboardAtStartAndMovesModelAndProductTogether)
 {
     SimulatedKeyboard keyboard (service, 137);

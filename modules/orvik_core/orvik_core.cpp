@@ -8,6 +8,7 @@
 
 // Every unit of the module is compiled through this file.
 #include "state/orvik_UpgraderState.cpp"
+#include "registry/orvik_Keyboards.cpp"
 #include "registry/orvik_Product.cpp"
 #include "xml/orvik_SafeXml.cpp"
 #include "xml/orvik_SafeFile.cpp"

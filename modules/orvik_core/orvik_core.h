@@ -45,6 +45,7 @@
 
 #include "state/orvik_UpgraderState.h"
 #include "registry/orvik_Pid.h"
+#include "registry/orvik_Keyboards.h"
 #include "registry/orvik_Product.h"
 #include "xml/orvik_SafeXml.h"
 #include "xml/orvik_SafeFile.h"

@@ -7,6 +7,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
+#include <orvik_core/orvik_core.h>
 
 #include <cstdio>
 
@@ -187,17 +188,18 @@ int main (int argc, char** argv)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "resources/art");
     folder.createDirectory();
 
-    const std::pair<const char*, juce::Image> pictures[] = {
-        { "kbd3.png", keyboard (25, "3S") },
-        { "kbd4.png", keyboard (37, "4S") },
-        { "kbd5.png", keyboard (49, "5S") },
-        { "kbd6.png", keyboard (61, "6S") },
-        { "kbd8.png", keyboard (88, "8S") },
+    // One picture for each keyboard model, then the panel's and the window's art.
+    std::vector<std::pair<const char*, juce::Image>> pictures;
+
+    for (const auto& model : orvik::KeyboardModels::all())
+        pictures.emplace_back (model.picture, keyboard (model.keys, model.shortName));
+
+    pictures.insert (pictures.end(), {
         { "knoNor.png", jogWheel() },
         { "monNor.png", buttonArt() },
         { "prod.png", wordMark (207, 37, "TONVELA S", "Harmek III", juce::Colour (0xff1d4e89)) },
         { "OrvikLogo.png", wordMark (175, 51, "ORVIK", {}, juce::Colour (0xffc0392b)) },
-    };
+    });
 
     for (const auto& [name, image] : pictures)
     {

@@ -30,6 +30,11 @@ struct ListChoice
     /** What each entry stands for when it is more than its text: child i for entry i. */
     juce::ValueTree details;
 
+    /** Which chooser the windows show it in: a plain list, the upgrader's device chooser or
+        its firmware chooser. */
+    enum class Chooser { list, device, firmware };
+    Chooser shownIn = Chooser::list;
+
     /** The entry shown chosen first: -1 for an empty list. */
     int shownFirst() const;
 

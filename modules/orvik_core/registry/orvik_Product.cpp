@@ -150,6 +150,10 @@ juce::String Product::getName (PID p)
         if (n.pid == (int) p)
             return n.name;
 
+    // A keyboard model the editor configures that the rows above do not list yet.
+    if (const auto* model = KeyboardModels::withPid ((int) p))
+        return model->displayName;
+
     return "Unknown";
 }
 
@@ -169,6 +173,11 @@ Product Product::pidFromDeviceName (const juce::String& deviceName)
     for (const auto& row : Registry::generalRows)
         if (Registry::matches (name, row.pattern1) || Registry::matches (name, row.pattern2))
             return Product (row.pid);
+
+    // A keyboard model the editor configures that the rows above do not list yet.
+    for (const auto& model : KeyboardModels::all())
+        if (model.isItsPort (name))
+            return Product (model.pid);
 
     return {};
 }

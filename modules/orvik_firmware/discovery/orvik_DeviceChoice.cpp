@@ -39,6 +39,7 @@ ListChoice DeviceChoice::make (int pid, const juce::String& expectedName)
 
     choice.preselected = position;
     choice.confirmAtOnce = found && ::bAuto;
+    choice.shownIn = ListChoice::Chooser::device;
 
     // The switches are read when OK is pressed, as they stand then.
     choice.accepts = [forUpgradeMode = expectedName.isNotEmpty()] (const juce::String& entry)

@@ -11,6 +11,7 @@ ListChoice FirmwareChoice::make (const juce::ValueTree& catalogue)
 
     choice.preselected = juce::jmax (0, FirmwareVersion::newestIn (catalogue));
     choice.confirmAtOnce = ::bAuto && ! ::g_manualSelectQ;
+    choice.shownIn = ListChoice::Chooser::firmware;
     return choice;
 }
 

@@ -61,8 +61,9 @@ SimulatedKeyboard::~SimulatedKeyboard()
 
 juce::String SimulatedKeyboard::modelName (int pid)
 {
-    const char* const models[] = { "3S", "4S", "5S", "6S", "8S" };
-    return "Tonvela " + juce::String (models[juce::jlimit (0, 4, pid - 133)]) + " (HK III)";
+    // A product that is not a keyboard model is presented as the first model.
+    const auto* model = orvik::KeyboardModels::withPid (pid);
+    return (model != nullptr ? *model : orvik::KeyboardModels::all().front()).portName();
 }
 
 juce::String SimulatedKeyboard::portName (int n) const

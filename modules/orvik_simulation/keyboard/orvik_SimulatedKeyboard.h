@@ -58,7 +58,7 @@ public:
 
     static constexpr const char* upgradePortName = "Orvik firmware upgrade";
 
-    /** On the virtual MIDI service. pid 133 to 137 picks the model; with numbered ports the
+    /** On the virtual MIDI service. a keyboard model's pid picks the model; with numbered ports the
         names end in " Port 1" and so on. */
     SimulatedKeyboard (orvik::VirtualMidiService& service, int pid = 135, int numberedPorts = 0);
 

@@ -95,4 +95,46 @@ ListChooserComponent::ListChooserComponent (const ListChoice& c)
         confirmButton.triggerClick();
 }
 
+//==============================================================================
+DeviceSelectComponent::DeviceSelectComponent (const ListChoice& deviceChoice)
+    : ListChooserComponent (deviceChoice)
+{
+    setName ("DeviceSelectComponent");
+}
+
+juce::String DeviceSelectComponent::getLastSelectedDevice() const
+{
+    return choice.textOf (list.getSelectedItemIndex());
+}
+
+Product DeviceSelectComponent::getSelectedProduct() const
+{
+    return Product::pidFromDeviceName (getLastSelectedDevice());
+}
+
+//==============================================================================
+namespace
+{
+    ListChoice shownFrom (ListChoice choice, int preselectIndex)
+    {
+        choice.preselected = preselectIndex;
+        return choice;
+    }
+}
+
+FirmwareSelectComponent::FirmwareSelectComponent (const juce::ValueTree& catalogue, int preselectIndex)
+    : ListChooserComponent (shownFrom (FirmwareChoice::make (catalogue), preselectIndex))
+{
+}
+
+FirmwareSelectComponent::FirmwareSelectComponent (const ListChoice& firmwareChoice)
+    : ListChooserComponent (firmwareChoice)
+{
+}
+
+juce::URL FirmwareSelectComponent::getDownloadUrl() const
+{
+    return firmwareDownloadUrl (choice.details, list.getSelectedItemIndex());
+}
+
 } // namespace orvik

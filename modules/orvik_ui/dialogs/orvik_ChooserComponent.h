@@ -58,12 +58,42 @@ class ListChooserComponent : public ChooserComponent
 public:
     explicit ListChooserComponent (const ListChoice& choice);
 
+protected:
+    const ListChoice choice;
+
 private:
     bool acceptChoice() override                { return choice.mayConfirm (list.getSelectedItemIndex()); }
 
-    const ListChoice choice;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListChooserComponent)
+};
+
+/** The upgrader's device chooser: a DeviceChoice shown for the user (the device to upgrade in
+    step 1, the unit in upgrade mode in step 3). Its name is "DeviceSelectComponent". */
+class DeviceSelectComponent : public ListChooserComponent
+{
+public:
+    explicit DeviceSelectComponent (const ListChoice& deviceChoice);
+
+    /** The port the list shows chosen; empty when it shows none. */
+    juce::String getLastSelectedDevice() const;
+
+    /** The product that port's name stands for. */
+    Product getSelectedProduct() const;
+};
+
+/** The upgrader's firmware chooser: the catalogue's versions (FirmwareChoice), the newest
+    shown first. */
+class FirmwareSelectComponent : public ListChooserComponent
+{
+public:
+    /** The catalogue's entries with the one at preselectIndex shown chosen (the chooser keeps
+        its own copy of the catalogue). */
+    FirmwareSelectComponent (const juce::ValueTree& catalogue, int preselectIndex);
+    explicit FirmwareSelectComponent (const ListChoice& firmwareChoice);
+
+    /** Where the chosen image is downloaded from: the firmware server's address and the
+        entry's "fw"; an empty address when nothing is chosen. */
+    juce::URL getDownloadUrl() const;
 };
 
 } // namespace orvik

@@ -200,12 +200,19 @@ int WindowDialogs::runModal (juce::Component& content, const juce::String& title
 
 std::optional<int> WindowDialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
 {
-    ListChooserComponent chooser (choice);
+    std::unique_ptr<ListChooserComponent> chooser;
 
-    if (runModal (chooser, title, centreAround, true, {}) <= 0)
+    switch (choice.shownIn)
+    {
+        case ListChoice::Chooser::device:     chooser = std::make_unique<DeviceSelectComponent> (choice); break;
+        case ListChoice::Chooser::firmware:   chooser = std::make_unique<FirmwareSelectComponent> (choice); break;
+        case ListChoice::Chooser::list:       chooser = std::make_unique<ListChooserComponent> (choice); break;
+    }
+
+    if (runModal (*chooser, title, centreAround, true, {}) <= 0)
         return std::nullopt;
 
-    return chooser.getList().getSelectedItemIndex();
+    return chooser->getList().getSelectedItemIndex();
 }
 
 namespace

@@ -1,0 +1,65 @@
+namespace orvik
+{
+
+std::vector<KeyboardModel>& KeyboardModels::table()
+{
+    static std::vector<KeyboardModel> models {
+        { 133, "3S", "Tonvela 3S (Harmek III)", "kbd3.png", 25 },
+        { 134, "4S", "Tonvela 4S (Harmek III)", "kbd4.png", 37 },
+        { 135, "5S", "Tonvela 5S (Harmek III)", "kbd5.png", 49 },
+        { 136, "6S", "Tonvela 6S (Harmek III)", "kbd6.png", 61 },
+        { 137, "8S", "Tonvela 8S (Harmek III)", "kbd8.png", 88 },
+    };
+
+    return models;
+}
+
+juce::String KeyboardModel::portName() const
+{
+    return "Tonvela " + juce::String (shortName) + " (HK III)";
+}
+
+bool KeyboardModel::isItsPort (const juce::String& name) const
+{
+    const auto model = juce::String (shortName).toLowerCase();
+    return name.matchesWildcard ("*tonvela?" + model + "?vst*", true)
+        || name.matchesWildcard ("*tonvela?" + model + "?(hk?iii)*", true);
+}
+
+const KeyboardModel* KeyboardModels::withPid (int pid)
+{
+    for (const auto& model : all())
+        if (model.pid == pid)
+            return &model;
+
+    return nullptr;
+}
+
+const KeyboardModel* KeyboardModels::named (const juce::String& shortName)
+{
+    for (const auto& model : all())
+        if (shortName.trim().equalsIgnoreCase (model.shortName))
+            return &model;
+
+    return nullptr;
+}
+
+int KeyboardModels::indexOf (int pid)
+{
+    const auto* model = withPid (pid);
+    return model != nullptr ? (int) (model - all().data()) : -1;
+}
+
+juce::String KeyboardModels::shortNamesText()
+{
+    juce::StringArray names;
+
+    for (const auto& model : all())
+        names.add (model.shortName);
+
+    const auto last = names[names.size() - 1];
+    names.remove (names.size() - 1);
+    return names.isEmpty() ? last : names.joinIntoString (", ") + " or " + last;
+}
+
+} // namespace orvik

@@ -1,0 +1,47 @@
+#pragma once
+
+namespace orvik
+{
+
+/** A keyboard model the editor configures. A new model is one row of the table in
+    orvik_Keyboards.cpp (and its picture, drawn by tools/artgen): the editor's list and
+    pictures, the tool's --model, the simulator, the registry's names and port patterns all
+    read the table. */
+struct KeyboardModel
+{
+    int pid;                    ///< its product identifier
+    const char* shortName;      ///< "5S": what --model takes, the middle of its port names
+    const char* displayName;    ///< "Tonvela 5S (Harmek III)": the editor's list and the registry's name
+    const char* picture;        ///< its picture on the panel, an embedded file ("kbd5.png")
+    int keys;                   ///< the keys its picture shows
+
+    /** Its port's name in normal operation: "Tonvela 5S (HK III)". */
+    juce::String portName() const;
+
+    /** Whether a port name (in lower case, trimmed) is one of its ports: "tonvela 5s vst" or
+        "tonvela 5s (hk iii)", any one character between the words. */
+    bool isItsPort (const juce::String& lowerCaseName) const;
+};
+
+struct KeyboardModels
+{
+    /** The models in the order the editor lists them: model index 0, 1 ... */
+    static const std::vector<KeyboardModel>& all()      { return table(); }
+
+    /** The table itself. */
+    static std::vector<KeyboardModel>& table();
+
+    /** The model with this product identifier, or null. */
+    static const KeyboardModel* withPid (int pid);
+
+    /** The model with this short name ("5s" too), or null. */
+    static const KeyboardModel* named (const juce::String& shortName);
+
+    /** The model's index in the list, or -1. */
+    static int indexOf (int pid);
+
+    /** The short names as a sentence says them: "3S, 4S, 5S, 6S or 8S". */
+    static juce::String shortNamesText();
+};
+
+} // namespace orvik
