@@ -39,26 +39,28 @@ Dialogs::Answerer* Dialogs::currentAnswerer() noexcept      { return answerer; }
 void Dialogs::setPresenter (Presenter* p) noexcept          { presenter = p; }
 int Dialogs::answersAwaited() noexcept                      { return awaited; }
 
+namespace
+{
+    void deliverMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool waitForIt)
+    {
+        if (answerer != nullptr)
+            answerer->answerMessage (kind, title, text, false);
+        else if (presenter != nullptr)
+            presenter->showMessage (kind, title, text, waitForIt);
+        else
+            writeUnshown (title, text);
+    }
+}
+
 void Dialogs::showMessage (Kind kind, const juce::String& title, const juce::String& text)
 {
     const AwaitingAnswer waiting;
-
-    if (answerer != nullptr)
-        answerer->answerMessage (kind, title, text, false);
-    else if (presenter != nullptr)
-        presenter->showMessage (kind, title, text, true);
-    else
-        writeUnshown (title, text);
+    deliverMessage (kind, title, text, true);
 }
 
 void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce::String& text)
 {
-    if (answerer != nullptr)
-        answerer->answerMessage (kind, title, text, false);
-    else if (presenter != nullptr)
-        presenter->showMessage (kind, title, text, false);
-    else
-        writeUnshown (title, text);
+    deliverMessage (kind, title, text, false);
 }
 
 bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,

@@ -238,6 +238,23 @@ private:
     /** Without the server: offers the newest kept image (automatic mode takes it). */
     enum class KeptImage { written, declined, cancelled };
     KeptImage useKeptImage (bool forTool);
+
+    /** What a stage of step 4 ends in: the image is loaded, a file is to be picked by hand,
+        the step ends here (cancelled, refused, up to date, a failure already said), or a
+        download failed (what the stage does then is its own). */
+    enum class Obtained { image, needFile, ended, failed };
+    Obtained obtainImage();
+    Obtained takeGivenImage();
+    Obtained obtainFromCatalogue (bool& unreachable);
+    Obtained obtainForTool();
+    Obtained downloadChosen (bool forTool, juce::String& failure);
+    Obtained pickImageByHand (bool serverUnreachable);
+    juce::Result fetchCatalogue();
+    void imageLoaded();
+
+    /** What the offer of the kept image leads to: written, the image; declined, what is done
+        instead; cancelled, the end of the step. */
+    static Obtained fromKept (KeptImage kept, Obtained otherwise);
     juce::String keptImageNote;     // what the headings of a run writing a kept image add
     juce::String imageVersion;      // the version of the image the run writes, where known
     void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }

@@ -355,288 +355,263 @@ void UpgradeSession::step4()
     imageVersion = {};
     const UpgradeHelpers::ScopedFlag guard (recursionCheck);
 
+    if (obtainImage() == Obtained::image && ! bEsc && ::bAuto)
+        chainTo (5);
+}
+
+/*  Where step 4's image comes from: one decision, then the stages it leads to.
+
+    | the run has                    | product          | online | first stage          | on "need a file"  |
+    |--------------------------------|------------------|--------|----------------------|-------------------|
+    | an image given (the tool)      | MIDI             | any    | takeGivenImage       | -                 |
+    | nothing                        | MIDI             | yes    | obtainFromCatalogue  | pickImageByHand   |
+    | nothing                        | boot-loader tool | yes    | obtainForTool        | pickImageByHand   |
+    | nothing                        | any              | no     | -                    | pickImageByHand   |
+
+    Each stage ends in one outcome: the image is loaded, a file is to be picked by hand, or the
+    step ends here (cancelled, refused, up to date, or a failure already said). */
+UpgradeSession::Obtained UpgradeSession::obtainImage()
+{
     if (givenImage.has_value() && ! blhostQ)
-    {
-        fwFile = givenImage->origin;
-        imageVersion = versionInName (fwFile.getFileNameWithoutExtension());
-        midiHandler->openProgram (givenImage->bytes, givenImage->origin);
-        updateProgress (3);
-        enableStartAndEnter (false);
+        return takeGivenImage();
 
-        if (! bEsc && ::bAuto)
-            chainTo (5);
-
-        return;
-    }
-
-    bool error = false, needFile = false, needVersionDialog = false, stop = false, unreachable = false;
     ::g_manualSelectQ = false;
-    juce::String text = "OK";
-    bool obtained = false;
+    bool unreachable = false;
+    const auto first = ! online ? Obtained::needFile
+                     : blhostQ ? obtainForTool()
+                               : obtainFromCatalogue (unreachable);
 
-    auto fetchCatalogue = [this]
+    return first == Obtained::needFile ? pickImageByHand (unreachable) : first;
+}
+
+UpgradeSession::Obtained UpgradeSession::takeGivenImage()
+{
+    fwFile = givenImage->origin;
+    imageVersion = versionInName (fwFile.getFileNameWithoutExtension());
+    midiHandler->openProgram (givenImage->bytes, givenImage->origin);
+    imageLoaded();
+    return Obtained::image;
+}
+
+void UpgradeSession::imageLoaded()
+{
+    updateProgress (3);
+    enableStartAndEnter (false);
+}
+
+juce::Result UpgradeSession::fetchCatalogue()
+{
+    // Filled on the worker thread and handed over once it has finished.
+    juce::ValueTree fetched ("firmwares");
+    const auto asking = pid;
+    const auto enabled = buttonEnabled;
+
+    protectUI (true);
+    const auto result = whileMessageLoopRuns ([&fetched, asking] { return Product::fetchAvailableFirmwares (asking, fetched); });
+    protectUI (false);
+    buttonEnabled = enabled;
+    view.showSessionState();
+
+    catalogue = fetched;
+    return result;
+}
+
+UpgradeSession::Obtained UpgradeSession::fromKept (KeptImage kept, Obtained otherwise)
+{
+    switch (kept)
     {
-        // Filled on the worker thread and handed over once it has finished.
-        juce::ValueTree fetched ("firmwares");
-        const auto asking = pid;
-        const auto enabled = buttonEnabled;
-
-        protectUI (true);
-        const auto result = whileMessageLoopRuns ([&fetched, asking] { return Product::fetchAvailableFirmwares (asking, fetched); });
-        protectUI (false);
-        buttonEnabled = enabled;
-        view.showSessionState();
-
-        catalogue = fetched;
-        return result;
-    };
-
-    /** What the offer of the kept image leaves: written, it is the image; declined, what is set
-        instead (an error, or a file to choose); false when the step is to end (cancelled). */
-    auto takeKept = [&obtained] (KeptImage kept, bool& otherwise)
-    {
-        if (kept == KeptImage::cancelled)
-            return false;
-
-        (kept == KeptImage::written ? obtained : otherwise) = true;
-        return true;
-    };
-
-    /** The version dialog and the download; false when the step is to end. */
-    auto chooseAndDownload = [this, &obtained, &needFile, &error, &text] (bool keepFile) -> bool
-    {
-        // The newest is offered first, wherever the catalogue lists it; automatic mode takes it.
-        const auto choice = FirmwareChoice::make (catalogue);
-        const auto chosen = Dialogs::choose (choice, "Firmware Version", view.dialogParent());
-
-        if (! chosen.has_value())
-            return false;
-
-        juce::TemporaryFile temp (".bin");
-        const auto target = keepFile ? juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin")
-                                     : temp.getFile();
-        fwFile = target;
-        const auto url = firmwareDownloadUrl (choice.details, *chosen);
-        const auto version = choice.details.getChild (*chosen)["version"].toString();
-        imageVersion = version;
-        protectUI (true);
-
-        auto result = juce::Result::fail ("no attempt");
-
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            result = whileMessageLoopRuns ([&url, &target] { return Network::downloadToFile (url, target); });
-
-            if (result.wasOk() || catalogue.getNumChildren() > 0)
-                break;
-
-            for (int i = 0; i < 6; ++i)
-                sleep_ms (50);
-        }
-
-        protectUI (false);
-        updateProgress (2);
-
-        juce::MemoryBlock downloaded;
-
-        if (result.wasOk() && ! target.loadFileAsData (downloaded))
-            result = juce::Result::fail ("Could not read " + target.getFullPathName());
-
-        // A download the keyboard would not take is neither written nor kept: a kept copy is
-        // never replaced by it.
-        juce::String refusal;
-
-        if (result.wasOk() && ! keepFile)
-        {
-            result = FirmwareImage::checkSize ((juce::int64) downloaded.getSize(), "The downloaded firmware " + url.getFileName().quoted());
-            refusal = result.getErrorMessage();
-        }
-
-        if (result.wasOk())
-        {
-            // Kept for the times the server cannot be reached; not keeping it never stops the upgrade.
-            FirmwareCache::keepImage (pid, url.getFileName(), version, downloaded);
-
-            if (keepFile)
-            {
-                g_filepath_of_fw = target.getFullPathName();
-                downloadedForTool = target;
-            }
-            else
-                midiHandler->openProgram (downloaded, target);
-
-            updateProgress (3);
-            enableStartAndEnter (false);
-            obtained = true;
-        }
-        else if (catalogue.getNumChildren() > 0)
-        {
-            error = true;
-            text = refusal.isNotEmpty() ? refusal : juce::String ("Could not download firmware file");
-        }
-        else
-        {
-            needFile = true;
-        }
-
-        return true;
-    };
-
-    // The way out of a step that ends with the unit in upgrade mode and nothing to write.
-    const auto stillInUpgradeMode = [this]
-    {
-        if (! blhostQ)
-            setHeading ("The keyboard is still in firmware upgrade mode: click \"" + UpgradeHelpers::buttonNameForStep (3, online)
-                        + "\" to choose a firmware file, then \"Upgrade\"; or unplug the keyboard to leave upgrade mode.");
-    };
-
-    if (! blhostQ)
-    {
-        if (online)
-        {
-            const auto fetched = fetchCatalogue();
-
-            if (catalogue.getNumChildren() == 0)
-            {
-                unreachable = Product::serverWasUnreachable (fetched);
-                const auto kept = unreachable ? useKeptImage (false) : KeptImage::declined;
-
-                if (! takeKept (kept, error))
-                    return;
-            }
-            else if (fetched.failed())
-            {
-                Dialogs::showMessageAsync (Dialogs::Kind::plain, "Firmware Upgrade", fetched.getErrorMessage());
-                return;
-            }
-
-            if (! error && ! obtained)
-            {
-                if (! chooseAndDownload (false))
-                    return;
-
-                if (error)
-                {
-                    // A failed download never leads to writing a stale image or none.
-                    showWarning ("Firmware Download", text);
-                    return;
-                }
-            }
-        }
-        else
-        {
-            needFile = true;
-        }
+        case KeptImage::written:     return Obtained::image;
+        case KeptImage::cancelled:   return Obtained::ended;
+        case KeptImage::declined:    break;
     }
-    else if (! online)
+
+    return otherwise;
+}
+
+UpgradeSession::Obtained UpgradeSession::obtainFromCatalogue (bool& unreachable)
+{
+    const auto fetched = fetchCatalogue();
+
+    if (catalogue.getNumChildren() == 0)
     {
-        // Offline, the tool's file is picked by hand as it is for the MIDI products.
-        needFile = true;
+        // Without the server the image kept from an earlier download is offered; otherwise a
+        // file is picked by hand.
+        unreachable = Product::serverWasUnreachable (fetched);
+        return fromKept (unreachable ? useKeptImage (false) : KeptImage::declined, Obtained::needFile);
+    }
+
+    if (fetched.failed())
+    {
+        Dialogs::showMessageAsync (Dialogs::Kind::plain, "Firmware Upgrade", fetched.getErrorMessage());
+        return Obtained::ended;
+    }
+
+    juce::String failure;
+    const auto downloaded = downloadChosen (false, failure);
+
+    // A failed download never leads to writing a stale image or none.
+    if (downloaded == Obtained::failed)
+    {
+        showWarning ("Firmware Download", failure);
+        return Obtained::ended;
+    }
+
+    return downloaded;
+}
+
+UpgradeSession::Obtained UpgradeSession::obtainForTool()
+{
+    const auto fetched = fetchCatalogue();
+
+    if (fetched.getErrorMessage().containsIgnoreCase ("unavailable"))
+        return fromKept (useKeptImage (true), Obtained::needFile);
+
+    if (catalogue.getNumChildren() == 0)
+        return Obtained::needFile;
+
+    // The unit's version, from its name, against the newest the catalogue lists.
+    const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
+
+    if (FirmwareVersion::compare (selectedDevice, newest["version"].toString()) >= 0)
+    {
+        showInfo ("Firmware Upgrade", "Your device is up-to-date.");
+        return Obtained::ended;
+    }
+
+    juce::String failure;
+    const auto downloaded = downloadChosen (true, failure);
+    return downloaded == Obtained::failed ? Obtained::needFile : downloaded;
+}
+
+UpgradeSession::Obtained UpgradeSession::downloadChosen (bool forTool, juce::String& failure)
+{
+    // The newest is offered first, wherever the catalogue lists it; automatic mode takes it.
+    const auto choice = FirmwareChoice::make (catalogue);
+    const auto chosen = Dialogs::choose (choice, "Firmware Version", view.dialogParent());
+
+    if (! chosen.has_value())
+        return Obtained::ended;
+
+    juce::TemporaryFile temp (".bin");
+    const auto target = forTool ? juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin")
+                                : temp.getFile();
+    fwFile = target;
+    const auto url = firmwareDownloadUrl (choice.details, *chosen);
+    const auto version = choice.details.getChild (*chosen)["version"].toString();
+    imageVersion = version;
+    protectUI (true);
+
+    auto result = juce::Result::fail ("no attempt");
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        result = whileMessageLoopRuns ([&url, &target] { return Network::downloadToFile (url, target); });
+
+        if (result.wasOk() || catalogue.getNumChildren() > 0)
+            break;
+
+        for (int i = 0; i < 6; ++i)
+            sleep_ms (50);
+    }
+
+    protectUI (false);
+    updateProgress (2);
+
+    juce::MemoryBlock downloaded;
+
+    if (result.wasOk() && ! target.loadFileAsData (downloaded))
+        result = juce::Result::fail ("Could not read " + target.getFullPathName());
+
+    // A download the keyboard would not take is neither written nor kept: a kept copy is
+    // never replaced by it.
+    juce::String refusal;
+
+    if (result.wasOk() && ! forTool)
+    {
+        result = FirmwareImage::checkSize ((juce::int64) downloaded.getSize(), "The downloaded firmware " + url.getFileName().quoted());
+        refusal = result.getErrorMessage();
+    }
+
+    if (result.failed())
+    {
+        if (catalogue.getNumChildren() == 0)
+            return Obtained::needFile;
+
+        failure = refusal.isNotEmpty() ? refusal : juce::String ("Could not download firmware file");
+        return Obtained::failed;
+    }
+
+    // Kept for the times the server cannot be reached; not keeping it never stops the upgrade.
+    FirmwareCache::keepImage (pid, url.getFileName(), version, downloaded);
+
+    if (forTool)
+    {
+        g_filepath_of_fw = target.getFullPathName();
+        downloadedForTool = target;
     }
     else
     {
-        const auto fetched = fetchCatalogue();
-
-        if (fetched.getErrorMessage().containsIgnoreCase ("unavailable"))
-        {
-            if (! takeKept (useKeptImage (true), needFile))
-                return;
-        }
-        else if (catalogue.getNumChildren() > 0)
-        {
-            // The unit's version, from its name, against the newest the catalogue lists.
-            const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
-
-            if (FirmwareVersion::compare (selectedDevice, newest["version"].toString()) < 0)
-            {
-                needVersionDialog = true;
-            }
-            else
-            {
-                showInfo ("Firmware Upgrade", "Your device is up-to-date.");
-                return;
-            }
-        }
-        else
-        {
-            error = true;
-            text = fetched.getErrorMessage();
-        }
-
-        if (needVersionDialog && ! chooseAndDownload (true))
-            return;
+        midiHandler->openProgram (downloaded, target);
     }
 
-    if (error)
+    imageLoaded();
+    return Obtained::image;
+}
+
+UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable)
+{
+    // Why a file is asked for, when it is not the user's own choice.
+    if (serverUnreachable && ! FirmwareCache::newestImage (pid).has_value())
+        setHeading ("The firmware server cannot be reached and no firmware has been kept from an earlier download: "
+                    "choose a firmware file.");
+
+    // A file that has gone since (a download's temporary copy) is no place to start from.
+    const auto start = fwFile.exists() ? fwFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", start, "*.bin");
+
+    if (chosen == juce::File())
     {
-        needFile = true;
-        error = false;
+        // The way out of a step that ends with the unit in upgrade mode and nothing to write.
+        if (! blhostQ)
+            setHeading ("The keyboard is still in firmware upgrade mode: click \"" + UpgradeHelpers::buttonNameForStep (3, online)
+                        + "\" to choose a firmware file, then \"Upgrade\"; or unplug the keyboard to leave upgrade mode.");
+
+        return Obtained::ended;
     }
 
-    if (needFile && ! obtained)
+    if (! isValidFmwName (chosen.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) midiHandler->get_pid()))
     {
-        // Why a file is asked for, when it is not the user's own choice.
-        if (unreachable && ! FirmwareCache::newestImage (pid).has_value())
-            setHeading ("The firmware server cannot be reached and no firmware has been kept from an earlier download: "
-                        "choose a firmware file.");
+        // The next chooser starts in the refused file's folder, not on its name.
+        const auto text = notMatchingFirmwareText (chosen.getFileName(), (unsigned int) midiHandler->get_pid());
+        fwFile = chosen.getParentDirectory();
 
-        // A file that has gone since (a download's temporary copy) is no place to start from.
-        const auto start = fwFile.exists() ? fwFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-        const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", start, "*.bin");
+        if (! blhostQ)
+            showWarning ("Load File", text);
+        else if (! ::bSerial)
+            showWarning ("Firmware Upgrade", text);
 
-        if (chosen == juce::File())
-        {
-            error = true;
-            stop = true;
-            stillInUpgradeMode();
-        }
-        else
-        {
-            const auto name = chosen.getFileNameWithoutExtension().toLowerCase().trim();
-
-            if (! isValidFmwName (name, (unsigned int) midiHandler->get_pid()))
-            {
-                // The next chooser starts in the refused file's folder, not on its name.
-                error = true;
-                text = notMatchingFirmwareText (chosen.getFileName(), (unsigned int) midiHandler->get_pid());
-                fwFile = chosen.getParentDirectory();
-
-                if (! blhostQ)
-                    showWarning ("Load File", text);
-                else if (! ::bSerial)
-                    showWarning ("Firmware Upgrade", text);
-            }
-            else
-            {
-                fwFile = chosen;
-                imageVersion = versionInName (chosen.getFileNameWithoutExtension());
-                juce::MemoryBlock bytes;
-                const auto read = blhostQ ? juce::Result::ok() : FirmwareImage::read (chosen, bytes);
-
-                if (read.failed())
-                {
-                    // Refused before any byte goes to the keyboard, saying which check failed.
-                    error = true;
-                    fwFile = chosen.getParentDirectory();
-                    text = read.getErrorMessage();
-                    showWarning ("Load File", text);
-                }
-                else
-                {
-                    if (blhostQ)
-                        g_filepath_of_fw = chosen.getFullPathName();
-                    else
-                        midiHandler->openProgram (bytes, chosen);
-
-                    updateProgress (3);
-                    enableStartAndEnter (false);
-                }
-            }
-        }
+        return Obtained::ended;
     }
 
-    if (! error && ! stop && ! bEsc && ::bAuto)
-        chainTo (5);
+    fwFile = chosen;
+    imageVersion = versionInName (chosen.getFileNameWithoutExtension());
+    juce::MemoryBlock bytes;
+
+    if (const auto read = blhostQ ? juce::Result::ok() : FirmwareImage::read (chosen, bytes); read.failed())
+    {
+        // Refused before any byte goes to the keyboard, saying which check failed.
+        fwFile = chosen.getParentDirectory();
+        showWarning ("Load File", read.getErrorMessage());
+        return Obtained::ended;
+    }
+
+    if (blhostQ)
+        g_filepath_of_fw = chosen.getFullPathName();
+    else
+        midiHandler->openProgram (bytes, chosen);
+
+    imageLoaded();
+    return Obtained::image;
 }
 
 UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
