@@ -223,6 +223,17 @@ private:
     void chainTo (int step);
     void enableStart (bool enable);
 
+    /** Step 1's search: an error, or a device the boot-loader search picked (and its
+        product), or neither (the chooser is shown). */
+    struct FoundDevices { juce::String error, chosenDevice; int product; };
+    FoundDevices findDevices();
+
+    /** What the chosen device leads to: the product to go on with, or the error to report
+        (and whether the user is asked to let a unit leave upgrade mode). */
+    struct DeviceVerdict { int goOnWith; juce::String error; bool askToLeave; };
+    DeviceVerdict judgeChosenDevice();
+    void reportDevice (const DeviceVerdict& verdict);
+
     void step1();
     void step2();
     void step3();

@@ -22,52 +22,7 @@ void UpgradeSession::step1()
     updateProgress (-1);
     protectUI (true);
 
-    juce::String error;
-    bool chooserNeeded = true, askToLeave = false;
-    int chosenPid = pid;
-
-    if (blhostQ)
-    {
-        const auto found = BootLoaderSteps::step1 (pid, [this] (const juce::String& t) { SetTitle (t, false); });
-        error = found.error;
-
-        if (error.isEmpty() && found.chosenDevice.isNotEmpty())
-        {
-            selectedDevice = found.chosenDevice;
-            chosenPid = found.product;
-            chooserNeeded = false;
-        }
-    }
-    else if (const auto problem = MidiPorts::serviceProblem())
-    {
-        // Nothing can be listed at all: waiting for a keyboard would only hide the cause.
-        error = problem.describe ({});
-    }
-    else
-    {
-        const auto passes = ::bAuto ? 4 : 3;
-        int poll = 0;
-
-        for (int pass = 0; pass < passes; ++pass)
-        {
-            bool done = false;
-
-            for (int i = 0; i < 5; ++i)
-            {
-                if (! DeviceHelpers::getIapDeviceNames (false, ! bTest_fwug).isEmpty() || bEsc || MidiInputHandler::wasStopRequested())
-                {
-                    done = true;
-                    break;
-                }
-
-                sleep_ms (1000);
-                SetTitle (juce::String::formatted ("(%d)", ++poll) + " No Orvik keyboard found yet: check its USB cable and power", false);
-            }
-
-            if (done)
-                break;
-        }
-    }
+    const auto found = findDevices();
 
     if (bResetTitle)
         SetTitle ({}, false);
@@ -75,107 +30,134 @@ void UpgradeSession::step1()
     protectUI (false);
     updateProgress (-1);
 
-    if (error.isEmpty())
+    if (found.error.isNotEmpty())
     {
-        if (chooserNeeded)
-        {
-            const auto choice = DeviceChoice::make (pid, {});
-            const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
-
-            if (! chosen.has_value())
-            {
-                SetTitle ({}, false);
-                updateProgress (-1);
-                return;
-            }
-
-            selectedDevice = choice.textOf (*chosen);
-
-            // OK on an empty list: there is nothing to name, only what to check.
-            if (selectedDevice.trim().isEmpty())
-            {
-                showInfo ("Firmware Upgrade", noKeyboard);
-                return;
-            }
-
-            setPidAndProd ((int) Product::pidFromDeviceName (selectedDevice));
-            blhostQ = blhostP (pid);
-
-            const auto goOnPid = bForAnyOrvik ? pidBefore : pidAtOpen;
-
-            if (product.isUnknown() && selectedDevice.containsIgnoreCase (upgradeMarker))
-            {
-                if (bTest_fwug)
-                {
-                    if (numberForDevice (upgradeMarker, true) < 2)
-                        goonStep1 (goOnPid);
-                    else
-                        error = onlyOne;
-                }
-                else
-                {
-                    error = leaveQuestion;
-                    askToLeave = true;
-                }
-            }
-            else if (product.isUnknown() && matchesTestPattern (selectedDevice))
-            {
-                if (bTest_fwug)
-                    goonStep1 (goOnPid);
-                else
-                    error = notUpgradable;
-            }
-            else if (product.isUnknown())
-            {
-                error = notUpgradable;
-            }
-            else if (numberForDevice (upgradeMarker, true) > 0)
-            {
-                error = leaveQuestion;
-                askToLeave = true;
-            }
-            else if (bForAnyOrvik)
-            {
-                if (numberForDevice (selectedDevice, true) < 2)
-                    goonStep1 (pid);
-                else
-                    error = onlyOne;
-            }
-            else if ((int) product == pidAtOpen)
-            {
-                if (numberForDevice (selectedDevice, true) < 2)
-                    goonStep1 (pidAtOpen);
-                else
-                    error = onlyOne;
-            }
-            else
-            {
-                error = "The current Vask cannot upgrade for this device.";
-            }
-        }
-        else
-        {
-            goonStep1 (chosenPid);
-        }
+        reportDevice ({ -1, found.error, false });
+        return;
     }
 
-    if (error.isEmpty())
-        return;
-
-    if (askToLeave)
+    if (found.chosenDevice.isNotEmpty())
     {
-        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrade", error, "Yes", "No", view.dialogParent());
+        selectedDevice = found.chosenDevice;
+        goonStep1 (found.product);
+        return;
+    }
+
+    const auto choice = DeviceChoice::make (pid, {});
+    const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
+
+    if (! chosen.has_value())
+    {
+        SetTitle ({}, false);
+        updateProgress (-1);
+        return;
+    }
+
+    selectedDevice = choice.textOf (*chosen);
+
+    // OK on an empty list: there is nothing to name, only what to check.
+    if (selectedDevice.trim().isEmpty())
+    {
+        showInfo ("Firmware Upgrade", noKeyboard);
+        return;
+    }
+
+    setPidAndProd ((int) Product::pidFromDeviceName (selectedDevice));
+    blhostQ = blhostP (pid);
+
+    const auto verdict = judgeChosenDevice();
+
+    if (verdict.error.isEmpty())
+        goonStep1 (verdict.goOnWith);
+    else
+        reportDevice (verdict);
+}
+
+UpgradeSession::FoundDevices UpgradeSession::findDevices()
+{
+    if (blhostQ)
+    {
+        const auto found = BootLoaderSteps::step1 (pid, [this] (const juce::String& t) { SetTitle (t, false); });
+        return { found.error, found.error.isEmpty() ? found.chosenDevice : juce::String(), found.product };
+    }
+
+    // Nothing can be listed at all: waiting for a keyboard would only hide the cause.
+    if (const auto problem = MidiPorts::serviceProblem())
+        return { problem.describe ({}), {}, pid };
+
+    // Up to 15 seconds (20 in automatic mode) for a keyboard to come, counted in the title.
+    const auto seconds = (::bAuto ? 4 : 3) * 5;
+
+    for (int poll = 0; poll < seconds; ++poll)
+    {
+        if (! DeviceHelpers::getIapDeviceNames (false, ! bTest_fwug).isEmpty() || bEsc || MidiInputHandler::wasStopRequested())
+            break;
+
+        sleep_ms (1000);
+        SetTitle (juce::String::formatted ("(%d)", poll + 1) + " No Orvik keyboard found yet: check its USB cable and power", false);
+    }
+
+    return { {}, {}, pid };
+}
+
+/*  What the device chosen in step 1 leads to, in order:
+
+    | the chosen port                                  | test mode | goes on with               | otherwise            |
+    |--------------------------------------------------|-----------|----------------------------|----------------------|
+    | no product, a unit in upgrade mode               | on        | the product (one unit only)| only one             |
+    |                                                  | off       | -                          | ask to leave         |
+    | no product, a test pattern                       | on        | the product                | not upgradable       |
+    | no product                                       | any       | -                          | not upgradable       |
+    | a product while a unit is in upgrade mode        | any       | -                          | ask to leave         |
+    | any Orvik product ("O")                          | any       | it (one port only)         | only one             |
+    | the product the wizard was opened for            | any       | it (one port only)         | only one             |
+    | another product                                  | any       | -                          | this Vask cannot     |
+*/
+UpgradeSession::DeviceVerdict UpgradeSession::judgeChosenDevice()
+{
+    const auto goOnPid = bForAnyOrvik ? pidBefore : pidAtOpen;
+    const auto onlyOneOf = [] (const juce::String& port, int goOnWith) -> DeviceVerdict
+    {
+        return numberForDevice (port, true) < 2 ? DeviceVerdict { goOnWith, {}, false } : DeviceVerdict { -1, onlyOne, false };
+    };
+
+    if (product.isUnknown() && selectedDevice.containsIgnoreCase (upgradeMarker))
+        return bTest_fwug ? onlyOneOf (upgradeMarker, goOnPid) : DeviceVerdict { -1, leaveQuestion, true };
+
+    if (product.isUnknown() && matchesTestPattern (selectedDevice))
+        return bTest_fwug ? DeviceVerdict { goOnPid, {}, false } : DeviceVerdict { -1, notUpgradable, false };
+
+    if (product.isUnknown())
+        return { -1, notUpgradable, false };
+
+    if (numberForDevice (upgradeMarker, true) > 0)
+        return { -1, leaveQuestion, true };
+
+    if (bForAnyOrvik)
+        return onlyOneOf (selectedDevice, pid);
+
+    if ((int) product == pidAtOpen)
+        return onlyOneOf (selectedDevice, pidAtOpen);
+
+    return { -1, "The current Vask cannot upgrade for this device.", false };
+}
+
+void UpgradeSession::reportDevice (const DeviceVerdict& verdict)
+{
+    if (verdict.askToLeave)
+    {
+        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrade", verdict.error, "Yes", "No", view.dialogParent());
 
         if (leave && ! resetAllFwug0())
             showWarning ("Firmware Upgrade", "It looks like your device is still in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
     }
-    else if (error == notUpgradable)
+    else if (verdict.error == notUpgradable)
     {
-        showInfo ("Firmware Upgrade", "\"" + selectedDevice + "\"\n" + error);
+        showInfo ("Firmware Upgrade", "\"" + selectedDevice + "\"\n" + verdict.error);
     }
     else
     {
-        showWarning ("Firmware Upgrade", error);
+        showWarning ("Firmware Upgrade", verdict.error);
     }
 }
 
