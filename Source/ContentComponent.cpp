@@ -24,7 +24,7 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     for (const auto& model : orvik::KeyboardModels::all())
     {
         int size = 0;
-        const auto* data = BinaryData::getNamedResource (juce::String (model.picture).replace (".", "_").toRawUTF8(), size);
+        const auto* data = BinaryData::getNamedResource (model.picture, size);
         keyboards.push_back (data != nullptr ? load (data, size) : juce::Image());
     }
 

@@ -58,7 +58,7 @@ TEST_F (Editor, AKeyboardModelIsOneRowOfItsTable)
     // A model that is not made: one row added, and every place that knows the models has it.
     auto& table = orvik::KeyboardModels::table();
     const auto models = table;
-    table.push_back ({ 139, "7S", "Tonvela 7S (Harmek III)", "kbd6.png", 73 });
+    table.push_back ({ 139, "7S", "Tonvela 7S (Harmek III)", "kbd6_png", 73 });
     struct PutBack { std::vector<orvik::KeyboardModel>& table; const std::vector<orvik::KeyboardModel> models;
                      ~PutBack() { table = models; } } putBack { table, models };
 

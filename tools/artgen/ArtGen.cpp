@@ -189,10 +189,10 @@ int main (int argc, char** argv)
     folder.createDirectory();
 
     // One picture for each keyboard model, then the panel's and the window's art.
-    std::vector<std::pair<const char*, juce::Image>> pictures;
+    std::vector<std::pair<juce::String, juce::Image>> pictures;
 
     for (const auto& model : orvik::KeyboardModels::all())
-        pictures.emplace_back (model.picture, keyboard (model.keys, model.shortName));
+        pictures.emplace_back (model.pictureFile(), keyboard (model.keys, model.shortName));
 
     pictures.insert (pictures.end(), {
         { "knoNor.png", jogWheel() },
@@ -205,7 +205,7 @@ int main (int argc, char** argv)
     {
         if (! save (image, folder.getChildFile (name)))
         {
-            std::fprintf (stderr, "could not write %s\n", name);
+            std::fprintf (stderr, "could not write %s\n", name.toRawUTF8());
             return 1;
         }
     }

@@ -4,14 +4,20 @@ namespace orvik
 std::vector<KeyboardModel>& KeyboardModels::table()
 {
     static std::vector<KeyboardModel> models {
-        { 133, "3S", "Tonvela 3S (Harmek III)", "kbd3.png", 25 },
-        { 134, "4S", "Tonvela 4S (Harmek III)", "kbd4.png", 37 },
-        { 135, "5S", "Tonvela 5S (Harmek III)", "kbd5.png", 49 },
-        { 136, "6S", "Tonvela 6S (Harmek III)", "kbd6.png", 61 },
-        { 137, "8S", "Tonvela 8S (Harmek III)", "kbd8.png", 88 },
+        { 133, "3S", "Tonvela 3S (Harmek III)", "kbd3_png", 25 },
+        { 134, "4S", "Tonvela 4S (Harmek III)", "kbd4_png", 37 },
+        { 135, "5S", "Tonvela 5S (Harmek III)", "kbd5_png", 49 },
+        { 136, "6S", "Tonvela 6S (Harmek III)", "kbd6_png", 61 },
+        { 137, "8S", "Tonvela 8S (Harmek III)", "kbd8_png", 88 },
     };
 
     return models;
+}
+
+juce::String KeyboardModel::pictureFile() const
+{
+    return juce::String (picture).upToLastOccurrenceOf ("_", false, false) + "."
+         + juce::String (picture).fromLastOccurrenceOf ("_", false, false);
 }
 
 juce::String KeyboardModel::portName() const

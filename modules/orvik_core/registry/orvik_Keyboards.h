@@ -12,8 +12,11 @@ struct KeyboardModel
     int pid;                    ///< its product identifier
     const char* shortName;      ///< "5S": what --model takes, the middle of its port names
     const char* displayName;    ///< "Tonvela 5S (Harmek III)": the editor's list and the registry's name
-    const char* picture;        ///< its picture on the panel, an embedded file ("kbd5.png")
+    const char* picture;        ///< its picture on the panel: the embedded resource (kbd5_png)
     int keys;                   ///< the keys its picture shows
+
+    /** The file its picture is drawn into and embedded from: "kbd5.png" for kbd5_png. */
+    juce::String pictureFile() const;
 
     /** Its port's name in normal operation: "Tonvela 5S (HK III)". */
     juce::String portName() const;
