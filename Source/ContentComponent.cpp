@@ -262,17 +262,22 @@ void ContentComponent::updAttrBoxesWith (MappableButton& control)
     for (const auto& [caption, which] : captioned)
         captions[(size_t) caption]->setText (description[(size_t) which].caption, juce::dontSendNotification);
 
+    // One description fills all four boxes, in the order updWith fills them.
     for (auto* box : { &channelBox, &typeBox, &valueBox, &optionBox })
-        updWith (*box, control);
+        show (*box, description[(size_t) whichBox (*box)]);
+}
+
+AttributeBoxes::Which ContentComponent::whichBox (const MapComboBox& box) const
+{
+    return &box == &typeBox      ? AttributeBoxes::typeBox
+         : &box == &channelBox   ? AttributeBoxes::channelBox
+         : &box == &valueBox     ? AttributeBoxes::valueBox
+                                 : AttributeBoxes::optionBox;
 }
 
 void ContentComponent::updWith (MapComboBox& box, MappableButton& control)
 {
-    const auto which = &box == &typeBox      ? AttributeBoxes::typeBox
-                     : &box == &channelBox   ? AttributeBoxes::channelBox
-                     : &box == &valueBox     ? AttributeBoxes::valueBox
-                                             : AttributeBoxes::optionBox;
-    show (box, AttributeBoxes::describe (workspace, control.getCid())[(size_t) which]);
+    show (box, AttributeBoxes::describe (workspace, control.getCid())[(size_t) whichBox (box)]);
 }
 
 void ContentComponent::show (MapComboBox& box, const AttributeBoxes::Box& description)

@@ -58,6 +58,7 @@ public:
 
     /** Fills one attribute box for a control and selects its current choice. */
     void updWith (MapComboBox& box, MappableButton& control);
+    AttributeBoxes::Which whichBox (const MapComboBox& box) const;
 
     /** Copies what a box offers into it: items, the numbers behind them, selection, whether
         it can be changed and the tooltip that says why not. */
