@@ -5,23 +5,6 @@
 //==============================================================================
 namespace
 {
-    const juce::StringArray& modeSlugs()
-    {
-        static const juce::StringArray slugs { "Nuendo", "Cubase", "Logic", "Samplitude", "Ableton Live",
-                                               "Pro Tools", "User Defined", "Reaper", "Studio One",
-                                               "Reason", "Bitwig" };
-        return slugs;
-    }
-
-    const juce::StringArray& modeNames()
-    {
-        static const juce::StringArray names { "Nuendo (MCP)", "Cubase (MCP)", "Logic Pro (MCP)",
-                                               "Samplitude (MCP)", "Ableton Live (MCP)", "Pro Tools (HUI)",
-                                               "User Defined (MCP)", "Reaper (MCP)", "Studio One (MCP)",
-                                               "Reason (MCP)", "Bitwig (MCP)" };
-        return names;
-    }
-
     const char* const kindSlugs[] { "piano", "pedal-and-wheel", "button", "jog-wheel", "fader" };
     const char* const typeSlugs[] { "note", "cc", "program", "pitch" };
 
@@ -35,33 +18,39 @@ namespace
 CtMode::CtMode (const juce::String& text)
 {
     const auto t = text.trim();
+    type = cubase;
 
-    if (t == modeSlugs()[cubase])
-    {
-        type = cubase;
+    if (t == slugForType (cubase))
         return;
-    }
 
-    for (int i = 0; i < numModes; ++i)
+    for (int i = 0; i < count(); ++i)
     {
-        if (i != cubase && t == modeSlugs()[i])
+        if (t == slugForType (i))
         {
             type = i;
             return;
         }
     }
-
-    type = cubase;
 }
+
+int CtMode::count() noexcept                { return (int) modeTable().size(); }
 
 juce::String CtMode::slugForType (int t)
 {
-    return juce::isPositiveAndBelow (t, numModes) ? modeSlugs()[t] : juce::String();
+    const auto* row = modeRowOf (t);
+    return row != nullptr ? juce::String (row->slug) : juce::String();
 }
 
 juce::String CtMode::nameForType (int t)
 {
-    return juce::isPositiveAndBelow (t, numModes) ? modeNames()[t] : juce::String();
+    const auto* row = modeRowOf (t);
+    return row != nullptr ? juce::String (row->name) : juce::String();
+}
+
+int CtMode::getProtocol() const noexcept
+{
+    const auto* row = modeRowOf (type);
+    return row != nullptr ? row->protocol : 0;
 }
 
 CtKind::CtKind (const juce::String& text)
@@ -212,21 +201,12 @@ juce::uint8 (&nd)[176]       = processTables.nd;
 
 const juce::uint8* LiveTables::rowsOf (int mode) const noexcept
 {
-    switch (mode)
-    {
-        case 0:  return nd;
-        case 1:  return cb;
-        case 2:  return lg;
-        case 3:  return sp;
-        case 4:  return lv;
-        case 5:  return nd;
-        case 6:  return ud;
-        case 7:  return rp;
-        case 8:  return so;
-        case 9:  return rs;
-        case 10: return bw;
-        default: return cb;
-    }
+    const auto* row = modeRowOf (mode);
+
+    if (row == nullptr)
+        return cb;
+
+    return row->liveRows != nullptr ? this->*(row->liveRows) : row->factoryRows;
 }
 
 void LiveTables::writeFactory() noexcept
@@ -554,6 +534,71 @@ char pitch[128][40] {};
 
 const char (*const NCPP[4])[40] = { noteTable.e, ccTable.e, prog, pitch };
 
+//==============================================================================
+std::vector<ModeRow>& modeTable()
+{
+    // Nuendo and Pro Tools share the live table nd, and Pro Tools names its values by the
+    // HUI controls; User Defined's rows are the ones the transfer sends.
+    static std::vector<ModeRow> table {
+        { "Nuendo",       "Nuendo (MCP)",       0, false, cubaseTable.e,      &LiveTables::nd, nullptr },
+        { "Cubase",       "Cubase (MCP)",       0, false, cubaseTable.e,      &LiveTables::cb, nullptr },
+        { "Logic",        "Logic Pro (MCP)",    0, false, logicTable.e,       nullptr, lg },
+        { "Samplitude",   "Samplitude (MCP)",   0, false, samplitudeTable.e,  nullptr, sp },
+        { "Ableton Live", "Ableton Live (MCP)", 0, false, abletonLiveTable.e, nullptr, lv },
+        { "Pro Tools",    "Pro Tools (HUI)",    1, false, huiTable.e,         &LiveTables::nd, nullptr },
+        { "User Defined", "User Defined (MCP)", 0, true,  cubaseTable.e,      &LiveTables::ud, nullptr },
+        { "Reaper",       "Reaper (MCP)",       0, false, reaperTable.e,      nullptr, rp },
+        { "Studio One",   "Studio One (MCP)",   0, false, studioOneTable.e,   nullptr, so },
+        { "Reason",       "Reason (MCP)",       0, false, reasonTable.e,      nullptr, rs },
+        { "Bitwig",       "Bitwig (MCP)",       0, false, bitwigTable.e,      nullptr, bw }
+    };
+
+    return table;
+}
+
+const ModeRow* modeRowOf (int mode) noexcept
+{
+    const auto& table = modeTable();
+    return juce::isPositiveAndBelow (mode, (int) table.size()) ? &table[(size_t) mode] : nullptr;
+}
+
+int modeOf (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty())
+    {
+        const auto number = trimmed.getIntValue();
+        return juce::isPositiveAndBelow (number, CtMode::count()) ? number : -1;
+    }
+
+    for (int m = 0; m < CtMode::count(); ++m)
+    {
+        const auto name = CtMode::nameForType (m);
+
+        if (trimmed.equalsIgnoreCase (CtMode::slugForType (m)) || trimmed.equalsIgnoreCase (name)
+            || trimmed.equalsIgnoreCase (name.upToFirstOccurrenceOf (" (", false, false)))
+            return m;
+    }
+
+    return -1;
+}
+
+juce::String modeNumbers()
+{
+    return "0 to " + juce::String (CtMode::count() - 1);
+}
+
+juce::StringArray modeNames()
+{
+    juce::StringArray names;
+
+    for (int m = 0; m < CtMode::count(); ++m)
+        names.add (CtMode::nameForType (m).upToFirstOccurrenceOf (" (", false, false));
+
+    return names;
+}
+
 void initValueNameTables()
 {
     for (int i = 0; i < 128; ++i)
@@ -641,7 +686,7 @@ int Defa::getMsgType (int mode, int id)
     if (controlIsPedalOrWheel (id))
         return pedalRow (id)[0] & 0x0F;
 
-    if (mode == CtMode::proTools)
+    if (CtMode (mode).isHUI())
         return 11;
 
     return modeRow (mode, id)[0] & 0x0F;
@@ -655,7 +700,7 @@ int Defa::getChan (int mode, int id)
     if (controlIsPedalOrWheel (id))
         return (pedalRow (id)[1] & 0x0F) + 1;
 
-    if (mode == CtMode::proTools)
+    if (CtMode (mode).isHUI())
         return 1;
 
     return (modeRow (mode, id)[1] & 0x0F) + 1;
@@ -663,7 +708,7 @@ int Defa::getChan (int mode, int id)
 
 int Defa::getValue (int mode, int kind, int sel)
 {
-    if (mode == CtMode::proTools)
+    if (CtMode (mode).isHUI())
         return getValueHUI (mode, kind, sel);
 
     return (kind >= CtKind::button && kind <= CtKind::fader) ? getButtonValue (mode, sel) : 0;
@@ -693,7 +738,7 @@ int Defa::factoryValue (int mode, int id)
     if (kind == CtKind::pedalAndWheel)
         return pedalRow (id)[2];
 
-    if (mode == CtMode::proTools)
+    if (CtMode (mode).isHUI())
         return (kind == CtKind::button && validCid (id)) ? aids[id - 1] : 0;
 
     // Control 23 is on the panel and is loaded into its own row in User Defined, so it
@@ -723,7 +768,7 @@ int Defa::getCwValue (int mode, int id)
 //==============================================================================
 int Defa::nSelsInFunc (int mode, int kind)
 {
-    if (mode == CtMode::proTools)
+    if (CtMode (mode).isHUI())
         return kind == CtKind::button ? 50 : 0;
 
     return 128;
@@ -789,23 +834,13 @@ const char* Defa::getNameHUI (int mode, int kind, int sel)
 
 const char* Defa::getButtonName (int mode, int sel)
 {
-    switch (mode)
-    {
-        case 2:  return entryOf (logicNotes, sel);
-        case 3:  return entryOf (samplitudeNotes, sel);
-        case 4:  return entryOf (abletonLiveNotes, sel);
-        case 5:  return entryOf (protoolsControlNames, sel);
-        case 7:  return entryOf (reaperNotes, sel);
-        case 8:  return entryOf (studioOneNotes, sel);
-        case 9:  return entryOf (reasonNotes, sel);
-        case 10: return entryOf (bitwigNotes, sel);
-        default: return entryOf (cubaseNotes, sel);
-    }
+    const auto* row = modeRowOf (mode);
+    return row != nullptr && juce::isPositiveAndBelow (sel, 128) ? row->notes[sel] : entryOf (cubaseNotes, sel);
 }
 
 const char* Defa::getName (int mode, int kind, int sel)
 {
-    if (mode == CtMode::proTools)
+    if (CtMode (mode).isHUI())
         return getNameHUI (mode, kind, sel);
 
     return (kind >= CtKind::button && kind <= CtKind::fader) ? getButtonName (mode, sel) : "";
@@ -813,7 +848,7 @@ const char* Defa::getName (int mode, int kind, int sel)
 
 const char* Defa::getName3 (int mode, int kind, int sel, int code)
 {
-    if (mode == CtMode::proTools)
+    if (CtMode (mode).isHUI())
         return getNameHUI (mode, kind, sel);
 
     if (kind < CtKind::button || kind > CtKind::fader)

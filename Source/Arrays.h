@@ -24,8 +24,11 @@ protected:
     int type = 0;
 };
 
+struct LiveTables;
+
 //==============================================================================
-/** One of the eleven control modes: a workstation and the protocol it speaks. */
+/** One of the control modes: a workstation and the protocol it speaks. Which modes exist is
+    the table of modes (modeTable()); the identifiers below name its first eleven rows. */
 class CtMode : public Enumerated<CtMode>
 {
 public:
@@ -44,8 +47,6 @@ public:
         bitwig
     };
 
-    static constexpr int numModes = 11;
-
     CtMode() : Enumerated (cubase) {}
     CtMode (const int& t) : Enumerated (t) {}
     CtMode (const ID& t) : Enumerated ((int) t) {}
@@ -53,17 +54,51 @@ public:
     /** Trims the text and compares it exactly with the slugs, Cubase's first; no match gives Cubase. */
     explicit CtMode (const juce::String& text);
 
+    /** How many modes the table lists; the identifiers are 0 to count() - 1. */
+    static int count() noexcept;
+
     juce::String getName() const        { return nameForType (type); }
     static juce::String slugForType (int);
     static juce::String nameForType (int);
 
-    int getProtocol() const noexcept    { return type == proTools ? 1 : 0; }
+    /** 0 for MCP, 1 for HUI (its row's); MCP for an identifier the table does not list. */
+    int getProtocol() const noexcept;
     bool isMack() const noexcept        { return getProtocol() == 0; }
     bool isHUI() const noexcept         { return getProtocol() == 1; }
 
     /** The mode number that the transfer's start message carries. */
     int getIndex() const noexcept       { return (type + 1) & 0xFF; }
 };
+
+/** One row of the table of modes: everything that differs from one mode to another. */
+struct ModeRow
+{
+    const char* slug;                   ///< its name in mapping files and the settings
+    const char* name;                   ///< its name in the editor's list, with the protocol
+    int protocol;                       ///< 0 MCP, 1 HUI
+    bool userEdited;                    ///< its button, jog-wheel and fader rows are the user's
+    const char (*notes)[40];            ///< the 128 names of the values its buttons send
+    juce::uint8 (LiveTables::*liveRows)[176];   ///< the live table holding its rows, or none
+    const juce::uint8* factoryRows;     ///< its fixed rows, when it has no live table
+};
+
+/** The modes in identifier order. Adding a mode is adding its row (and its tables); tests may
+    add a row and take it away again. */
+std::vector<ModeRow>& modeTable();
+
+/** The row of a mode identifier; nullptr outside the table. */
+const ModeRow* modeRowOf (int mode) noexcept;
+
+/** A mode by its number (0 to the last row of the table), its slug ("User Defined"), its name
+    in the editor's list ("Logic Pro (MCP)") or that name without the bracket ("Logic Pro"),
+    letter case aside; -1 for none. What the tool's --mode and export take. */
+int modeOf (const juce::String& text);
+
+/** The mode numbers as the tool's help and messages say them: "0 to 10". */
+juce::String modeNumbers();
+
+/** Each mode's name in the editor's list without its bracket ("Logic Pro"), in table order. */
+juce::StringArray modeNames();
 
 //==============================================================================
 /** The kind of a physical control. */
@@ -157,10 +192,14 @@ struct MappCid2Ind
 inline constexpr MappCid2Ind mappCid2Ind {};
 inline constexpr MappCid2Ind mappCid2Aid {};
 
-/** True for mode 6, the one whose button, jog-wheel and fader rows the user edits. */
+/** True for the mode whose button, jog-wheel and fader rows the user edits (User Defined). */
 struct IsUsdf
 {
-    bool operator() (int mode) const noexcept   { return mode == CtMode::userDefined; }
+    bool operator() (int mode) const noexcept
+    {
+        const auto* row = modeRowOf (mode);
+        return row != nullptr && row->userEdited;
+    }
 };
 
 inline constexpr IsUsdf isUsdf {};
@@ -215,7 +254,7 @@ struct LiveTables
     juce::uint8* userDefinedRow (int id) noexcept           { return ud + mappCid2Ind (id) * rowSize; }
 
     /** The table holding a mode's rows (live for the modes whose rows are written, factory for
-        the others); Cubase's for identifiers outside 0 to 10. */
+        the others); Cubase's for identifiers outside the table of modes. */
     const juce::uint8* rowsOf (int mode) const noexcept;
 
     /** A control's row in the table of a mode. */

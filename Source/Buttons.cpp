@@ -11,7 +11,14 @@ namespace
     }
 }
 
-const int modIdForSel[11] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+int ModIdForSel::operator[] (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, size()) ? index : (int) CtMode::cubase;
+}
+
+int ModIdForSel::size() const noexcept     { return CtMode::count(); }
+
+const ModIdForSel modIdForSel {};
 
 //==============================================================================
 MappableButton::MappableButton (const juce::String& name, Zelmo& w)
@@ -151,7 +158,7 @@ int MapComboBox::getMappedValue() const
 //==============================================================================
 CtModeComboBox::CtModeComboBox()
 {
-    for (int i = 0; i < CtMode::numModes; ++i)
+    for (int i = 0; i < CtMode::count(); ++i)
     {
         const auto name = CtMode::nameForType (i);
 
@@ -163,5 +170,5 @@ CtModeComboBox::CtModeComboBox()
 CtMode CtModeComboBox::getSelectedMode() const
 {
     const auto index = getSelectedItemIndex();
-    return juce::isPositiveAndBelow (index, 11) ? CtMode (modIdForSel[index]) : CtMode (CtMode::cubase);
+    return juce::isPositiveAndBelow (index, modIdForSel.size()) ? CtMode (modIdForSel[index]) : CtMode (CtMode::cubase);
 }

@@ -77,8 +77,15 @@ public:
     CtMode getSelectedMode() const;
 };
 
-/** Mode identifier for each item index of the mode list. */
-extern const int modIdForSel[11];
+/** Mode identifier for each item index of the mode list: one item per row of the table of
+    modes, in its order (the identity); Cubase's outside it. */
+struct ModIdForSel
+{
+    int operator[] (int index) const noexcept;
+    int size() const noexcept;
+};
+
+extern const ModIdForSel modIdForSel;
 
 //==============================================================================
 /** The editor's command buttons. */

@@ -316,7 +316,7 @@ public:
         // MCP modes leaves them.
         live.writeFactory();
 
-        for (int i = 0; i < CtMode::numModes; ++i)
+        for (int i = 0; i < CtMode::count(); ++i)
             modes.appendChild (createDefaultMapFor (CtMode (i)), nullptr);
 
         setCurrentMode (CtMode (CtMode::cubase));
@@ -331,7 +331,7 @@ public:
             writeFactoryTables();
             std::vector<juce::ValueTree> maps;
 
-            for (int i = 0; i < CtMode::numModes; ++i)
+            for (int i = 0; i < CtMode::count(); ++i)
                 maps.push_back (CtMap (CtMode (i)).getState());
 
             return maps;

@@ -115,10 +115,12 @@ Status usageError (const Output& io, const juce::String& what, const juce::Strin
 
 using ::pidOfModel;
 
-/** A mode by its number (0 to 10), its name ("User Defined"), its name in the editor's list
-    ("Logic Pro (MCP)") or that name without the bracket ("Logic Pro"), letter case aside;
-    -1 for none. */
-int modeOf (const juce::String& text);
+using ::modeOf;
+using ::modeNumbers;
+using ::modeNames;
+
+/** Says that the text names no mode, and what does. */
+juce::String noSuchMode (const juce::String& text);
 
 /** The keyboard a command works with: its port and its product number. */
 struct Target

@@ -23,7 +23,8 @@ namespace
     };
 
     /** One command of the tool: its name, the options it takes, its line in the tool's help,
-        its own help, and what it does. Help, dispatch and completion all read this table. */
+        its own help (where MODE_NUMBERS stands for the mode numbers of the table of modes),
+        and what it does. Help, dispatch and completion all read this table. */
     struct Command
     {
         const char* name;
@@ -48,7 +49,7 @@ namespace
               "  --model, else from the port's name. The editor's settings are not touched.\n",
               [] (Arguments& a, const Output& io, Context& c) { return cli::send (a, io, c.simulation); } },
             { "export", {}, "export MODE FILE", "write a mode's factory map as a mapping file",
-              "  Writes the factory map of a mode (0 to 10 or its name) as a mapping file; - writes it\n"
+              "  Writes the factory map of a mode (MODE_NUMBERS or its name) as a mapping file; - writes it\n"
               "  to standard output.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::exportMap (a, io); } },
             { "show", {}, "show FILE", "print a mapping file as the editor shows it",
@@ -100,7 +101,7 @@ namespace
         text << "\nOptions:\n"
                 "  -p, --port PORT    a port's name, its client:port address, or a part of one port's name\n"
                 "  -m, --model MODEL  " << orvik::KeyboardModels::shortNamesText() << "\n"
-                "      --mode MODE    0 to 10 or a mode's name, such as \"Logic Pro\"\n"
+                "      --mode MODE    " << cli::modeNumbers() << " or a mode's name, such as \"Logic Pro\"\n"
                 "      --file FILE    a mapping file\n"
                 "  -j, --json         JSON output\n"
                 "  -y, --yes          write without asking\n"
@@ -146,8 +147,7 @@ namespace
         }
         else if (previous == "--mode" || (commandName == "export" && previous == "export"))
         {
-            for (int m = 0; m < 11; ++m)
-                candidates.add (CtMode::nameForType (m).upToFirstOccurrenceOf (" (", false, false));
+            candidates.addArray (cli::modeNames());
         }
         else if (previous == "--file" || previous == "--firmware-url")
         {
@@ -296,7 +296,7 @@ int run (int argc, char* argv[], const Output& io)
         if (commandName.isEmpty())
             io.out << toolHelp();
         else if (command != nullptr)
-            io.out << "tonsel-cli " << command->synopsis << "\n" << command->help;
+            io.out << "tonsel-cli " << command->synopsis << "\n" << juce::String (command->help).replace ("MODE_NUMBERS", cli::modeNumbers());
         else
             return cli::usageError (io, "unknown command " + commandName.quoted());
 

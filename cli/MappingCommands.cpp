@@ -440,26 +440,9 @@ namespace
     }
 }
 
-int modeOf (const juce::String& text)
+juce::String noSuchMode (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-
-    if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty())
-    {
-        const auto number = trimmed.getIntValue();
-        return juce::isPositiveAndBelow (number, 11) ? number : -1;
-    }
-
-    for (int m = 0; m < 11; ++m)
-    {
-        const auto name = CtMode::nameForType (m);
-
-        if (trimmed.equalsIgnoreCase (CtMode::slugForType (m)) || trimmed.equalsIgnoreCase (name)
-            || trimmed.equalsIgnoreCase (name.upToFirstOccurrenceOf (" (", false, false)))
-            return m;
-    }
-
-    return -1;
+    return "there is no mode " + text.quoted() + " (the modes are " + modeNumbers() + " or their names, such as \"Logic Pro\")";
 }
 
 //==============================================================================
@@ -572,7 +555,7 @@ Status exportMap (Arguments& args, const Output& io)
     const auto mode = modeOf (modeText);
 
     if (mode < 0)
-        return usageError (io, "there is no mode " + modeText.quoted() + " (the modes are 0 to 10 or their names, such as \"Logic Pro\")", "export");
+        return usageError (io, noSuchMode (modeText), "export");
 
     auto& workspace = toolWorkspace();
     workspace.setCtMode (CtMode (mode));

@@ -81,7 +81,7 @@ Status monitor (Arguments& args, const Output& io)
         return usageError (io, wrong, "monitor");
 
     if (modeText.has_value() && mode < 0)
-        return usageError (io, "there is no mode " + modeText->quoted() + " (the modes are 0 to 10 or their names, such as \"Logic Pro\")", "monitor");
+        return usageError (io, noSuchMode (*modeText), "monitor");
 
     if (modeText.has_value() && file.has_value())
         return usageError (io, "give --mode or --file, not both", "monitor");

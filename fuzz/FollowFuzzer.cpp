@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // The first byte chooses the mode, the second the control selected before.
-    workspace.setCtMode (CtMode (data[0] % CtMode::numModes));
+    workspace.setCtMode (CtMode (data[0] % CtMode::count()));
     selected = data[1] % (numControlIds + 1);
 
     for (const auto& m : fuzz::messagesFrom (data + 2, size - 2))

@@ -72,7 +72,7 @@ namespace
         {
             Zelmo workspace;
 
-            for (int mode = 0; mode < CtMode::numModes; ++mode)
+            for (int mode = 0; mode < CtMode::count(); ++mode)
             {
                 workspace.setCtMode (CtMode (mode));
                 const auto file = fuzz::scratchFile ("seed.xml");
@@ -236,7 +236,7 @@ namespace
         for (const auto& m : played)
             arrivals.push_back ({ m, 0.0 });
 
-        for (int mode = 0; mode < CtMode::numModes; ++mode)
+        for (int mode = 0; mode < CtMode::count(); ++mode)
         {
             auto seed = framed (arrivals);
             const juce::uint8 header[2] = { (juce::uint8) mode, 0 };

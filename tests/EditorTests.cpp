@@ -86,6 +86,49 @@ TEST_F (Editor, AKeyboardModelIsOneRowOfItsTable)
     EXPECT_EQ ((int) workspace->getPID(), 139);
 }
 
+TEST_F (Editor, AModeIsOneRowOfItsTable)
+{
+    // A twelfth mode: one row (with Logic's names and rows), and every place that knows the
+    // modes has it.
+    auto& table = modeTable();
+    const auto modes = table;
+    table.push_back ({ "Cakewalk", "Cakewalk (MCP)", 0, false, logicNotes, nullptr, lg });
+    struct PutBack { std::vector<ModeRow>& table; const std::vector<ModeRow> modes;
+                     ~PutBack() { table = modes; } } putBack { table, modes };
+
+    // The vocabulary and the tool's --mode and export take it by number, slug and name.
+    EXPECT_EQ (CtMode::count(), 12);
+    EXPECT_EQ ((int) CtMode ("Cakewalk"), 11);
+    EXPECT_EQ (CtMode (11).getSlug(), "Cakewalk");
+    for (const auto* text : { "11", "cakewalk", "Cakewalk (MCP)" })
+        EXPECT_EQ (modeOf (text), 11) << text;
+    EXPECT_EQ (modeOf ("12"), -1);
+    EXPECT_EQ (modeNumbers(), "0 to 11");
+    EXPECT_EQ (modeNames()[11], "Cakewalk");
+
+    // The editor lists it; chosen, its map shows Logic's names and is sent with mode number 12,
+    // which the simulated keyboard takes and plays back.
+    // A workspace made now builds its factory map.
+    SimulatedKeyboard keyboard (service, 136);
+    ownWorkspace = std::make_unique<Zelmo>();
+    ownWorkspace->neverSaveSettings();
+    workspace = ownWorkspace.get();
+    makeEditor();
+    EXPECT_EQ (editor->getModeBox().getNumItems(), 12);
+    EXPECT_EQ (editor->getModeBox().getItemText (11), "12) Cakewalk (MCP)");
+    EXPECT_EQ (workspace->getModes().getNumChildren(), 12);
+    editor->getModeBox().setSelectedItemIndex (11, juce::sendNotificationSync);
+    EXPECT_EQ ((int) workspace->getCurrentCtMode(), 11);
+    EXPECT_STREQ (Defa::getName (11, CtKind::button, 0x5B), logicNotes[0x5B]);
+
+    workspace->setCurrentOutputDevice (keyboard.portName());
+    ASSERT_TRUE (workspace->sendCurrentMapping().wasOk());
+    ASSERT_EQ (keyboard.getMappings().size(), 1u);
+    EXPECT_EQ (keyboard.getMappings().back().mode, 12);
+    EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations().joinIntoString ("\n");
+    EXPECT_TRUE (keyboard.play (1).has_value());
+}
+
 TEST_F (Editor, PicksTheKeyboardAtStartAndMovesModelAndProductTogether)
 {
     SimulatedKeyboard keyboard (service, 137);
@@ -642,7 +685,7 @@ TEST_F (Editor, NoTextIsCutOff)
             cut.addIfNotAlreadyThere (where + ": " + t);
     };
 
-    for (int mode = 0; mode < CtMode::numModes; ++mode)
+    for (int mode = 0; mode < CtMode::count(); ++mode)
     {
         setMode (mode);
 

@@ -9,7 +9,8 @@
     name:               Orvik simulation
     description:        An in-process MIDI service and a simulated Tonvela S (Harmek III)
                         keyboard on it, for the simulator, tests, benchmarks and fuzzers.
-                        Never part of a shipped program.
+                        Never part of a shipped program. The simulated unit knows the
+                        modes of the model's table of modes (Arrays.h, from vask_model).
     license:            GPL-3.0-or-later
     minimumCppStandard: 17
 
@@ -24,6 +25,7 @@
 #define ORVIK_SIMULATION_H_INCLUDED
 
 #include <orvik_core/orvik_core.h>
+#include <Arrays.h>
 
 #include <mutex>
 #include <optional>

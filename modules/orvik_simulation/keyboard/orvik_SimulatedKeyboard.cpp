@@ -213,7 +213,7 @@ void SimulatedKeyboard::receiveNormal (const juce::MidiMessage& m, double time)
 
         const bool longRequest = b.size() == 9 && b[1] == 0x1D && b[2] == 0x03 && b[5] == 0x00 && b[6] == 0x7F && b[8] == 0xF7;
         const bool shortRequest = b.size() == 8 && b[1] == 0x1D && b[2] == 0x03 && b[5] == 0x55 && b[6] == 0x7F && b[7] == 0xF7;
-        const bool start = b.size() == 9 && b[1] == 0x1D && b[2] == 0x03 && b[5] == 0x00 && b[6] >= 1 && b[6] <= 11
+        const bool start = b.size() == 9 && b[1] == 0x1D && b[2] == 0x03 && b[5] == 0x00 && b[6] >= 1 && b[6] <= CtMode::count()
                             && b[7] == 0x7F && b[8] == 0xF7;
 
         if (! wasAfterMarker)
@@ -506,7 +506,8 @@ namespace
         0x0E, 0xE0, 0x01, 0x00, 0x00,  0x0B, 0xB0, 0x01, 0x00, 0x00
     };
 
-    constexpr int userDefinedIndex = 7, proToolsIndex = 6, reasonIndex = 10;
+    // Reason's buttons send five notes of the unit's own.
+    constexpr int reasonIndex = CtMode::reason + 1;
 
     /** Offset of a control's status byte in the mapping, or -1. */
     int statusOffset (int controlId)
@@ -556,10 +557,11 @@ std::optional<juce::MidiMessage> SimulatedKeyboard::messageFor (int controlId, i
     if (offset < 0)
         return std::nullopt;
 
-    if (controlId >= 32 || mode == userDefinedIndex)
+    // The mapping carries the mode's number on the wire, its identifier + 1.
+    if (controlId >= 32 || isUsdf (mode - 1))
         return messageOf (stored[(size_t) offset], stored[(size_t) offset + 1], amount);
 
-    if (mode == proToolsIndex)
+    if (CtMode (mode - 1).isHUI())
         return messageOf (0xB0, controlId == 18 || controlId == 21 || controlId == 23 ? 0 : controlId - 1, amount);
 
     auto number = (int) factoryMapping[offset + 1];
