@@ -5,9 +5,6 @@ namespace
 {
     constexpr int pollsPerWait = 150;
     constexpr int pollMs = 33;
-
-    // Shared by every transfer of the run, as the frame templates are.
-    juce::uint8 blockCounter = 0;
 }
 
 MidiInputHandler::MidiInputHandler (UpgradeProgressListener& o)
@@ -251,28 +248,58 @@ juce::Result MidiInputHandler::transfer()
     sleep_ms (0);
     report ([this, total] { owner.setPartialProgress2 (4, 2, total); });
     report ([this] { owner.setHeading ("Installing..."); });
-    blockCounter = 0;
+
+    if (const auto written = writeBlocks (total); written.failed())
+    {
+        resetStatusBits();
+        return written;
+    }
+
+    sleep_ms (0);
+    report ([this] { owner.setHeading ("Resetting..."); });
+
+    if (! resetAfterWrite())
+    {
+        resetStatusBits();
+        return juce::Result::fail ("Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
+                                   "then turn back on for changes to take effect");
+    }
+
+    resetStatusBits();
+    sleep_ms (0);
+    return juce::Result::ok();
+}
+
+MidiInputHandler::Block MidiInputHandler::blockAt (juce::uint64 position, juce::uint8 counter) const
+{
+    Block block;
+    std::memcpy (block.data(), midiWrite, frameSize);
+    block[15] = counter;
+    block[16] = 0x00;
+
+    // The last block is filled up with zeros past the image's end.
+    const auto available = (size_t) juce::jmin ((juce::uint64) blockDataSize, firmwareSize - position);
+    std::memset (block.data() + frameSize, 0, blockDataSize);
+    std::memcpy (block.data() + frameSize, firmwareData.get() + position, available);
+
+    int sum = 0;
+
+    for (int i = 0; i < blockSize - 1; ++i)
+        sum += block[(size_t) i];
+
+    block[blockSize - 1] = (juce::uint8) (sum & 0xFF);
+    return block;
+}
+
+juce::Result MidiInputHandler::writeBlocks (int total)
+{
+    juce::uint8 counter = 0;    // the first block of every transfer is 0
     juce::uint64 position = 0;
 
     while (position < firmwareSize)
     {
-        juce::uint8 block[blockSize];
-        std::memcpy (block, midiWrite, frameSize);
-        block[15] = blockCounter++;
-        block[16] = 0x00;
-
-        // The last block is filled up with zeros past the image's end.
-        const auto available = (size_t) juce::jmin ((juce::uint64) blockDataSize, firmwareSize - position);
-        std::memset (block + frameSize, 0, blockDataSize);
-        std::memcpy (block + frameSize, firmwareData.get() + position, available);
+        const auto block = blockAt (position, counter++);
         position += blockDataSize;
-
-        int sum = 0;
-
-        for (int i = 0; i < blockSize - 1; ++i)
-            sum += block[i];
-
-        block[blockSize - 1] = (juce::uint8) (sum & 0xFF);
 
         // Cleared before the first byte goes out, so a quick reply cannot be lost.
         bWriteAck.store (false, std::memory_order_relaxed);
@@ -290,24 +317,21 @@ juce::Result MidiInputHandler::transfer()
         const auto answered = poll (bWriteAck) || (enter (Phase::secondPoll), poll (bWriteAck));
 
         if (! answered)
-        {
-            resetStatusBits();
             return juce::Result::fail ("Could not write new firmware");
-        }
 
         report ([this, done = (int) position, total] { owner.setPartialProgress2 (4, done, total); });
 
         if (stopRequested.load() && position < firmwareSize)
-        {
-            resetStatusBits();
             return juce::Result::fail ("The write was stopped after block " + juce::String ((int) (position / blockDataSize))
                                        + " of " + juce::String ((int) ((firmwareSize + blockDataSize - 1) / blockDataSize))
                                        + "; the firmware on the unit is incomplete until an image is written whole: write the firmware again");
-        }
     }
 
-    sleep_ms (0);
-    report ([this] { owner.setHeading ("Resetting..."); });
+    return juce::Result::ok();
+}
+
+bool MidiInputHandler::resetAfterWrite()
+{
     bResetAck.store (false, std::memory_order_relaxed);
     sendFrame (midiReset, 0x00);
     enter (Phase::reset);
@@ -322,16 +346,9 @@ juce::Result MidiInputHandler::transfer()
             break;
     }
 
-    if (! bResetAck.load() && bPowerCycle.load())
-    {
-        resetStatusBits();
-        return juce::Result::fail ("Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
-                                   "then turn back on for changes to take effect");
-    }
-
-    resetStatusBits();
-    sleep_ms (0);
-    return juce::Result::ok();
+    // A unit that asks to be powered off and on, without acknowledging the reset, has taken the
+    // firmware but not restarted by itself.
+    return bResetAck.load() || ! bPowerCycle.load();
 }
 
 } // namespace orvik

@@ -88,6 +88,19 @@ public:
 
 private:
     juce::Result transfer();
+
+    /** A block of the image as it is sent: the write frame with its counter, 512 bytes of the
+        image from position (zeros past its end) and the checksum. */
+    using Block = std::array<juce::uint8, (size_t) blockSize>;
+    Block blockAt (juce::uint64 position, juce::uint8 counter) const;
+
+    /** Every block, each answered (or answered after a second wait) before the next; stops at
+        a safe point when asked to. */
+    juce::Result writeBlocks (int total);
+
+    /** The reset frame and the wait for its reply; false when the unit asks to be powered off
+        and on instead. */
+    bool resetAfterWrite();
     void report (std::function<void()> call);
     void sendFrame (const juce::uint8 (&frame)[17], juce::uint8 parameter);
     void sendByte (juce::uint8 b);
