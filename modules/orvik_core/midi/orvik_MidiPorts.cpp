@@ -154,7 +154,9 @@ namespace
 
         if (port == nullptr)
         {
-            why = { PortProblem::failed, "it did not open" };
+            why = service.heldElsewhere (std::is_same_v<Port, MidiOutputPort>, name, ignoreCase)
+                      ? PortProblem { PortProblem::inUse, {} }
+                      : PortProblem { PortProblem::failed, "it did not open" };
             return nullptr;
         }
 

@@ -89,6 +89,14 @@ public:
     /** Why the service itself cannot be used (no access, none there); none when it can. */
     virtual PortProblem serviceProblem()        { return {}; }
 
+    /** True when the service knows that another program holds the device behind the port of
+        this name: the port opened by name that does not open is then "in use", not "failed". */
+    virtual bool heldElsewhere (bool output, const juce::String& name, bool ignoreCase)
+    {
+        juce::ignoreUnused (output, name, ignoreCase);
+        return false;
+    }
+
     /** Grows with every port that came or went, so a port unplugged and plugged back between
         two looks at the lists still counts as a change. */
     virtual juce::uint64 changeCount()          { return 0; }

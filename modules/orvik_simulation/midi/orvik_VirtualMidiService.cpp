@@ -326,28 +326,7 @@ std::unique_ptr<MidiInputPort> VirtualMidiService::openInput (int index, juce::M
 }
 
 // A port held by another program is refused as such; the rest is the checked opening by name.
-std::unique_ptr<MidiOutputPort> VirtualMidiService::openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why)
-{
-    auto port = MidiPortService::openOutputNamed (name, ignoreCase, why);
-
-    if (port == nullptr && why.kind == PortProblem::failed && isHeld (true, name, ignoreCase))
-        why = { PortProblem::inUse, {} };
-
-    return port;
-}
-
-std::unique_ptr<MidiInputPort> VirtualMidiService::openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
-                                                                   bool ignoreCase, PortProblem& why)
-{
-    auto port = MidiPortService::openInputNamed (name, callback, ignoreCase, why);
-
-    if (port == nullptr && why.kind == PortProblem::failed && isHeld (false, name, ignoreCase))
-        why = { PortProblem::inUse, {} };
-
-    return port;
-}
-
-bool VirtualMidiService::isHeld (bool outputs, const juce::String& name, bool ignoreCase)
+bool VirtualMidiService::heldElsewhere (bool outputs, const juce::String& name, bool ignoreCase)
 {
     std::lock_guard<std::mutex> guard (lock);
 

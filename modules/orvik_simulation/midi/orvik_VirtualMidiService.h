@@ -51,10 +51,8 @@ public:
     juce::StringArray getInputNames() override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) override;
-    std::unique_ptr<MidiOutputPort> openOutputNamed (const juce::String& name, bool ignoreCase, PortProblem& why) override;
-    std::unique_ptr<MidiInputPort> openInputNamed (const juce::String& name, juce::MidiInputCallback* callback,
-                                                   bool ignoreCase, PortProblem& why) override;
     juce::uint64 changeCount() override         { return changes.load(); }
+    bool heldElsewhere (bool output, const juce::String& name, bool ignoreCase) override;
 
     /** The service as one this user may not open (or, with none, as it is): while set it lists
         nothing and says why. */
@@ -73,7 +71,6 @@ private:
     int present (const juce::String& name, bool isOutput, std::shared_ptr<Receiver> receiver);
     juce::StringArray namesOf (bool outputs);
     std::shared_ptr<Port> portAt (bool outputs, int index);
-    bool isHeld (bool outputs, const juce::String& name, bool ignoreCase);
     void deliveryLoop();
 
     mutable std::mutex lock;
