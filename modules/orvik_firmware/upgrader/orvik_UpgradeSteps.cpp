@@ -603,15 +603,24 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
     if (! kept.has_value())
         return KeptImage::declined;
 
+    const auto unitVersion = forTool ? FirmwareVersion::read (selectedDevice) : 0.0;
+
+    if (const auto confirmed = confirmKeptImage (*kept, unitVersion); confirmed != KeptImage::written)
+        return confirmed;
+
+    return loadKeptImage (*kept, forTool);
+}
+
+UpgradeSession::KeptImage UpgradeSession::confirmKeptImage (const FirmwareCache::Image& kept, double unitVersion)
+{
     // A unit that says its version gets the same up-to-date check as a catalogue's version
     // does, and an older image than it has is never written without asking, in any mode.
-    const auto unitVersion = forTool ? FirmwareVersion::read (selectedDevice) : 0.0;
-    const auto keptVersion = FirmwareVersion::read (kept->version);
+    const auto keptVersion = FirmwareVersion::read (kept.version);
 
     if (unitVersion > 0.0 && keptVersion == unitVersion)
     {
         showInfo ("Firmware Upgrade", "The firmware server cannot be reached. Your device is up-to-date with the kept firmware "
-                                          + kept->version + ".");
+                                          + kept.version + ".");
         return KeptImage::cancelled;
     }
 
@@ -619,7 +628,7 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
     {
         const auto answer = Dialogs::askChoice (Dialogs::Kind::warning, "Firmware Upgrade",
                                                 "The firmware server cannot be reached. The firmware kept from an earlier download is older than the device's ("
-                                                    + juce::String (unitVersion, 2) + "):\n" + kept->describe() + "\n\nWrite the older firmware?",
+                                                    + juce::String (unitVersion, 2) + "):\n" + kept.describe() + "\n\nWrite the older firmware?",
                                                 "Write It", "Choose a File", view.dialogParent());
 
         if (answer == 0)
@@ -632,7 +641,7 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
     {
         const auto answer = Dialogs::askChoice (Dialogs::Kind::information, "Firmware Upgrade",
                                                 "The firmware server cannot be reached.\n\nWrite the firmware kept from an earlier download?\n"
-                                                    + kept->describe(),
+                                                    + kept.describe(),
                                                 "Write It", "Choose a File", view.dialogParent());
 
         if (answer == 0)
@@ -642,9 +651,14 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
             return KeptImage::declined;
     }
 
+    return KeptImage::written;
+}
+
+UpgradeSession::KeptImage UpgradeSession::loadKeptImage (const FirmwareCache::Image& kept, bool forTool)
+{
     // The bytes checked here are the bytes written: nothing is read again in between.
     juce::MemoryBlock bytes;
-    const auto read = FirmwareCache::readImage (*kept, bytes);
+    const auto read = FirmwareCache::readImage (kept, bytes);
 
     if (read.failed())
     {
@@ -668,15 +682,15 @@ UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
     }
     else
     {
-        fwFile = kept->file;
-        midiHandler->openProgram (bytes, kept->file);
+        fwFile = kept.file;
+        midiHandler->openProgram (bytes, kept.file);
     }
 
-    imageVersion = kept->version;
+    imageVersion = kept.version;
 
     // Every heading of the run says what is written, up to the write's end.
-    setHeading ("The firmware server cannot be reached; using " + kept->describe());
-    keptImageNote = "writing the kept firmware " + kept->version + " of " + kept->fetched.formatted ("%Y-%m-%d");
+    setHeading ("The firmware server cannot be reached; using " + kept.describe());
+    keptImageNote = "writing the kept firmware " + kept.version + " of " + kept.fetched.formatted ("%Y-%m-%d");
     updateProgress (3);
     enableStartAndEnter (false);
     return KeptImage::written;
