@@ -137,7 +137,7 @@ private:
     juce::Label connectionStatus;
     StatusLine statusLine;
     KeyboardFollower follower { workspace };
-    juce::TooltipWindow tooltips { this, 500 };
+    orvik::HoverTooltips tooltips { *this, 500 };
     bool logoHover = false;
     juce::Component::SafePointer<juce::Button> focusAfterCommand;
 

@@ -2,6 +2,7 @@
 
 #if JUCE_LINUX || JUCE_BSD
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,13 +82,29 @@ public:
         }
 
         path = address.sun_path;
+
+        // The thread sleeps until a start hands over or this object ends, which writes here.
+        if (pipe2 (stopPipe, O_CLOEXEC) != 0)
+            stopPipe[0] = stopPipe[1] = -1;
+
         startThread();
     }
 
     ~Listener() override
     {
         signalThreadShouldExit();
+
+        if (stopPipe[1] >= 0)
+        {
+            const char byte = 1;
+            [[maybe_unused]] const auto written = write (stopPipe[1], &byte, 1);
+        }
+
         stopThread (2000);
+
+        for (auto end : stopPipe)
+            if (end >= 0)
+                close (end);
 
         if (fd >= 0)
         {
@@ -102,9 +119,10 @@ public:
     {
         while (! threadShouldExit())
         {
-            pollfd p { fd, POLLIN, 0 };
+            // Without the stop pipe, the thread looks at its end ten times a second.
+            pollfd p[2] { { fd, POLLIN, 0 }, { stopPipe[0], POLLIN, 0 } };
 
-            if (poll (&p, 1, 100) <= 0)
+            if (poll (p, stopPipe[0] >= 0 ? 2 : 1, stopPipe[0] >= 0 ? -1 : 100) <= 0 || (p[0].revents & POLLIN) == 0)
                 continue;
 
             const auto client = accept (fd, nullptr, nullptr);
@@ -145,6 +163,7 @@ public:
 private:
     std::function<void (const juce::String&)> callback;
     int fd = -1;
+    int stopPipe[2] = { -1, -1 };
     juce::String path;
 };
 

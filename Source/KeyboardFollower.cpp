@@ -166,10 +166,24 @@ void KeyboardFollower::open()
     {
         input->start();
         stopTimer();
+        retryMs = 0;
+        return;
+    }
+
+    // A port that is not there comes with an announcement; one that is there but does not
+    // open gives no sign when it is let go, so it is tried again, less often the longer it
+    // stays held.
+    const auto listed = orvik::MidiPorts::getInputNames().contains (portName, true);
+
+    if (listed || ! orvik::MidiPorts::service().announcesChanges())
+    {
+        retryMs = listed ? juce::jlimit (2000, 30000, retryMs * 2) : 2000;
+        startTimer (retryMs);
     }
     else
     {
-        startTimer (2000);
+        stopTimer();
+        retryMs = 0;
     }
 }
 
@@ -191,7 +205,10 @@ void KeyboardFollower::midiPortsChanged()
         input = nullptr;
 
     if (input == nullptr)
+    {
+        retryMs = 0;
         open();
+    }
 }
 
 //==============================================================================

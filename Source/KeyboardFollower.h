@@ -34,8 +34,11 @@ public:
         controls keeps it selected. */
     std::function<int()> selectedControl;
 
-    /** Listens on the input of this name (the keyboard's output carries the same name); while
-        it is absent or does not open, tries again every two seconds. An empty name stops. */
+    /** Listens on the input of this name (the keyboard's output carries the same name). While
+        it is absent, tries again when a port comes (and, where the MIDI service announces
+        nothing, every two seconds); while it is listed but does not open (another program
+        holds it), tries again after two seconds, then after twice as long each time, up to
+        half a minute, and at once when the ports change. An empty name stops. */
     void follow (const juce::String& portName);
     juce::String getFollowedName() const                { return portName; }
 
@@ -82,6 +85,7 @@ private:
     bool paused = false;
     std::unique_ptr<orvik::MidiInputPort> input;
     orvik::PortProblem openProblem;
+    int retryMs = 0;
 
     std::mutex lock;
     std::vector<juce::MidiMessage> pending;     // at most one per kind, channel and number, oldest first

@@ -87,4 +87,39 @@ TEST (QueuedXEvents, AnEventTheLibraryHasAlreadyReadIsHandledWithoutWaitingForAn
         pump (QueuedXEvents::checkIntervalMs);
 
     EXPECT_EQ (window.surface.clicks, 1);
+
+    // A click the library reads from the connection while it waits for the server (as a
+    // repaint's sync does) is handled at once too: the library tells the watch of the read.
+    ASSERT_TRUE (watch.hearsReads());
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+        for (const auto type : { ButtonPress, ButtonRelease })
+        {
+            XEvent event {};
+            auto& button = event.xbutton;
+            button.type = type;
+            button.window = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+            button.root = DefaultRootWindow (display);
+            button.x = window.getWidth() / 2;
+            button.y = window.getHeight() / 2;
+            button.x_root = window.getScreenX() + button.x;
+            button.y_root = window.getScreenY() + button.y;
+            button.state = type == ButtonRelease ? Button1Mask : 0;
+            button.button = Button1;
+            button.same_screen = True;
+            XSendEvent (display, button.window, False, ButtonPressMask | ButtonReleaseMask, &event);
+        }
+
+        XSync (display, False);
+        EXPECT_GT (XEventsQueued (display, QueuedAlready), 0) << "the sync left nothing in the library's queue";
+    }
+
+    const auto secondEnd = juce::Time::getMillisecondCounterHiRes() + testing_time::generousWaitMs;
+
+    while (window.surface.clicks < 2 && juce::Time::getMillisecondCounterHiRes() < secondEnd)
+        pump (5);
+
+    EXPECT_EQ (window.surface.clicks, 2);
 }

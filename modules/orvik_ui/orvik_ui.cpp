@@ -10,5 +10,6 @@
 #include "dialogs/orvik_KeyboardUse.cpp"
 #include "dialogs/orvik_WindowDialogs.cpp"
 #include "dialogs/orvik_ChooserComponent.cpp"
+#include "dialogs/orvik_HoverTooltips.cpp"
 #include "upgrader/orvik_FirmwareUpgradeComponent.cpp"
 #include "upgrader/orvik_FirmwareUpgrade.cpp"

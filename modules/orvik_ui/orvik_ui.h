@@ -32,5 +32,6 @@
 #include "dialogs/orvik_KeyboardUse.h"
 #include "dialogs/orvik_ChooserComponent.h"
 #include "dialogs/orvik_WindowDialogs.h"
+#include "dialogs/orvik_HoverTooltips.h"
 #include "upgrader/orvik_FirmwareUpgradeComponent.h"
 #include "upgrader/orvik_FirmwareUpgrade.h"

@@ -32,17 +32,19 @@ MidiPorts::ScopedService::~ScopedService()
 //==============================================================================
 namespace
 {
-    /** Compares the port lists every second, and at once when asked, and tells the listeners
-        when they differ. Lives while anyone listens. */
+    /** Compares the port lists when the service announces a change (or a service is put in
+        place), and every second only while the service in place announces nothing, and tells
+        the listeners when they differ. Lives while anyone listens. */
     class PortWatcher : private juce::Timer,
                         private juce::AsyncUpdater
     {
     public:
-        PortWatcher()                   { last = currentLists(); startTimer (1000); }
+        PortWatcher()                   { last = currentLists(); lookOnlyWhenNeeded(); }
         ~PortWatcher() override         { stopTimer(); cancelPendingUpdate(); }
 
         void check()
         {
+            lookOnlyWhenNeeded();
             const auto now = currentLists();
 
             if (now == last)
@@ -62,6 +64,14 @@ namespace
             // The change count catches a port that went and came back between two looks.
             return MidiPorts::getOutputNames().joinIntoString ("\n") + "\n\n" + MidiPorts::getInputNames().joinIntoString ("\n")
                    + "\n\n" + juce::String (MidiPorts::service().changeCount());
+        }
+
+        void lookOnlyWhenNeeded()
+        {
+            if (MidiPorts::service().announcesChanges())
+                stopTimer();
+            else if (! isTimerRunning())
+                startTimer (1000);
         }
 
         void timerCallback() override       { check(); }

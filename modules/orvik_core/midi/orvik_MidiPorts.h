@@ -100,6 +100,10 @@ public:
     /** Grows with every port that came or went, so a port unplugged and plugged back between
         two looks at the lists still counts as a change. */
     virtual juce::uint64 changeCount()          { return 0; }
+
+    /** True while the service calls MidiPorts::portsMayHaveChanged itself whenever a port comes
+        or goes, so that nobody needs to look at the lists from time to time. */
+    virtual bool announcesChanges()             { return false; }
 };
 
 //==============================================================================
@@ -184,6 +188,7 @@ public:
                                                    bool ignoreCase, PortProblem& why) override;
     PortProblem serviceProblem() override;
     juce::uint64 changeCount() override;
+    bool announcesChanges() override;
 
     /** The outputs and inputs with their identifiers, in the service's order. */
     juce::Array<PortAddress> listOutputs();

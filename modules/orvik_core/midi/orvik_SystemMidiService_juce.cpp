@@ -53,6 +53,7 @@ juce::Array<PortAddress> SystemMidiService::listOutputs()   { return addressesOf
 juce::Array<PortAddress> SystemMidiService::listInputs()    { return addressesOf (juce::MidiInput::getAvailableDevices()); }
 PortProblem SystemMidiService::serviceProblem()              { return {}; }
 juce::uint64 SystemMidiService::changeCount()                { return 0; }
+bool SystemMidiService::announcesChanges()                   { return false; }
 
 // Opening goes by the identifier of the listed device, and the device opened must carry the
 // listed name.

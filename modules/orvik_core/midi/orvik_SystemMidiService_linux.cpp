@@ -507,6 +507,7 @@ juce::Array<PortAddress> SystemMidiService::listOutputs()   { return impl->list 
 juce::Array<PortAddress> SystemMidiService::listInputs()    { return impl->list (false); }
 PortProblem SystemMidiService::serviceProblem()              { return impl->ensureOpen(); }
 juce::uint64 SystemMidiService::changeCount()                { return impl->changes.load(); }
+bool SystemMidiService::announcesChanges()                   { return ! impl->ensureOpen() && impl->announcePort >= 0; }
 
 std::unique_ptr<MidiOutputPort> SystemMidiService::openOutputAt (const PortAddress& address, PortProblem& why)
 {

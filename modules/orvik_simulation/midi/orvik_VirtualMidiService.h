@@ -52,6 +52,7 @@ public:
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (int index, juce::MidiInputCallback* callback) override;
     juce::uint64 changeCount() override         { return changes.load(); }
+    bool announcesChanges() override            { return true; }
     bool heldElsewhere (bool output, const juce::String& name, bool ignoreCase) override;
 
     /** The service as one this user may not open (or, with none, as it is): while set it lists

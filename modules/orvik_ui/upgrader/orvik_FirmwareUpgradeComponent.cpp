@@ -11,8 +11,7 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
     : session (p, isOnline, *this)
 {
     WindowDialogs::install();
-    tooltips = std::make_unique<juce::TooltipWindow> (this, 700);
-    tooltips->setMillisecondsBeforeTipAppears (0);
+    tooltips = std::make_unique<HoverTooltips> (*this, 0);
 
     headingLabel.setText ("Upgrade Progress", juce::dontSendNotification);
     headingLabel.setJustificationType (juce::Justification::centred);

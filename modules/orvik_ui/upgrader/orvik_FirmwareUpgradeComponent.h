@@ -69,7 +69,7 @@ private:
     juce::Label noteLabel, hintLabel, headingLabel;
     UpgradeSession session;
     juce::ProgressBar progressBar { session.progressForDisplay() };
-    std::unique_ptr<juce::TooltipWindow> tooltips;
+    std::unique_ptr<HoverTooltips> tooltips;
 
     void showSessionState() override;
     void setWindowName (const juce::String& name) override;
