@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 #include "support/TestHome.h"
+#include "ProgramOnDisplay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,18 +44,6 @@ namespace
         return u;
     }
 
-    juce::String run (const juce::StringArray& command)
-    {
-        juce::ChildProcess p;
-
-        if (! p.start (command))
-            return {};
-
-        auto out = p.readAllProcessOutput();
-        p.waitForProcessToFinish (5000);
-        return out.trim();
-    }
-
     /** A program shown on the display, its process found by its window's title. */
     struct Shown
     {
@@ -65,21 +54,18 @@ namespace
 
     bool start (Shown& shown, const juce::String& program, const juce::String& title, int display, const juce::File& home)
     {
-        const auto env = "DISPLAY=:" + juce::String (display);
         shown.process = std::make_unique<juce::ChildProcess>();
 
-        if (! shown.process->start (juce::StringArray { "env", env, "HOME=" + home.getFullPathName(),
-                                                        "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
-                                                        "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
-                                                        "XDG_RUNTIME_DIR=" + home.getFullPathName(), program }, 0))
+        if (! shown.process->start (bench::onDisplay (program, display, home), 0))
             return false;
 
         for (int i = 0; i < 200 && shown.pid == 0; ++i)
         {
-            const auto window = run ({ "env", env, "xdotool", "search", "--onlyvisible", "--name", title });
+            const auto window = bench::windowsNamed (title, display);
 
             if (window.isNotEmpty())
-                shown.pid = run ({ "env", env, "xdotool", "getwindowpid", window.upToFirstOccurrenceOf ("\n", false, false) }).getIntValue();
+                shown.pid = bench::outputOf ({ "env", "DISPLAY=:" + juce::String (display), "xdotool", "getwindowpid",
+                                               window.upToFirstOccurrenceOf ("\n", false, false) }).getIntValue();
             else
                 juce::Thread::sleep (50);
         }

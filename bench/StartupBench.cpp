@@ -4,6 +4,7 @@
 
 #include "ContentComponent.h"
 #include "support/TestHome.h"
+#include "ProgramOnDisplay.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,35 +15,19 @@
 
 namespace
 {
-    juce::String run (const juce::StringArray& command)
-    {
-        juce::ChildProcess p;
-
-        if (! p.start (command))
-            return {};
-
-        auto out = p.readAllProcessOutput();
-        p.waitForProcessToFinish (5000);
-        return out.trim();
-    }
-
     /** Milliseconds from starting the program until its window is shown. */
     double timeToWindow (const juce::String& program, const juce::String& title, int display, const juce::File& home)
     {
-        const auto env = "DISPLAY=:" + juce::String (display);
         juce::ChildProcess p;
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
-        if (! p.start (juce::StringArray { "env", env, "HOME=" + home.getFullPathName(),
-                                           "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
-                                           "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
-                                           "XDG_RUNTIME_DIR=" + home.getFullPathName(), program }, 0))
+        if (! p.start (bench::onDisplay (program, display, home), 0))
             return -1;
 
         double shown = -1;
 
         for (int i = 0; i < 2000 && shown < 0; ++i)
-            if (run ({ "env", env, "xdotool", "search", "--onlyvisible", "--name", title }).isNotEmpty())
+            if (bench::windowsNamed (title, display).isNotEmpty())
                 shown = juce::Time::getMillisecondCounterHiRes() - start;
 
         p.kill();

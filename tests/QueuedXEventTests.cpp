@@ -33,9 +33,29 @@ namespace
 
     void pump (int ms)      { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-    /** A click of the left button in the middle of the window, put where the library keeps the
-        events it has read while it waited for the server: nothing is left to read on the
-        connection, as after a repaint that checked for finished images. */
+    /** The left button's press or release in the middle of the window. */
+    XEvent buttonEvent (juce::Component& window, int type)
+    {
+        auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+        XEvent event {};
+        auto& button = event.xbutton;
+        button.type = type;
+        button.display = display;
+        button.window = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+        button.root = DefaultRootWindow (display);
+        button.x = window.getWidth() / 2;
+        button.y = window.getHeight() / 2;
+        button.x_root = window.getScreenX() + button.x;
+        button.y_root = window.getScreenY() + button.y;
+        button.state = type == ButtonRelease ? Button1Mask : 0;
+        button.button = Button1;
+        button.same_screen = True;
+        return event;
+    }
+
+    /** A click put where the library keeps the events it has read while it waited for the
+        server: nothing is left to read on the connection, as after a repaint that checked for
+        finished images. */
     void queueClick (juce::Component& window)
     {
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();
@@ -43,19 +63,7 @@ namespace
 
         for (const auto type : { ButtonRelease, ButtonPress })
         {
-            XEvent event {};
-            auto& button = event.xbutton;
-            button.type = type;
-            button.display = display;
-            button.window = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-            button.root = DefaultRootWindow (display);
-            button.x = window.getWidth() / 2;
-            button.y = window.getHeight() / 2;
-            button.x_root = window.getScreenX() + button.x;
-            button.y_root = window.getScreenY() + button.y;
-            button.state = type == ButtonRelease ? Button1Mask : 0;
-            button.button = Button1;
-            button.same_screen = True;
+            auto event = buttonEvent (window, type);
             XPutBackEvent (display, &event);     // in front of what is queued: the press first
         }
     }
@@ -97,19 +105,8 @@ TEST (QueuedXEvents, AnEventTheLibraryHasAlreadyReadIsHandledWithoutWaitingForAn
 
         for (const auto type : { ButtonPress, ButtonRelease })
         {
-            XEvent event {};
-            auto& button = event.xbutton;
-            button.type = type;
-            button.window = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-            button.root = DefaultRootWindow (display);
-            button.x = window.getWidth() / 2;
-            button.y = window.getHeight() / 2;
-            button.x_root = window.getScreenX() + button.x;
-            button.y_root = window.getScreenY() + button.y;
-            button.state = type == ButtonRelease ? Button1Mask : 0;
-            button.button = Button1;
-            button.same_screen = True;
-            XSendEvent (display, button.window, False, ButtonPressMask | ButtonReleaseMask, &event);
+            auto event = buttonEvent (window, type);
+            XSendEvent (display, event.xbutton.window, False, ButtonPressMask | ButtonReleaseMask, &event);
         }
 
         XSync (display, False);
