@@ -123,6 +123,9 @@ int main (int argc, char** argv)
 
     juce::Thread::sleep (1000);
 
+    // Nobody touches the windows: the pointer rests in the bottom right corner, outside them all.
+    bench::outputOf ({ "env", "DISPLAY=:" + juce::String (display), "xdotool", "mousemove", "1919", "1079" });
+
     // The editor without a keyboard is the program itself (with the system's MIDI service, or
     // none); with one, the simulator: the editor with a simulated keyboard on its own service.
     struct Program { const char* label; const char* path; const char* title; };

@@ -22,6 +22,14 @@ void HoverTooltips::moved()
     startTimer (restMs);
 }
 
+void HoverTooltips::mouseEnter (const juce::MouseEvent&)
+{
+    // The framework also reports an entry when the pointer leaves a window: only one that is
+    // really over the component counts.
+    if (owner.getScreenBounds().contains (juce::Desktop::getMousePosition()))
+        moved();
+}
+
 void HoverTooltips::mouseExit (const juce::MouseEvent& e)
 {
     // Leaving one control for the next is not leaving the component.

@@ -22,7 +22,7 @@ public:
     static constexpr int restMs = 10000;
 
 private:
-    void mouseEnter (const juce::MouseEvent&) override  { moved(); }
+    void mouseEnter (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override   { moved(); }
     void mouseDrag (const juce::MouseEvent&) override   { moved(); }
     void mouseExit (const juce::MouseEvent&) override;
