@@ -25,6 +25,7 @@ int main (int argc, char* argv[])
 
     std::vector<double> times;
     double shortestPause = 1.0e9;
+    int realTimeRuns = 0;
 
     {
         Zelmo workspace;
@@ -36,6 +37,7 @@ int main (int argc, char* argv[])
             const auto start = juce::Time::getMillisecondCounterHiRes();
             const auto result = workspace.sendCurrentMapping();
             times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            realTimeRuns += orvik::ScopedTransferScheduling::lastDescription().startsWith ("real-time") ? 1 : 0;
 
             if (result.failed())
             {
@@ -61,8 +63,8 @@ int main (int argc, char* argv[])
     std::sort (times.begin(), times.end());
     const auto median = (times[runs / 2 - 1] + times[runs / 2]) / 2.0;
 
-    std::printf ("busy processes beside it: %d; scheduling of the transfer: %s\n", busy.size(),
-                 orvik::ScopedTransferScheduling::lastDescription().toRawUTF8());
+    std::printf ("busy processes beside it: %d; transfers in the real-time class: %d of %d; scheduling of the last: %s\n",
+                 busy.size(), realTimeRuns, runs, orvik::ScopedTransferScheduling::lastDescription().toRawUTF8());
     std::printf ("mapping transfer: median %.2f ms over %d runs / pacing floor %.0f ms = %.3f (target at most 1.03)\n",
                  median, runs, floorMs, median / floorMs);
     std::printf ("shortest pause after a paced pair: %.3f ms (target at least 1 ms)\n", shortestPause);

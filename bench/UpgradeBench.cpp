@@ -163,8 +163,9 @@ int main (int argc, char* argv[])
 
         figures.push_back ({ wallMs / floorMs, cpuMs / wallMs, timer.longestGap,
                              juce::String (nameOf (timer.phaseBefore)) + " -> " + nameOf (timer.phaseAfter) });
-        std::printf ("transfer %d: %.0f ms / floor %.0f ms = %.3f, processor %.3f, longest timer gap %.1f ms (%s)\n",
-                     run + 1, wallMs, floorMs, wallMs / floorMs, cpuMs / wallMs, timer.longestGap, figures.back().gapPhase.toRawUTF8());
+        std::printf ("transfer %d: %.0f ms / floor %.0f ms = %.3f, processor %.3f, longest timer gap %.1f ms (%s), %s\n",
+                     run + 1, wallMs, floorMs, wallMs / floorMs, cpuMs / wallMs, timer.longestGap, figures.back().gapPhase.toRawUTF8(),
+                     orvik::ScopedTransferScheduling::lastDescription().toRawUTF8());
 
         // The keyboard is back in normal mode after each transfer; ask it into upgrade mode again.
         handler.stop();

@@ -180,6 +180,13 @@ struct Simulation
     /** How a firmware write went on the keyboard's side: blocks, reset, deviations, requests. */
     virtual juce::String upgradeReport() const = 0;
 
+    /** "The transfer's scheduling: real-time (...)": what the system gave the thread of the last paced
+        transfer, so a run shows whether the pauses had the real-time class behind them. */
+    static juce::String schedulingReport()
+    {
+        return "The transfer's scheduling: " + orvik::ScopedTransferScheduling::lastDescription();
+    }
+
     /** Tells a report on standard error, and appends it to the file --simulate-report names
         (where it survives output that went away). */
     void report (const juce::String& text) const

@@ -533,7 +533,10 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
 
     // What the simulated keyboard took.
     if (simulation != nullptr && what == "write")
+    {
         simulation->report (simulation->upgradeReport());
+        simulation->report (Simulation::schedulingReport());
+    }
 
     return status;
 }

@@ -535,7 +535,10 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
     io.say ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
 
     if (const auto report = simulation != nullptr ? simulation->mappingReport() : juce::String(); report.isNotEmpty())
+    {
         simulation->report (report);
+        simulation->report (Simulation::schedulingReport());
+    }
 
     return done;
 }

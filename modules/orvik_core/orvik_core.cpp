@@ -13,6 +13,9 @@
 #include "xml/orvik_SafeXml.cpp"
 #include "xml/orvik_SafeFile.cpp"
 #include "process/orvik_Command.cpp"
+#if JUCE_LINUX
+ #include "wait/orvik_RealtimeService_linux.cpp"
+#endif
 #include "wait/orvik_Wait.cpp"
 #include "midi/orvik_MidiPorts.cpp"
 #if JUCE_LINUX && JUCE_ALSA

@@ -15,6 +15,7 @@
     minimumCppStandard: 17
 
     dependencies:       juce_core juce_cryptography juce_data_structures juce_events juce_audio_basics juce_audio_devices
+    linuxPackages:      dbus-1
 
    END_JUCE_MODULE_DECLARATION
 

@@ -548,9 +548,11 @@ class Cli(unittest.TestCase):
         kept = self.path("good-cache/Orvik/Tonsel/firmware/images/135/tonvela_5s_harmek_iii_v1.07.bin")
         self.assertEqual(os.path.getsize(kept), 2048)
 
-    def test_without_the_real_time_class_the_transfers_are_the_same(self):
-        # As a user with no real-time allowance the transfers ask for it, are refused, and send
-        # the same bytes with the same pauses (a shorter one is a deviation to the keyboard).
+    def test_the_transfers_are_the_same_whatever_scheduling_they_get(self):
+        # Root takes the real-time class itself; an ordinary user has no allowance and asks the
+        # desktop's real-time service, which grants it where it runs; with no service the
+        # transfers keep normal scheduling. In every case the same bytes go with the same
+        # pauses (a shorter one is a deviation to the keyboard), and the class is given back.
         if os.geteuid() != 0 or not os.path.exists("/usr/bin/setpriv"):
             self.skipTest("needs root and setpriv to run as a user without the allowance")
 
@@ -567,20 +569,48 @@ class Cli(unittest.TestCase):
         cli = os.path.join(folder, "tonsel-cli")
         shutil.copy(CLI, cli)
         os.chmod(cli, 0o755)
+        nobody = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
 
-        def run(*prefix):
-            env = dict(self.env, HOME=folder, XDG_CONFIG_HOME=folder, XDG_CACHE_HOME=folder, TMPDIR=folder)
+        def run(prefix, bus):
+            env = dict(self.env, HOME=folder, XDG_CONFIG_HOME=folder, XDG_CACHE_HOME=folder, TMPDIR=folder,
+                       DBUS_SYSTEM_BUS_ADDRESS=bus)
             sent = subprocess.run([*prefix, cli, "--simulate", "send", "ud.vask"], cwd=folder, env=env,
                                   capture_output=True, text=True, timeout=60 * SLOWDOWN)
             wrote = subprocess.run([*prefix, cli, "--simulate", "firmware", "write", image, "--yes"], cwd=folder, env=env,
                                    capture_output=True, text=True, timeout=120 * SLOWDOWN)
-            return sent.returncode, sent.stderr, wrote.returncode, wrote.stderr.splitlines()[-1]
+            said = "The transfer's scheduling: "
+            scheduling = [line[len(said):] for text in (sent.stderr, wrote.stderr)
+                          for line in text.splitlines() if line.startswith(said)]
+            outcome = (sent.returncode, [line for line in sent.stderr.splitlines() if not line.startswith(said)],
+                       wrote.returncode, [line for line in wrote.stderr.splitlines() if not line.startswith(said)][-1])
+            return outcome, scheduling
 
-        as_root = run()
-        as_nobody = run("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
-        self.assertEqual(as_nobody, as_root)
+        no_bus = "unix:path=" + os.path.join(folder, "no-bus")
+        as_root, root_scheduling = run((), no_bus)
         self.assertEqual(as_root[0], 0)
         self.assertIn("took 2 blocks and was reset; deviations: none", as_root[3])
+        self.assertEqual(root_scheduling, ["real-time (SCHED_FIFO, priority 10)"] * 2)
+
+        alone, alone_scheduling = run(nobody, no_bus)
+        self.assertEqual(alone, as_root)
+        self.assertEqual(len(alone_scheduling), 2)
+        for said in alone_scheduling:
+            self.assertTrue(said.startswith("normal (real-time refused: operation not permitted; "
+                                            "the desktop's real-time service: no system bus: "), said)
+
+        # The desktop's service on a bus of this test's own.
+        service = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "realtime-service")
+        started = subprocess.run([service, "start", os.path.join(folder, "service")], capture_output=True, text=True,
+                                 timeout=30)
+        if started.returncode == 77:
+            self.skipTest("no real-time service here: " + started.stderr.strip())
+        self.addCleanup(subprocess.run, [service, "stop", os.path.join(folder, "service")])
+        self.assertEqual(started.returncode, 0, started.stderr)
+
+        granted, granted_scheduling = run(nobody, started.stdout.strip())
+        self.assertEqual(granted, as_root)
+        self.assertEqual(granted_scheduling,
+                         ["real-time (SCHED_RR, priority 10, from the desktop's real-time service)"] * 2)
 
     def test_files_are_written_where_their_path_points_or_refused(self):
         def fifo(path):

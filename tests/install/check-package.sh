@@ -13,9 +13,12 @@ sudo=""
 [ "$(dpkg-deb -f "$deb" Package)" = "tonsel" ] || { echo "not the tonsel package" >&2; exit 1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for library in libc6 libcurl libpng libfreetype; do
+for library in libc6 libcurl libpng libfreetype libdbus-1-3; do
     [[ "$depends" == *"$library"* ]] || { echo "no dependency on $library" >&2; exit 1; }
 done
+# The desktop's real-time service is asked where it runs, never required.
+[[ "$depends" != *rtkit* ]] || { echo "the package depends on rtkit" >&2; exit 1; }
+[ "$(dpkg-deb -f "$deb" Recommends)" = "rtkit" ] || { echo "rtkit is not recommended" >&2; exit 1; }
 
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/Tonsel ./usr/bin/tonsel-cli ./usr/share/applications/com.orvik.Tonsel.desktop \

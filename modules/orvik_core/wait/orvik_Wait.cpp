@@ -1,4 +1,5 @@
 #if JUCE_LINUX
+ #include "orvik_RealtimeService.h"
  #include <pthread.h>
  #include <sched.h>
  #include <sys/prctl.h>
@@ -67,19 +68,43 @@ ScopedTransferScheduling::ScopedTransferScheduling()
         // A low real-time priority, within the user's allowance when not root: above every
         // ordinary program, below the system's own real-time threads and the audio servers.
         priority = juce::jmax (sched_get_priority_min (SCHED_FIFO), 10);
+        auto own = priority;
         rlimit allowance {};
 
         if (geteuid() != 0 && getrlimit (RLIMIT_RTPRIO, &allowance) == 0 && allowance.rlim_cur != RLIM_INFINITY)
-            priority = juce::jmin (priority, (int) allowance.rlim_cur);
+            own = juce::jmin (own, (int) allowance.rlim_cur);
 
         sched_param wanted {};
-        wanted.sched_priority = priority;
-        const auto result = priority > 0 ? pthread_setschedparam (pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &wanted) : EPERM;
+        wanted.sched_priority = own;
+        const auto result = own > 0 ? pthread_setschedparam (pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &wanted) : EPERM;
 
         if (result == 0)
+        {
             realTime = changed = true;
+            priority = own;
+        }
         else
+        {
             refusal = result;
+
+            // An ordinary desktop user has no allowance of their own; the desktop's service
+            // grants the class to such a thread, as it does for audio programs.
+            int granted = 0;
+            const auto asked = RealtimeService::makeCallingThreadRealtime (priority, granted);
+            // Read from the system, as the threads library keeps its own copy of what it last set.
+            const auto policy = asked.wasOk() ? sched_getscheduler (0) & ~SCHED_RESET_ON_FORK : -1;
+
+            if ((policy == SCHED_FIFO || policy == SCHED_RR) && sched_getparam (0, &old) == 0)
+            {
+                realTime = changed = fromService = true;
+                grantedPolicy = policy;
+                priority = old.sched_priority;
+            }
+            else
+            {
+                serviceRefusal = asked.failed() ? asked.getErrorMessage() : juce::String ("it left the thread as it was");
+            }
+        }
     }
    #else
     refusal = ENOTSUP;
@@ -94,19 +119,36 @@ ScopedTransferScheduling::~ScopedTransferScheduling()
    #if JUCE_LINUX
     if (changed)
     {
+        // The class given back as it was. A thread the service made real-time keeps the
+        // reset-on-fork mark, which only a privileged thread may take away.
         sched_param old {};
         old.sched_priority = oldPriority;
-        pthread_setschedparam (pthread_self(), oldPolicy, &old);
+        const auto result = pthread_setschedparam (pthread_self(), oldPolicy | (fromService ? SCHED_RESET_ON_FORK : 0), &old);
+
+        if (result != 0)
+        {
+            const std::lock_guard<std::mutex> lock (lastSchedulingLock);
+            lastScheduling << "; not given back: " << systemErrorText (result);
+        }
     }
    #endif
 }
 
 juce::String ScopedTransferScheduling::describe() const
 {
+    if (fromService)
+        return juce::String ("real-time (") + (grantedPolicy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR") + ", priority "
+               + juce::String (priority) + ", from the desktop's real-time service)";
+
     if (realTime)
         return "real-time (SCHED_FIFO, priority " + juce::String (priority) + ")";
 
-    return "normal (real-time refused: " + systemErrorText (refusal) + ")";
+    auto text = "normal (real-time refused: " + systemErrorText (refusal);
+
+    if (serviceRefusal.isNotEmpty())
+        text << "; the desktop's real-time service: " << serviceRefusal;
+
+    return text + ")";
 }
 
 juce::String ScopedTransferScheduling::lastDescription()

@@ -31,10 +31,12 @@ struct WaitClock
 /** For as long as it lives, the calling thread runs in the real-time class that audio and
     MIDI programs use on a Linux desktop (SCHED_FIFO at a low priority, within what the
     system allows this user: root, or a real-time allowance such as the audio group's), so
-    that its paced pauses end on time when other programs keep every core busy. Where that is
-    refused, the thread keeps its scheduling and the transfer its pace as before, only later
-    under load. Children started meanwhile do not inherit it. The pauses themselves are the
-    same in both cases: the thread sleeps, it never spins. */
+    that its paced pauses end on time when other programs keep every core busy. A user with
+    no allowance of their own gets it from the desktop's real-time service where one runs
+    (RealtimeService), and the thread gives it back at the end. Where both refuse, the thread
+    keeps its scheduling and the transfer its pace as before, only later under load.
+    Children started meanwhile do not inherit it. The pauses themselves are the same in every
+    case: the thread sleeps, it never spins. */
 class ScopedTransferScheduling
 {
 public:
@@ -43,16 +45,18 @@ public:
 
     bool isRealTime() const noexcept            { return realTime; }
 
-    /** What the thread got, for a benchmark's report: "real-time (SCHED_FIFO, priority 10)"
-        or "normal (real-time refused: operation not permitted)". */
+    /** What the thread got, for a benchmark's report: "real-time (SCHED_FIFO, priority 10)",
+        "real-time (SCHED_RR, priority 10, from the desktop's real-time service)" or "normal
+        (real-time refused: operation not permitted; the desktop's real-time service: ...)". */
     juce::String describe() const;
 
     /** describe() of the most recent one, on any thread. */
     static juce::String lastDescription();
 
 private:
-    bool realTime = false, changed = false;
-    int oldPolicy = 0, oldPriority = 0, refusal = 0, priority = 0;
+    bool realTime = false, changed = false, fromService = false;
+    int oldPolicy = 0, oldPriority = 0, refusal = 0, priority = 0, grantedPolicy = 0;
+    juce::String serviceRefusal;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTransferScheduling)
 };
