@@ -55,40 +55,41 @@ PortProblem SystemMidiService::serviceProblem()              { return {}; }
 juce::uint64 SystemMidiService::changeCount()                { return 0; }
 bool SystemMidiService::announcesChanges()                   { return false; }
 
-// Opening goes by the identifier of the listed device, and the device opened must carry the
-// listed name.
+namespace
+{
+    // Opening goes by the identifier of the listed device, and the device opened must carry the
+    // listed name: the port of one or the other kind over what the framework opened, or the
+    // reason there is none.
+    template <typename Port, typename Device>
+    std::unique_ptr<Port> portIfNamed (std::unique_ptr<Device> device, const PortAddress& address, PortProblem& why)
+    {
+        if (device == nullptr)
+        {
+            why = { PortProblem::failed, "it is in use by another program or cannot be opened" };
+            return nullptr;
+        }
+
+        if (device->getName() != address.name)
+        {
+            why = { PortProblem::notFound, {} };
+            return nullptr;
+        }
+
+        return std::make_unique<Port> (std::move (device));
+    }
+}
+
 std::unique_ptr<MidiOutputPort> SystemMidiService::openOutputAt (const PortAddress& address, PortProblem& why)
 {
-    if (auto output = juce::MidiOutput::openDevice (address.identifier))
-    {
-        if (output->getName() == address.name)
-            return std::make_unique<JuceOutputPort> (std::move (output));
-
-        why = { PortProblem::notFound, {} };
-        return nullptr;
-    }
-
-    why = { PortProblem::failed, "it is in use by another program or cannot be opened" };
-    return nullptr;
+    return portIfNamed<JuceOutputPort> (juce::MidiOutput::openDevice (address.identifier), address, why);
 }
 
 std::unique_ptr<MidiInputPort> SystemMidiService::openInputAt (const PortAddress& address, juce::MidiInputCallback* callback,
                                                                PortProblem& why)
 {
-    if (callback != nullptr)
-    {
-        if (auto input = juce::MidiInput::openDevice (address.identifier, callback))
-        {
-            if (input->getName() == address.name)
-                return std::make_unique<JuceInputPort> (std::move (input));
-
-            why = { PortProblem::notFound, {} };
-            return nullptr;
-        }
-    }
-
-    why = { PortProblem::failed, "it is in use by another program or cannot be opened" };
-    return nullptr;
+    return portIfNamed<JuceInputPort> (callback != nullptr ? juce::MidiInput::openDevice (address.identifier, callback)
+                                                           : std::unique_ptr<juce::MidiInput>(),
+                                       address, why);
 }
 
 } // namespace orvik
