@@ -129,13 +129,7 @@ public:
 class CtType : public Enumerated<CtType>
 {
 public:
-    enum ID
-    {
-        note = 0,
-        cc,
-        program,
-        pitch
-    };
+    enum ID { note = 0, cc, program, pitch };
 
     CtType() : Enumerated (note) {}
     CtType (int t) : Enumerated (t) {}

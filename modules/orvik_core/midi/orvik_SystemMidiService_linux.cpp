@@ -5,6 +5,7 @@
 
 #include <alsa/asoundlib.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvik
@@ -64,6 +65,14 @@ struct SystemMidiService::Impl
         if (seq != nullptr)
             return {};
 
+        // With no sequencer on the system, the port lists are asked for every second: until its
+        // device appears, the answer is the one before, without reading the library's
+        // configuration and trying the device again each time.
+        struct stat device {};
+
+        if (noSequencer.kind == PortProblem::noService && stat (sequencerDevice, &device) != 0 && errno == ENOENT)
+            return noSequencer;
+
         snd_lib_error_set_handler (quietAlsa);
         const auto error = snd_seq_open (&seq, "default", SND_SEQ_OPEN_DUPLEX, 0);
 
@@ -75,10 +84,12 @@ struct SystemMidiService::Impl
                 return { PortProblem::noAccess, snd_strerror (error) };
 
             if (error == -ENOENT || error == -ENODEV || error == -ENXIO)
-                return { PortProblem::noService, snd_strerror (error) };
+                return noSequencer = { PortProblem::noService, snd_strerror (error) };
 
             return { PortProblem::noAccess, snd_strerror (error) };
         }
+
+        noSequencer = {};
 
         auto name = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
         snd_seq_set_client_name (seq, (name.isNotEmpty() ? name : juce::String ("Tonsel")).toRawUTF8());
@@ -450,6 +461,8 @@ struct SystemMidiService::Impl
     std::recursive_mutex lock;
     std::mutex deliveryLock;
     snd_seq_t* seq = nullptr;
+    PortProblem noSequencer;                        // why the last open found no sequencer
+    static constexpr const char* sequencerDevice = "/dev/snd/seq";
     snd_midi_event_t* encoder = nullptr;
     int clientId = -1, announcePort = -1;
     std::vector<std::shared_ptr<Opened>> outputs, inputs;
