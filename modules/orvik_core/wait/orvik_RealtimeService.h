@@ -17,10 +17,14 @@ struct RealtimeService
         raise it again, and binds only threads in a real-time class.
         Returns the priority granted, or fails with the reason: no bus, no service, the
         service's refusal. Waits at most timeoutMs for each answer; a service that did not
-        answer in time is not asked again by this process. */
+        answer in time is not asked again by this process. The connection to the bus is kept
+        for the next request. */
     static juce::Result makeCallingThreadRealtime (int wantedPriority, int& grantedPriority);
 
     static constexpr int timeoutMs = 1500;
+
+private:
+    static juce::Result askForCallingThread (int wantedPriority, int& grantedPriority);
 };
 
 } // namespace orvik

@@ -43,27 +43,39 @@ namespace
         DBusMessage* message;
     };
 
-    /** A connection of its own to the system bus for one request, closed when it goes. */
+    /** The process's own connection to the system bus, opened when first needed and kept, so
+        that a transfer's request is one call; opened again after the bus went away. */
     struct Connection
     {
-        Connection()
+        bool open()
         {
+            if (connection != nullptr && dbus_connection_get_is_connected (connection))
+                return true;
+
+            close();
             static const bool threadsReady = dbus_threads_init_default() != 0;
             juce::ignoreUnused (threadsReady);
 
+            dbus_error_free (&openError.error);
             connection = dbus_bus_get_private (DBUS_BUS_SYSTEM, &openError.error);
 
             if (connection != nullptr)
                 dbus_connection_set_exit_on_disconnect (connection, false);
+
+            return connection != nullptr;
         }
 
-        ~Connection()
+        void close()
         {
             if (connection != nullptr)
             {
                 dbus_connection_close (connection);
                 dbus_connection_unref (connection);
+                connection = nullptr;
             }
+
+            highest.reset();
+            accepted.reset();
         }
 
         /** Sends the call and waits for its answer; nullptr with the reason in why. */
@@ -119,7 +131,11 @@ namespace
 
         Error openError;
         DBusConnection* connection = nullptr;
+        std::optional<juce::int64> highest, accepted;     // the service's limits, asked once
     };
+
+    std::mutex busLock;
+    Connection bus;
 
     /** Limits the process's real-time processor time between two blocking calls to what the
         service accepts, where it is not that low already. */
@@ -153,26 +169,35 @@ juce::Result RealtimeService::makeCallingThreadRealtime (int wantedPriority, int
     if (serviceWentSilent)
         return juce::Result::fail ("it did not answer before");
 
-    Connection bus;
+    const std::lock_guard<std::mutex> lock (busLock);
 
-    if (bus.connection == nullptr)
-        return juce::Result::fail ("no system bus: " + bus.openError.text());
+    // Once more on a new connection when the one kept went away meanwhile.
+    for (int attempt = 0;; ++attempt)
+    {
+        if (! bus.open())
+            return juce::Result::fail ("no system bus: " + bus.openError.text());
 
+        const auto asked = askForCallingThread (wantedPriority, grantedPriority);
+
+        if (asked.wasOk() || attempt > 0 || serviceWentSilent || dbus_connection_get_is_connected (bus.connection))
+            return asked;
+    }
+}
+
+juce::Result RealtimeService::askForCallingThread (int wantedPriority, int& grantedPriority)
+{
     juce::String why;
-    const auto highest = bus.property ("MaxRealtimePriority", why);
 
-    if (! highest)
+    if (! bus.highest && ! (bus.highest = bus.property ("MaxRealtimePriority", why)))
         return juce::Result::fail (why);
 
-    const auto accepted = bus.property ("RTTimeUSecMax", why);
-
-    if (! accepted)
+    if (! bus.accepted && ! (bus.accepted = bus.property ("RTTimeUSecMax", why)))
         return juce::Result::fail (why);
 
-    if (! limitRealtimeTime (*accepted, why))
+    if (! limitRealtimeTime (*bus.accepted, why))
         return juce::Result::fail (why);
 
-    const auto priority = (int) juce::jmin ((juce::int64) wantedPriority, *highest);
+    const auto priority = (int) juce::jmin ((juce::int64) wantedPriority, *bus.highest);
 
     if (priority < 1)
         return juce::Result::fail ("it grants no real-time priority");
