@@ -115,7 +115,7 @@ int main (int argc, char** argv)
     juce::ChildProcess xvfb;
     const int display = 450 + juce::Random::getSystemRandom().nextInt (100);
 
-    if (! xvfb.start (juce::StringArray { "Xvfb", ":" + juce::String (display), "-screen", "0", "1920x1080x24", "-nolisten", "tcp" }, 0))
+    if (! xvfb.start (juce::StringArray { "Xvfb", ":" + juce::String (display), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset" }, 0))
     {
         std::printf ("idle: Xvfb is not available\n");
         return 1;
@@ -124,7 +124,15 @@ int main (int argc, char** argv)
     juce::Thread::sleep (1000);
 
     // Nobody touches the windows: the pointer rests in the bottom right corner, outside them all.
-    bench::outputOf ({ "env", "DISPLAY=:" + juce::String (display), "xdotool", "mousemove", "1919", "1079" });
+    // The server keeps it there (-noreset): by default an X server starts afresh when its last
+    // client goes, here xdotool itself, and puts the pointer back in the middle of the screen,
+    // over the windows, whose tooltips then watch the pointer.
+    const auto pointerToCorner = [display]
+    {
+        bench::outputOf ({ "env", "DISPLAY=:" + juce::String (display), "xdotool", "mousemove", "1919", "1079" });
+    };
+
+    pointerToCorner();
 
     // The editor without a keyboard is the program itself (with the system's MIDI service, or
     // none); with one, the simulator: the editor with a simulated keyboard on its own service.
@@ -145,6 +153,7 @@ int main (int argc, char** argv)
 
         if (! failed)
         {
+            pointerToCorner();
             juce::Thread::sleep (2000);     // past the start's own work
 
             for (auto& s : shown)
