@@ -14,15 +14,19 @@
 class BusyLoad
 {
 public:
-    /** The N of "--busy N" among the arguments; 0 when it is not given. */
-    static int countIn (int argc, char* argv[])
+    /** The N of "NAME N" among a benchmark's arguments, at least `least`; otherwise when it is
+        not given. */
+    static int numberOption (int argc, char* argv[], const char* name, int otherwise, int least)
     {
         for (int i = 1; i + 1 < argc; ++i)
-            if (std::strcmp (argv[i], "--busy") == 0)
-                return std::max (0, std::atoi (argv[i + 1]));
+            if (std::strcmp (argv[i], name) == 0)
+                return std::max (least, std::atoi (argv[i + 1]));
 
-        return 0;
+        return otherwise;
     }
+
+    /** The N of "--busy N" among the arguments; 0 when it is not given. */
+    static int countIn (int argc, char* argv[])     { return numberOption (argc, argv, "--busy", 0, 0); }
 
     explicit BusyLoad (int count)
     {

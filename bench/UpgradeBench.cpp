@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -136,11 +134,7 @@ int main (int argc, char* argv[])
     constexpr size_t imageSize = 64 * 1024;
     // Five transfers unless --runs says otherwise (a write without the real-time class beside
     // busy processes takes minutes).
-    int runs = 5;
-
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp (argv[i], "--runs") == 0)
-            runs = juce::jmax (1, std::atoi (argv[i + 1]));
+    const int runs = BusyLoad::numberOption (argc, argv, "--runs", 5, 1);
 
     handler.openProgram (writeImage (home.getFolder(), imageSize));
     std::vector<Figures> figures;

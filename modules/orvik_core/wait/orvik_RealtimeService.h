@@ -15,16 +15,13 @@ struct RealtimeService
         only to a process that has limited its real-time processor time (RLIMIT_RTTIME) to what
         it accepts, so that limit is lowered to it first; it stays lowered, as a process may not
         raise it again, and binds only threads in a real-time class.
-        Returns the priority granted, or fails with the reason: no bus, no service, the
-        service's refusal. Waits at most timeoutMs for each answer; a service that did not
+        Returns ok once the service has answered that it did, or fails with the reason: no
+        bus, no service, the service's refusal. Waits at most timeoutMs for each answer; a service that did not
         answer in time is not asked again by this process. The connection to the bus is kept
         for the next request. */
-    static juce::Result makeCallingThreadRealtime (int wantedPriority, int& grantedPriority);
+    static juce::Result makeCallingThreadRealtime (int wantedPriority);
 
     static constexpr int timeoutMs = 1500;
-
-private:
-    static juce::Result askForCallingThread (int wantedPriority, int& grantedPriority);
 };
 
 } // namespace orvik

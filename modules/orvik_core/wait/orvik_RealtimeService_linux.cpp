@@ -162,61 +162,60 @@ namespace
 
         return true;
     }
+
+    /** One request for the calling thread over the connection kept. */
+    juce::Result askForCallingThread (int wantedPriority)
+    {
+        juce::String why;
+
+        if (! bus.highest && ! (bus.highest = bus.property ("MaxRealtimePriority", why)))
+            return juce::Result::fail (why);
+
+        if (! bus.accepted && ! (bus.accepted = bus.property ("RTTimeUSecMax", why)))
+            return juce::Result::fail (why);
+
+        if (! limitRealtimeTime (*bus.accepted, why))
+            return juce::Result::fail (why);
+
+        const auto priority = (int) juce::jmin ((juce::int64) wantedPriority, *bus.highest);
+
+        if (priority < 1)
+            return juce::Result::fail ("it grants no real-time priority");
+
+        const Message request { dbus_message_new_method_call (serviceName, servicePath, serviceName, "MakeThreadRealtime") };
+
+        if (request.message == nullptr)
+            return juce::Result::fail ("out of memory");
+
+        const dbus_uint64_t thread = (dbus_uint64_t) syscall (SYS_gettid);
+        const dbus_uint32_t asked = (dbus_uint32_t) priority;
+        dbus_message_append_args (request.message, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &asked, DBUS_TYPE_INVALID);
+        const Message reply { bus.call (request.message, why) };
+
+        if (reply.message == nullptr)
+            return juce::Result::fail (why);
+
+        return juce::Result::ok();
+    }
 }
 
-juce::Result RealtimeService::makeCallingThreadRealtime (int wantedPriority, int& grantedPriority)
+juce::Result RealtimeService::makeCallingThreadRealtime (int wantedPriority)
 {
     if (serviceWentSilent)
         return juce::Result::fail ("it did not answer before");
 
     const std::lock_guard<std::mutex> lock (busLock);
 
-    // Once more on a new connection when the one kept went away meanwhile.
-    for (int attempt = 0;; ++attempt)
-    {
-        if (! bus.open())
-            return juce::Result::fail ("no system bus: " + bus.openError.text());
+    if (! bus.open())
+        return juce::Result::fail ("no system bus: " + bus.openError.text());
 
-        const auto asked = askForCallingThread (wantedPriority, grantedPriority);
+    auto asked = askForCallingThread (wantedPriority);
 
-        if (asked.wasOk() || attempt > 0 || serviceWentSilent || dbus_connection_get_is_connected (bus.connection))
-            return asked;
-    }
-}
+    // The connection kept goes with a bus that restarted meanwhile: once more on a new one.
+    if (asked.failed() && ! serviceWentSilent && ! dbus_connection_get_is_connected (bus.connection) && bus.open())
+        asked = askForCallingThread (wantedPriority);
 
-juce::Result RealtimeService::askForCallingThread (int wantedPriority, int& grantedPriority)
-{
-    juce::String why;
-
-    if (! bus.highest && ! (bus.highest = bus.property ("MaxRealtimePriority", why)))
-        return juce::Result::fail (why);
-
-    if (! bus.accepted && ! (bus.accepted = bus.property ("RTTimeUSecMax", why)))
-        return juce::Result::fail (why);
-
-    if (! limitRealtimeTime (*bus.accepted, why))
-        return juce::Result::fail (why);
-
-    const auto priority = (int) juce::jmin ((juce::int64) wantedPriority, *bus.highest);
-
-    if (priority < 1)
-        return juce::Result::fail ("it grants no real-time priority");
-
-    const Message request { dbus_message_new_method_call (serviceName, servicePath, serviceName, "MakeThreadRealtime") };
-
-    if (request.message == nullptr)
-        return juce::Result::fail ("out of memory");
-
-    const dbus_uint64_t thread = (dbus_uint64_t) syscall (SYS_gettid);
-    const dbus_uint32_t asked = (dbus_uint32_t) priority;
-    dbus_message_append_args (request.message, DBUS_TYPE_UINT64, &thread, DBUS_TYPE_UINT32, &asked, DBUS_TYPE_INVALID);
-    const Message reply { bus.call (request.message, why) };
-
-    if (reply.message == nullptr)
-        return juce::Result::fail (why);
-
-    grantedPriority = priority;
-    return juce::Result::ok();
+    return asked;
 }
 
 } // namespace orvik

@@ -80,7 +80,7 @@ ScopedTransferScheduling::ScopedTransferScheduling()
 
         if (result == 0)
         {
-            realTime = changed = true;
+            policy = SCHED_FIFO;
             priority = own;
         }
         else
@@ -89,15 +89,14 @@ ScopedTransferScheduling::ScopedTransferScheduling()
 
             // An ordinary desktop user has no allowance of their own; the desktop's service
             // grants the class to such a thread, as it does for audio programs.
-            int granted = 0;
-            const auto asked = RealtimeService::makeCallingThreadRealtime (priority, granted);
+            const auto asked = RealtimeService::makeCallingThreadRealtime (priority);
             // Read from the system, as the threads library keeps its own copy of what it last set.
-            const auto policy = asked.wasOk() ? sched_getscheduler (0) & ~SCHED_RESET_ON_FORK : -1;
+            const auto granted = asked.wasOk() ? sched_getscheduler (0) & ~SCHED_RESET_ON_FORK : -1;
 
-            if ((policy == SCHED_FIFO || policy == SCHED_RR) && sched_getparam (0, &old) == 0)
+            if ((granted == SCHED_FIFO || granted == SCHED_RR) && sched_getparam (0, &old) == 0)
             {
-                realTime = changed = fromService = true;
-                grantedPolicy = policy;
+                policy = granted;
+                fromService = true;
                 priority = old.sched_priority;
             }
             else
@@ -117,7 +116,7 @@ ScopedTransferScheduling::ScopedTransferScheduling()
 ScopedTransferScheduling::~ScopedTransferScheduling()
 {
    #if JUCE_LINUX
-    if (changed)
+    if (realTime())
     {
         // The class given back as it was. A thread the service made real-time keeps the
         // reset-on-fork mark, which only a privileged thread may take away.
@@ -136,12 +135,11 @@ ScopedTransferScheduling::~ScopedTransferScheduling()
 
 juce::String ScopedTransferScheduling::describe() const
 {
-    if (fromService)
-        return juce::String ("real-time (") + (grantedPolicy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR") + ", priority "
-               + juce::String (priority) + ", from the desktop's real-time service)";
-
-    if (realTime)
-        return "real-time (SCHED_FIFO, priority " + juce::String (priority) + ")";
+   #if JUCE_LINUX
+    if (realTime())
+        return juce::String ("real-time (") + (policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR") + ", priority "
+               + juce::String (priority) + (fromService ? ", from the desktop's real-time service)" : ")");
+   #endif
 
     auto text = "normal (real-time refused: " + systemErrorText (refusal);
 

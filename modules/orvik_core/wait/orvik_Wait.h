@@ -43,7 +43,7 @@ public:
     ScopedTransferScheduling();
     ~ScopedTransferScheduling();
 
-    bool isRealTime() const noexcept            { return realTime; }
+    bool isRealTime() const noexcept            { return realTime(); }
 
     /** What the thread got, for a benchmark's report: "real-time (SCHED_FIFO, priority 10)",
         "real-time (SCHED_RR, priority 10, from the desktop's real-time service)" or "normal
@@ -54,8 +54,11 @@ public:
     static juce::String lastDescription();
 
 private:
-    bool realTime = false, changed = false, fromService = false;
-    int oldPolicy = 0, oldPriority = 0, refusal = 0, priority = 0, grantedPolicy = 0;
+    bool realTime() const noexcept              { return policy != 0; }
+
+    int policy = 0;                 // the real-time class the thread runs in meanwhile, or 0
+    bool fromService = false;
+    int oldPolicy = 0, oldPriority = 0, refusal = 0, priority = 0;
     juce::String serviceRefusal;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedTransferScheduling)
