@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Arrays.h"
+#include <vask_vocabulary/vask_vocabulary.h>
 #include "support/FactoryBytes.h"
 
 #include <cstring>

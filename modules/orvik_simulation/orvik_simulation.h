@@ -10,11 +10,11 @@
     description:        An in-process MIDI service and a simulated Tonvela S (Harmek III)
                         keyboard on it, for the simulator, tests, benchmarks and fuzzers.
                         Never part of a shipped program. The simulated unit knows the
-                        modes of the model's table of modes (Arrays.h, from vask_model).
+                        modes of the table of modes (vask_vocabulary).
     license:            GPL-3.0-or-later
     minimumCppStandard: 17
 
-    dependencies:       orvik_core
+    dependencies:       orvik_core vask_vocabulary
 
    END_JUCE_MODULE_DECLARATION
 
@@ -25,7 +25,7 @@
 #define ORVIK_SIMULATION_H_INCLUDED
 
 #include <orvik_core/orvik_core.h>
-#include <Arrays.h>
+#include <vask_vocabulary/vask_vocabulary.h>
 
 #include <mutex>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Arrays.h"
+#include <vask_vocabulary/vask_vocabulary.h>
 
 //==============================================================================
 /** Orders control nodes by ascending identifier. */
