@@ -600,26 +600,23 @@ Status show (Arguments& args, const Output& io)
     // What the editor's boxes show for each control, from the same description they are filled from.
     io.line ("Mode: " + workspace.getCurrentCtMode().getName());
 
-    const std::pair<int, const char*> unnamed[] = { { 17, "Mon" }, { 18, "Jog wheel" }, { 21, "Fader" }, { 31, "Keys" } };
-    const int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 31, 32, 33, 34, 35 };
-
     auto field = [] (const AttributeBoxes::Box& box)
     {
         return box.caption + ": " + (box.selectedText().isNotEmpty() ? box.selectedText() : juce::String ("-"));
     };
 
-    for (const auto id : order)
+    // The controls the panel shows, in identifier order.
+    for (const auto& row : Controls::table())
     {
-        const auto boxes = AttributeBoxes::describe (workspace, id);
-        const auto entry = Panel::entryOf (id);
-        auto name = entry.label;
+        if (! row.onPanel)
+            continue;
 
-        for (const auto& [unnamedId, text] : unnamed)
-            if (unnamedId == id)
-                name = text;
+        const auto id = row.id;
+        const auto boxes = AttributeBoxes::describe (workspace, id);
+        const auto name = row.shortName();
 
         auto line = juce::String (id).paddedLeft (' ', 2) + "  " + name.paddedRight (' ', 9) + " "
-                    + CtKind (Defa::kindForCid (id)).getSlug().paddedRight (' ', 16)
+                    + CtKind (row.kind).getSlug().paddedRight (' ', 16)
                     + field (boxes[AttributeBoxes::typeBox]).paddedRight (' ', 28)
                     + field (boxes[AttributeBoxes::channelBox]).paddedRight (' ', 13)
                     + field (boxes[AttributeBoxes::valueBox]).paddedRight (' ', 36);
@@ -627,7 +624,7 @@ Status show (Arguments& args, const Output& io)
         if (boxes[AttributeBoxes::optionBox].selected >= 0)
             line << field (boxes[AttributeBoxes::optionBox]);
 
-        if (entry.greyed)
+        if (row.greyed)
             line << "  (not editable)";
 
         io.line (line.trimEnd());

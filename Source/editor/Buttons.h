@@ -5,8 +5,8 @@
 #include "tonsel.h"
 
 //==============================================================================
-/** One clickable area of the device panel standing for a physical control. Its setters are
-    where an edit reaches both the mapping tree and the live byte tables. */
+/** One clickable area of the device panel standing for a physical control. Its setters hand
+    an edit of the control to the workspace, which writes the map and the live tables. */
 class MappableButton : public juce::TextButton
 {
 public:
@@ -31,21 +31,17 @@ public:
 
     /** The message code (9, 11, 12 or 14) of the bound type; anything unknown is a note. */
     int getMsgType() const;
-    int getSusValue() const                 { return (int) sustainValue.getValue(); }
-    int getCwValue() const                  { return (int) clockwiseValue.getValue(); }
+    int getSusValue() const                 { return (int) node[Tags::susva]; }
+    int getCwValue() const                  { return (int) node[Tags::cwva]; }
 
 private:
-    juce::uint8* row() const;
-    bool isPiano() const                    { return cid == 31; }
-    bool isPedalOrWheel() const             { return Defa::controlIsPedalOrWheel (cid); }
-    bool inUserDefined() const;
+    void edit (const juce::Identifier& attribute, int value);
 
     Zelmo& workspace;
 
     int cid = -1;
     CtKind kind { -1 };
-    juce::Value typeValue, chanValue, valueValue { juce::var (0) }, clockwiseValue, sustainValue,
-                curveValue, octaveValue, transpositionValue;
+    juce::ValueTree node;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
 };

@@ -438,44 +438,16 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
     if (control == nullptr)
         return;
 
-    const auto s = box->getSelectedId();
+    const auto item = box->getSelectedItemIndex();
 
-    if (s <= 0)
+    if (item < 0)
         return;
 
-    const auto id = control->getCid();
-    const bool isPiano = id == 31;
+    AttributeBoxes::apply (workspace, control->getCid(), whichBox (*static_cast<MapComboBox*> (box)), item);
 
+    // The value names follow the message type.
     if (box == &typeBox)
-    {
-        if (isPiano)
-            control->setCvValue (s - 1);
-        else if (s <= 4)
-            control->setMsgType (valOfSele[s - 1]);
-
-        // the value names follow the message type
         updWith (valueBox, *control);
-    }
-    else if (box == &channelBox)
-    {
-        control->setChan (s);
-    }
-    else if (box == &valueBox)
-    {
-        if (isPiano)
-            control->setOcValue (s + 3);
-        else
-            control->setValue (valueBox.getMappedValue());
-    }
-    else if (box == &optionBox)
-    {
-        if (isPiano)
-            control->setTranValue (s - 1);
-        else if (id == 32)
-            control->setSusValue (s - 1);
-        else if (id == 18 || id == 20)
-            control->setCwValue (s - 1);
-    }
 }
 
 bool ContentComponent::keyPressed (const juce::KeyPress& key)

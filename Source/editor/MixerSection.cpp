@@ -15,10 +15,17 @@ namespace
         return { c.x, c.y, c.width, c.height };
     }
 
-    const juce::Rectangle<int> keyboardBounds { 257, 59, 675, 174 };
-    const juce::Rectangle<int> control17Bounds { 64, 51, 76, 37 };
-    const juce::Rectangle<int> jogBounds { 64, 13, 76, 39 };
-    const juce::Rectangle<int> faderBounds { 108, 102, 18, 175 };
+    /** Where the picture has a control, from its row. */
+    juce::Rectangle<int> placeOf (int id)
+    {
+        const auto* row = Controls::row (id);
+        return row != nullptr ? juce::Rectangle<int> (row->place.x, row->place.y, row->place.width, row->place.height)
+                              : juce::Rectangle<int>();
+    }
+
+    // The controls the picture draws without a name under them: the keys, Mon (whose picture
+    // is the Mon button's), the jog wheel (over its picture) and the fader.
+    constexpr int keysId = 31, monId = 17, jogId = 18, faderId = 21;
 
     std::unique_ptr<juce::Label> makeLabel (const char* text)
     {
@@ -71,7 +78,7 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
     keyboardPicture->setImage (kbd3);
     addAndMakeVisible (*keyboardPicture);
 
-    add (31, nullptr, keyboardBounds, "new button", false);
+    add (keysId, nullptr, placeOf (keysId), "new button", false);
 
     auto pedalLabels = addLabels (*this, pedalSpecs);
 
@@ -96,9 +103,8 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
     buttonPicture->setImage (monNor);
     addAndMakeVisible (*buttonPicture);
 
-    add (17, nullptr, control17Bounds, "new button", false);
-    add (18, nullptr, jogBounds, "new button", false);
-    add (21, nullptr, faderBounds, "new button", false);
+    for (const auto id : { monId, jogId, faderId })
+        add (id, nullptr, placeOf (id), "new button", false);
 
     auto keyLabels = addLabels (*this, keySpecs);
 
@@ -158,7 +164,7 @@ void MixerSection::setButtonTypes()
                 p.control->setColour (juce::TextButton::buttonOnColourId, juce::Colour (selectedColour));
                 break;
             default:
-                bindControl (p, AttributeBoxes::kindOnThePanel (p.id), p.id == 31 || p.id == 17 || p.id == 18);
+                bindControl (p, AttributeBoxes::kindOnThePanel (p.id), Controls::row (p.id) != nullptr && Controls::row (p.id)->drawnByPicture);
                 break;
         }
     }
@@ -166,9 +172,9 @@ void MixerSection::setButtonTypes()
 
 void MixerSection::resized()
 {
-    keyboardPicture->setBounds (keyboardBounds);
-    jogPicture->setBounds (jogBounds);
-    buttonPicture->setBounds (control17Bounds);
+    keyboardPicture->setBounds (placeOf (keysId));
+    jogPicture->setBounds (placeOf (jogId));
+    buttonPicture->setBounds (placeOf (monId));
 
     for (auto& p : controls)
     {

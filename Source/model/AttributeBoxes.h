@@ -3,6 +3,7 @@
 #include "tonsel.h"
 
 #include <array>
+#include <optional>
 
 /** What the editor's four attribute boxes offer for a control of the workspace's current map:
     worked out here, in one place, from the workspace and the control's node alone. The editor
@@ -30,8 +31,8 @@ namespace AttributeBoxes
 
     using Description = std::array<Box, 4>;
 
-    /** The kind the panel gives a control, which decides what its boxes list: the keys, a pedal
-        or wheel, the jog wheel, the fader, else a button (the Master button 23 too). */
+    /** The kind the panel gives a control (its row's), which decides what its boxes list: the
+        keys, a pedal or wheel, the jog wheel, the fader, else a button (the Master button 23 too). */
     CtKind kindOnThePanel (int id);
 
     /** The boxes of a control (its node in the workspace's current map) in the current mode. */
@@ -40,4 +41,12 @@ namespace AttributeBoxes
     /** The boxes of the control with this identifier in the workspace's current map; all off
         when the map has no such control. */
     Description describe (const Zelmo& workspace, int id);
+
+    /** The edit that choosing an item of a box makes: the inverse of describe. Nothing for a
+        box the control does not carry or an item the box does not offer. */
+    std::optional<ControlEdit> editFor (const Zelmo& workspace, int id, Which box, int item);
+
+    /** Chooses an item of a box of a control in the workspace's current map, as the editor's
+        boxes do: the workspace applies the edit (the map and the live tables together). */
+    juce::Result apply (Zelmo& workspace, int id, Which box, int item);
 }

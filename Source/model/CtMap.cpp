@@ -67,9 +67,9 @@ void CtMap::setDefaultValues()
         control.setProperty (Tags::chan, Defa::getChan (m, id), nullptr);
         control.setProperty (Tags::value, Defa::factoryValue (m, id), nullptr);
 
-        if (id == 32)
+        if (const auto* row = Controls::row (id); row != nullptr && row->carrying (Tags::susva) != nullptr)
             control.setProperty (Tags::susva, Defa::getSusValue (m, id), nullptr);
-        else if (id == 18 || id == 20)
+        else if (row != nullptr && row->carrying (Tags::cwva) != nullptr)
             control.setProperty (Tags::cwva, Defa::getCwValue (m, id), nullptr);
     }
 }

@@ -48,10 +48,18 @@ namespace
         return keyFrom ((code << 4) | ((juce::jlimit (1, 16, (int) node[Tags::chan]) - 1) & 0x0F), (int) node[Tags::value]);
     }
 
-    // The panel's buttons, jog wheel and fader, and its pedals and wheels.
-    constexpr int rowControls[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23 };
-    constexpr int pedalControls[] = { 32, 33, 34, 35 };
-    constexpr int keysControl = 31;
+    /** The controls whose bytes are of one kind, in identifier order: the panel's buttons, jog
+        wheel and fader (their mode's rows), its pedals and wheels, the keys. */
+    juce::Array<int> controlsWith (ControlBytes bytes)
+    {
+        juce::Array<int> ids;
+
+        for (const auto& row : Controls::table())
+            if (row.bytes == bytes)
+                ids.add (row.id);
+
+        return ids;
+    }
 
     // A queue longer than this holds messages from a keyboard sending everything at once;
     // the oldest go first.
@@ -83,7 +91,7 @@ juce::Array<int> KeyboardFollower::controlsSending (const juce::MidiMessage& mes
     const auto map = workspace.getCurrentMap();
     const auto& tables = workspace.tables();
 
-    for (auto id : rowControls)
+    for (auto id : controlsWith (ControlBytes::modeRow))
     {
         const auto sent = mode == CtMode::proTools ? keyOfNode (map.getControlById (id))
                                                    : keyOfRow (tables.modeRow (mode, id));
@@ -91,7 +99,7 @@ juce::Array<int> KeyboardFollower::controlsSending (const juce::MidiMessage& mes
             matching.add (id);
     }
 
-    for (auto id : pedalControls)
+    for (auto id : controlsWith (ControlBytes::pedalRow))
     {
         const auto sent = keyOfRow (tables.pedalRow (id));
 
@@ -100,7 +108,7 @@ juce::Array<int> KeyboardFollower::controlsSending (const juce::MidiMessage& mes
     }
 
     if (matching.isEmpty() && key.status == (0x90 | (tables.piano[0] & 0x0F)))
-        matching.add (keysControl);
+        matching.addArray (controlsWith (ControlBytes::keys));
 
     return matching;
 }

@@ -1,36 +1,16 @@
 #pragma once
 
-#include "CtMap.h"
-
-//==============================================================================
-/** The application's properties: one compressed file holding the workspace tree. */
-class Settings : public juce::ApplicationProperties
-{
-public:
-    Settings();
-
-    /** The storage parameters the workspace uses. */
-    static juce::PropertiesFile::Options makeOptions();
-
-    /** The properties held in a settings file's bytes: the framework's binary properties
-        form, packed or not, or its XML form when that is harmless. Nothing for bytes that
-        are none of these (or unpack to more than any settings file of ours holds). A key or
-        value that is not strict UTF-8 is left out, and leftOut (when given) says so. */
-    static std::optional<juce::StringPairArray> readProperties (const juce::MemoryBlock& bytes, bool* leftOut = nullptr);
-
-    /** A settings file's bytes holding the properties, in the packed binary form. */
-    static juce::MemoryBlock writeProperties (const juce::StringPairArray& properties);
-
-    /** The name the settings file and its folder are made from: "Tonsel", or another for a
-        program whose settings must be kept apart. Set before the workspace is created. */
-    static juce::String& applicationName();
-};
+#include "SettingsStore.h"
+#include "MappingFiles.h"
+#include "MappingTransfer.h"
 
 //==============================================================================
 /** The workspace: a map for every mode, the current mode, the product being edited and
     the output port to send to; it saves the settings when it goes. The application makes one
     (getInstance); the tool and tests may make more, and every workspace of a process shares
-    the process's live tables. */
+    the process's live tables. It is the face of pieces that each do one job: the maps and
+    their edits (Maps), the settings file (SettingsStore), mapping files (MappingFiles) and the
+    transfer (MappingTransfer). */
 class Zelmo
 {
 public:
@@ -58,6 +38,12 @@ public:
     /** Brings every control of the current map back to its mode's factory values (the keys,
         pedals and wheels too) and the live tables with it; the other maps are untouched. */
     void resetCurrentMap();
+
+    /** Applies an edit to the current map: the one place that writes both the map's tree
+        and the live tables. Refused, with the reason after the control's name and nothing
+        changed, for an attribute the control does not carry or a value it does not take
+        (what the boxes allow in each mode is Controls::checkAsTheBoxesDo). */
+    juce::Result apply (const ControlEdit& edit);
     CtMap getCurrentMap() const;
 
     /** The live byte tables this workspace writes and sends (the process's one set). */
@@ -71,11 +57,10 @@ public:
     void setPID (orvik::PID_S pid);
     orvik::PID_S getPID() const;
 
-    /** The connection: the port this program sends to and follows (the user's choice in
-        Connect, or the keyboard picked for them; empty for none). One per process, shared by
-        every workspace as the live tables are, empty when a workspace is made, never saved;
-        this is the one way to change it
-        (g_lastSelectedDevice and chosenPort() read it). */
+    /** The connection: the port this workspace sends to and follows (the user's choice in
+        Connect, or the keyboard picked for them; empty for none). Empty when a workspace is
+        made, never saved; this is the one way to change it (g_lastSelectedDevice and
+        chosenPort() read the program's workspace's). */
     void setCurrentOutputDevice (const juce::String& name);
     const juce::String& getCurrentOutputDevice() const;
 
@@ -89,19 +74,18 @@ public:
 
     /** What Send Data and the status line say when there is no keyboard to send to, with
         what to do about it. */
-    static constexpr const char* noKeyboardText = "No device selected: no keyboard is connected. Connect a Tonvela S (Harmek III) "
-                                                  "keyboard by USB, or choose one with Connect";
+    static constexpr const char* noKeyboardText = MappingTransfer::noKeyboardText;
 
     /** Sends the live tables to the chosen output as the keyboard's mapping transfer. */
     juce::Result sendCurrentMapping();
 
     /** The product number the transfer's start message carries for a workspace pid:
         the S models without Harmek III are all addressed as 110. */
-    static int transferProductNumber (int pid) noexcept;
+    static int transferProductNumber (int pid) noexcept   { return MappingTransfer::productNumber (pid); }
 
     /** The largest mapping file that loads, and the most a loaded map may take in the settings:
         eleven of them stay well inside what a restore reads. */
-    static constexpr int maxMappingFileBytes = 1024 * 1024;
+    static constexpr int maxMappingFileBytes = MappingFiles::maxBytes;
 
     /** Loads a mapping file in place of the map of the mode it names, and makes that mode current. */
     juce::Result openFile (const juce::File& file);
@@ -121,18 +105,31 @@ public:
     /** The bytes saveCurrentMapping writes. */
     juce::Result currentMappingBytes (juce::MemoryBlock& bytes) const;
 
-    class Impl;
-
 private:
-    std::unique_ptr<Impl> pimpl;
+    Maps maps { liveTables() };
+    SettingsStore store { maps };
+    juce::Array<int> broughtIntoRange;
+    juce::String port;
+    Zelmo* previousActive = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (Zelmo)
 };
 
-/** The output port name last chosen or picked automatically: the workspace's connection, read
-    only (Zelmo::setCurrentOutputDevice changes it). */
-extern const juce::String& g_lastSelectedDevice;
-
-/** The port the editor sends to and follows: the workspace's connection. */
+/** The port the editor sends to and follows: the connection of the program's workspace (the
+    one made last of those alive), read only; empty while there is none. */
 const juce::String& chosenPort();
+
+/** The output port name last chosen or picked automatically: chosenPort(), read as a text
+    (Zelmo::setCurrentOutputDevice changes it). */
+struct LastSelectedDevice
+{
+    operator const juce::String&() const        { return chosenPort(); }
+    bool isEmpty() const                        { return chosenPort().isEmpty(); }
+    bool isNotEmpty() const                     { return chosenPort().isNotEmpty(); }
+    friend bool operator== (const LastSelectedDevice&, const char* name)              { return chosenPort() == name; }
+    friend bool operator== (const LastSelectedDevice&, const juce::String& name)      { return chosenPort() == name; }
+    friend std::ostream& operator<< (std::ostream& out, const LastSelectedDevice&)     { return out << chosenPort(); }
+};
+
+extern const LastSelectedDevice g_lastSelectedDevice;
 

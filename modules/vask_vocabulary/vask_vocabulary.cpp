@@ -8,3 +8,4 @@
 
 // Every unit of the module is compiled through this file.
 #include "vocabulary/Arrays.cpp"
+#include "vocabulary/Controls.cpp"

@@ -29,4 +29,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <orvik_core/orvik_core.h>
 
+#include <array>
+
 #include "vocabulary/Arrays.h"
+#include "vocabulary/Controls.h"

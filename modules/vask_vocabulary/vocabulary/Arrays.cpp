@@ -1,4 +1,5 @@
 #include "Arrays.h"
+#include "Controls.h"
 
 #include <cstring>
 
@@ -640,11 +641,21 @@ namespace
     }
 }
 
-bool Defa::controlIsPiano (int id) noexcept          { return id == 31; }
-bool Defa::controlIsPedalOrWheel (int id) noexcept   { return (id >= 32 && id <= 33) || (id >= 34 && id <= 35); }
-bool Defa::controlIsButton (int id) noexcept         { return (id >= 1 && id <= 17) || (id >= 19 && id <= 20); }
-bool Defa::controlIsKnob (int id) noexcept           { return id == 18; }
-bool Defa::controlIsFader (int id) noexcept          { return id == 21; }
+namespace
+{
+    /** The kind the table of controls gives an identifier; -1 for none. */
+    int kindInTable (int id) noexcept
+    {
+        const auto* row = Controls::row (id);
+        return row != nullptr ? row->kind : -1;
+    }
+}
+
+bool Defa::controlIsPiano (int id) noexcept          { return kindInTable (id) == CtKind::piano; }
+bool Defa::controlIsPedalOrWheel (int id) noexcept   { return kindInTable (id) == CtKind::pedalAndWheel; }
+bool Defa::controlIsButton (int id) noexcept         { return kindInTable (id) == CtKind::button; }
+bool Defa::controlIsKnob (int id) noexcept           { return kindInTable (id) == CtKind::jogWheel; }
+bool Defa::controlIsFader (int id) noexcept          { return kindInTable (id) == CtKind::fader; }
 
 int Defa::kindForCid (int id)
 {
