@@ -10,12 +10,14 @@ namespace
     juce::Image load (const char* data, int size)     { return juce::ImageCache::getFromMemory (data, size); }
 }
 
-ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
+ContentComponent::ContentComponent (Zelmo& w)
+    : workspace (w),
+      commands (w, { *this, follower, statusLine,
+                     [this] (int pid) { showModelOf (pid); },
+                     [this] { showWorkspace(); },
+                     [this] { followChosenDevice(); } })
 {
     orvik::WindowDialogs::install();
-
-    for (auto& c : captions)
-        c = std::make_unique<juce::Label>();
 
     panel = std::make_unique<MixerSection> (workspace);
 
@@ -36,59 +38,59 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     for (int i = 0; i < arrSerie.size(); ++i)
         modelSelector.addItem (arrSerie[i], i + 1);
 
-    if (chosenPort().isEmpty())
-        pickDeviceAutomatically();
+    if (workspace.getCurrentOutputDevice().isEmpty())
+        commands.pickDeviceAutomatically();
 
     const auto pid = (int) workspace.getPID();
     updPianoImg (pid_conv2_isel (pid));
     modelSelector.setSelectedItemIndex (pid_conv2_isel (pid), juce::dontSendNotification);
 
-    const std::pair<CaptionIndex, const char*> captionTexts[] = {
-        { modeCaption, "Control Mode" }, { valueCaption, "Message" }, { channelCaption, "Channel" },
-        { typeCaption, "Msg Type" }, { optionCaption, "Clockwise" }
-    };
-
-    for (const auto& [index, text] : captionTexts)
+    modeCaption.setText ("Control Mode", juce::dontSendNotification);
+    modeCaption.setColour (juce::Label::textColourId, juce::Colours::black);
+    modeCaption.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (modeCaption);
+    attributes.addTo (*this);
+    attributes.onChoice = [this] (AttributeBoxes::Which which, int item)
     {
-        auto& label = *captions[(size_t) index];
-        label.setText (text, juce::dontSendNotification);
-        label.setColour (juce::Label::textColourId, juce::Colours::black);
-        label.setJustificationType (juce::Justification::centred);
-        addAndMakeVisible (label);
-    }
+        auto* control = findSelectedControl();
+
+        if (control == nullptr)
+            return;
+
+        AttributeBoxes::apply (workspace, control->getCid(), which, item);
+
+        // The value names follow the message type.
+        if (which == AttributeBoxes::typeBox)
+            attributes.show (AttributeBoxes::valueBox, AttributeBoxes::describe (workspace, control->getCid())[AttributeBoxes::valueBox]);
+    };
 
     modeBox.setSelectedItemIndex ((int) workspace.getCurrentCtMode(), juce::dontSendNotification);
     addAndMakeVisible (modeBox);
     modeBox.addListener (this);
 
-    for (auto* box : { &typeBox, &channelBox, &valueBox, &optionBox })
-    {
-        addAndMakeVisible (*box);
-        box->addListener (this);
-    }
+    // Each command's button runs its own command.
+    const std::pair<CommandButton*, std::function<void()>> actions[] = {
+        { &bar.connect, [this] { commands.connect(); } }, { &bar.send, [this] { commands.sendData(); } },
+        { &bar.load, [this] { commands.loadFile(); } },   { &bar.save, [this] { commands.saveFile(); } },
+        { &bar.upgrade, [this] { commands.firmwareUpgrade(); } } };
 
-    for (auto* c : commands())
-    {
-        addAndMakeVisible (*c);
-        c->addListener (this);
-    }
+    for (const auto& [button, action] : actions)
+        button->onClick = [this, button = button, action = action] { runCommand (*button, action); };
+
+    bar.addTo (*this);
 
     for (auto* child : panel->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
             button->addListener (this);
 
     // Touching a control on the keyboard selects it here, as a click on the picture does.
-    followToggle.setToggleState (workspace.followsKeyboard(), juce::dontSendNotification);
-    followToggle.setTooltip ("Touch a control on the keyboard and the editor selects it");
-    followToggle.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
-    followToggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
-    followToggle.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff555555));
-    followToggle.onClick = [this]
+    bar.follow.setToggleState (workspace.followsKeyboard(), juce::dontSendNotification);
+    bar.follow.onClick = [this]
     {
-        workspace.setFollowsKeyboard (followToggle.getToggleState());
+        workspace.setFollowsKeyboard (bar.follow.getToggleState());
         followChosenDevice();
     };
-    addAndMakeVisible (followToggle);
+    addAndMakeVisible (bar.follow);
 
     follower.selectedControl = [this]
     {
@@ -113,8 +115,8 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     // selected control; arrows move between its controls), the mode, the four boxes, the
     // commands and the switch. The window itself is no stop: giving it the focus gives it to
     // the first of these.
-    juce::Component* const tabOrder[] = { &modelSelector, panel.get(), &modeBox, &typeBox, &channelBox, &valueBox, &optionBox,
-                                          &upgradeButton, &connectButton, &sendButton, &loadButton, &saveButton, &followToggle };
+    juce::Component* const tabOrder[] = { &modelSelector, panel.get(), &modeBox, &getTypeBox(), &getChannelBox(), &getValueBox(),
+                                          &getOptionBox(), &bar.upgrade, &bar.connect, &bar.send, &bar.load, &bar.save, &bar.follow };
 
     for (int i = 0; i < (int) std::size (tabOrder); ++i)
         tabOrder[i]->setExplicitFocusOrder (i + 1);
@@ -157,12 +159,23 @@ void ContentComponent::paintOverChildren (juce::Graphics& g)
 
 CommandButton& ContentComponent::getCommand (const juce::String& text)
 {
-    for (auto* c : commands())
-        if (c->getButtonText() == text)
-            return *c;
+    if (auto* command = bar.find (text))
+        return *command;
 
     jassertfalse;
-    return saveButton;
+    return bar.save;
+}
+
+juce::Label& ContentComponent::getCaption (int i)
+{
+    switch (i)
+    {
+        case 1:  return attributes.caption (AttributeBoxes::valueBox);
+        case 2:  return attributes.caption (AttributeBoxes::channelBox);
+        case 3:  return attributes.caption (AttributeBoxes::typeBox);
+        case 4:  return attributes.caption (AttributeBoxes::optionBox);
+        default: return modeCaption;
+    }
 }
 
 //==============================================================================
@@ -244,53 +257,12 @@ void ContentComponent::stabilizeControls()
     }
 
     // With no control selected there is nothing for the boxes to show or change.
-    for (auto* box : { &typeBox, &channelBox, &valueBox, &optionBox })
-    {
-        box->clear (juce::dontSendNotification);
-        box->setEnabled (false);
-        box->setTooltip ("Click a control on the keyboard picture to edit what it sends");
-    }
+    attributes.showNothing ("Click a control on the keyboard picture to edit what it sends");
 }
 
 void ContentComponent::updAttrBoxesWith (MappableButton& control)
 {
-    const auto description = AttributeBoxes::describe (workspace, control.getCid());
-    const std::pair<CaptionIndex, AttributeBoxes::Which> captioned[] = {
-        { typeCaption, AttributeBoxes::typeBox }, { channelCaption, AttributeBoxes::channelBox },
-        { valueCaption, AttributeBoxes::valueBox }, { optionCaption, AttributeBoxes::optionBox } };
-
-    for (const auto& [caption, which] : captioned)
-        captions[(size_t) caption]->setText (description[(size_t) which].caption, juce::dontSendNotification);
-
-    // One description fills all four boxes, in the order updWith fills them.
-    for (auto* box : { &channelBox, &typeBox, &valueBox, &optionBox })
-        show (*box, description[(size_t) whichBox (*box)]);
-}
-
-AttributeBoxes::Which ContentComponent::whichBox (const MapComboBox& box) const
-{
-    return &box == &typeBox      ? AttributeBoxes::typeBox
-         : &box == &channelBox   ? AttributeBoxes::channelBox
-         : &box == &valueBox     ? AttributeBoxes::valueBox
-                                 : AttributeBoxes::optionBox;
-}
-
-void ContentComponent::updWith (MapComboBox& box, MappableButton& control)
-{
-    show (box, AttributeBoxes::describe (workspace, control.getCid())[(size_t) whichBox (box)]);
-}
-
-void ContentComponent::show (MapComboBox& box, const AttributeBoxes::Box& description)
-{
-    box.clear (juce::dontSendNotification);
-    box.get_values() = description.values;
-
-    for (int i = 0; i < description.items.size(); ++i)
-        box.addItem (description.items[i], i + 1);
-
-    box.setEnabled (description.enabled);
-    box.setTooltip (description.tooltip);
-    box.setSelectedItemIndex (description.selected, juce::dontSendNotification);
+    attributes.show (AttributeBoxes::describe (workspace, control.getCid()));
 }
 
 void ContentComponent::selectControl (MappableButton& control)
@@ -301,9 +273,30 @@ void ContentComponent::selectControl (MappableButton& control)
     updAttrBoxesWith (control);
 }
 
+void ContentComponent::showModelOf (int pid)
+{
+    if (! isPidInRange (pid))
+        return;
+
+    workspace.setPID ((orvik::PID_S) pid);
+
+    const auto index = pid_conv2_isel (pid);
+    updPianoImg (index);
+    modelSelector.setSelectedItemIndex (index, juce::dontSendNotification);
+}
+
+void ContentComponent::showWorkspace()
+{
+    modeBox.setSelectedItemIndex ((int) workspace.getCurrentMap().getCtMode(), juce::dontSendNotification);
+    const auto index = pid_conv2_isel ((int) workspace.getPID());
+    updPianoImg (index);
+    modelSelector.setSelectedItemIndex (index, juce::dontSendNotification);
+    stabilizeControls();
+}
+
 void ContentComponent::followChosenDevice()
 {
-    follower.follow (workspace.followsKeyboard() ? chosenPort() : juce::String());
+    follower.follow (workspace.followsKeyboard() ? workspace.getCurrentOutputDevice() : juce::String());
     showConnectionStatus();
 }
 
@@ -313,14 +306,14 @@ void ContentComponent::followChosenDevice()
 // the user connects.
 void ContentComponent::midiPortsChanged()
 {
-    if (! orvik::MidiPorts::getOutputNames().contains (chosenPort()))
+    if (! orvik::MidiPorts::getOutputNames().contains (workspace.getCurrentOutputDevice()))
     {
         const auto connected = DeviceSelectHelper::getKeyboardNames();
 
         if (connected.size() == 1)
         {
             workspace.setCurrentOutputDevice (connected[0]);
-            showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
+            showModelOf ((int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice()));
         }
     }
 
@@ -332,15 +325,15 @@ void ContentComponent::showConnectionStatus()
     juce::String text ("No keyboard connected");
     const auto problem = orvik::MidiPorts::serviceProblem();
     connectionStatus.setTooltip (problem ? problem.describe ({})
-                                         : (chosenPort().isEmpty() ? juce::String (Zelmo::noKeyboardText) : juce::String()));
+                                         : (workspace.getCurrentOutputDevice().isEmpty() ? juce::String (Zelmo::noKeyboardText) : juce::String()));
 
     // A MIDI service this user may not open shows no keyboard: the cause is what to say.
     if (problem)
         text = problem.summary();
-    else if (chosenPort().isNotEmpty())
-        text = orvik::MidiPorts::getOutputNames().contains (chosenPort())
-                   ? chosenPort()
-                   : chosenPort() + juce::String::fromUTF8 (" \u2014 disconnected");
+    else if (workspace.getCurrentOutputDevice().isNotEmpty())
+        text = orvik::MidiPorts::getOutputNames().contains (workspace.getCurrentOutputDevice())
+                   ? workspace.getCurrentOutputDevice()
+                   : workspace.getCurrentOutputDevice() + juce::String::fromUTF8 (" \u2014 disconnected");
 
     connectionStatus.setText (text, juce::dontSendNotification);
 }
@@ -366,13 +359,14 @@ void ContentComponent::buttonClicked (juce::Button* button)
         return;
     }
 
-    const juce::Component::SafePointer<juce::Button> pressed (button);
+    if (button != nullptr && button->onClick != nullptr)
+        button->onClick();
+}
 
-    if (button == &connectButton)        chooseOutputDevice();
-    else if (button == &sendButton)      sendData();
-    else if (button == &loadButton)      loadFile();
-    else if (button == &saveButton)      saveFile();
-    else if (button == &upgradeButton)   doFirmwareUpgrade();
+void ContentComponent::runCommand (juce::Button& button, const std::function<void()>& action)
+{
+    const juce::Component::SafePointer<juce::Button> pressed (&button);
+    action();
 
     // After a chooser or the upgrader the focus is back on the command, so the keyboard goes on
     // from where it was (a box still up keeps it until it is answered).
@@ -432,22 +426,6 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
         stabilizeControls();
         return;
     }
-
-    auto* control = findSelectedControl();
-
-    if (control == nullptr)
-        return;
-
-    const auto item = box->getSelectedItemIndex();
-
-    if (item < 0)
-        return;
-
-    AttributeBoxes::apply (workspace, control->getCid(), whichBox (*static_cast<MapComboBox*> (box)), item);
-
-    // The value names follow the message type.
-    if (box == &typeBox)
-        updWith (valueBox, *control);
 }
 
 bool ContentComponent::keyPressed (const juce::KeyPress& key)
@@ -460,7 +438,7 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
     }
     else if (key == juce::KeyPress::F1Key)
     {
-        showAboutDlg();
+        commands.about();
     }
     else if (auto* control = dynamic_cast<MappableButton*> (juce::Component::getCurrentlyFocusedComponent());
              control != nullptr && isParentOf (control))
@@ -514,8 +492,76 @@ void ContentComponent::mouseDown (const juce::MouseEvent& e)
     {
         logoHover = false;
         repaint();
-        showAboutDlg();
+        commands.about();
     }
 }
 
 //==============================================================================
+// Where the editor's parts sit, and what it draws itself: the background, the panel's frame
+// and outline, the logos and the "About.." hint over the maker's logo.
+
+void ContentComponent::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+
+    modelSelector.setBounds ((int) ((double) w - 210.6 - 26.0), 16, 210, 22);
+    connectionStatus.setBounds (w - 26 - 360, 340, 360, 20);
+    statusLine.setBounds (45, 340, connectionStatus.getX() - 45 - 12, 20);
+
+    modeBox.setBounds (45, h - 65, 200, 22);
+    modeCaption.setBounds (modeBox.getX(), h - 85, modeBox.getWidth(), 22);
+    attributes.layOut (modeBox.getRight() + 30, h - 65);
+    bar.layOut (h - 33);
+    panel->setBounds (0, (int) prodLogoArea().getBottom(), getWidth(), getHeight());
+}
+
+juce::Rectangle<float> ContentComponent::orvikLogoArea() const
+{
+    return { 34.0f, 10.0f, (float) (orvikLogo.getWidth() / 2), (float) (orvikLogo.getHeight() / 2) };
+}
+
+juce::Rectangle<float> ContentComponent::prodLogoArea() const
+{
+    return { (float) (465 - prodLogo.getWidth() / 2), 8.0f, (float) prodLogo.getWidth(), (float) prodLogo.getHeight() };
+}
+
+void ContentComponent::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    g.fillAll (juce::Colour (0xffeeeeee));
+
+    const juce::Rectangle<float> frame (26.0f, 50.0f, w - 52.0f, 286.0f);
+    g.setColour (juce::Colour (0xffc8c8c8));
+    g.fillRoundedRectangle (frame, 15.0f);
+    g.setColour (juce::Colour (0xffbbbbbb));
+    g.drawRoundedRectangle (frame, 15.0f, 2.0f);
+
+    juce::Path outline;
+    outline.startNewSubPath (242.0f, 219.0f);
+    outline.lineTo (242.0f, 88.0f);
+    outline.lineTo (947.0f, 88.0f);
+    outline.lineTo (947.0f, 330.0f);
+    outline.lineTo (138.0f, 330.0f);
+    outline.lineTo (138.0f, 219.0f);
+    outline.closeSubPath();
+    g.setColour (juce::Colour (0xff999999));
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
+
+    paintLogos (g);
+
+    if (logoHover)
+    {
+        const juce::Rectangle<float> box (lastMousePosition.x, lastMousePosition.y - 10.0f, 51.8f, 20.0f);
+        g.setColour (juce::Colour (0xdfffffff));
+        g.fillRoundedRectangle (box, 5.0f);
+        g.setColour (juce::Colours::black);
+        g.drawText ("About..", juce::Rectangle<int> ((int) box.getX(), (int) box.getY(), 51, 20),
+                    juce::Justification::centred, true);
+    }
+}
+
+void ContentComponent::paintLogos (juce::Graphics& g)
+{
+    g.drawImage (orvikLogo, orvikLogoArea(), juce::RectanglePlacement::stretchToFit);
+    g.drawImage (prodLogo, prodLogoArea(), juce::RectanglePlacement::stretchToFit);
+}

@@ -3,26 +3,15 @@
 #include "MixerSection.h"
 #include "DeviceSelectComponent.h"
 #include "KeyboardFollower.h"
-#include "AttributeBoxes.h"
+#include "AttributeRow.h"
+#include "CommandBar.h"
+#include "EditorCommands.h"
 
-/** The line under the panel that says what a command did. A text stays for a few seconds
-    once nothing modal (a box, the upgrader) hides the editor, so it is seen; its tooltip holds
-    the whole text where the line cuts it. */
-class StatusLine : public juce::Label,
-                   private juce::Timer
-{
-public:
-    StatusLine();
-
-    /** Shows the text for at least the given seconds of the editor being visible. */
-    void say (const juce::String& text, double seconds = 6.0);
-
-private:
-    void timerCallback() override;
-    double visibleMs = 0.0, neededMs = 0.0, lastTick = 0.0;
-};
-
-/** The main editor: logos, model selector, device panel, mode box, attribute boxes and commands. */
+/** The main editor: logos, model selector, the device panel, the mode box, the row of
+    attribute boxes, the command bar and the status. Its parts each do one job: the panel
+    (MixerSection) shows the map and is clicked, the row (AttributeRow) shows a control's
+    description and reports a choice, which the model turns into an edit, the bar's buttons run
+    the commands (EditorCommands), the status line and the connection status say what happened. */
 class ContentComponent : public juce::Component,
                          public juce::Button::Listener,
                          public juce::ComboBox::Listener,
@@ -35,15 +24,10 @@ public:
     ~ContentComponent() override;
 
     void resized() override;
-    void updLayoutOfComboBoxes();
-    void updLayoutOfCommandBtns();
     void paint (juce::Graphics&) override;
 
     /** An outline around the control that has the keyboard focus, so that Tab shows where it goes. */
     void paintOverChildren (juce::Graphics&) override;
-    void paintLogos (juce::Graphics&);
-    juce::Rectangle<float> orvikLogoArea() const;
-    juce::Rectangle<float> prodLogoArea() const;
 
     void updPianoImg (int index);
     MappableButton* findSelectedControl();
@@ -53,17 +37,10 @@ public:
     /** Selects a control as a click on the picture does (boxes filled, tint moved), without
         taking the keyboard focus. */
     void selectControl (MappableButton& control);
-    /** The captions and enabling of the four boxes for a control, then each box filled (updWith). */
+    /** The captions, enabling and contents of the four boxes for a control. */
     void updAttrBoxesWith (MappableButton& control);
 
-    /** Fills one attribute box for a control and selects its current choice. */
-    void updWith (MapComboBox& box, MappableButton& control);
-    AttributeBoxes::Which whichBox (const MapComboBox& box) const;
-
-    /** Copies what a box offers into it: items, the numbers behind them, selection, whether
-        it can be changed and the tooltip that says why not. */
-    void show (MapComboBox& box, const AttributeBoxes::Box& description);
-
+    /** A click on a control of the panel selects it; a command's button runs its command. */
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -71,27 +48,28 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    void doFirmwareUpgrade();
-    void showAboutDlg() const;
+    void doFirmwareUpgrade()                    { commands.firmwareUpgrade(); }
+    void showAboutDlg() const                   { commands.about(); }
 
     /** Loads a mapping file as "Load File" does once the file is chosen: the same checks,
         the same "Load Mapping" box when it fails (and then nothing changes). */
-    void openMapping (const juce::File& file);
+    void openMapping (const juce::File& file)   { commands.openMapping (file); }
 
     /** The choice of output device behind the "Connect" command. */
-    void chooseOutputDevice();
+    void chooseOutputDevice()                   { commands.connect(); }
 
     // For tests and the simulator: the editor's parts.
     MixerSection& getPanel()                    { return *panel; }
     CtModeComboBox& getModeBox()                { return modeBox; }
     MapComboBox& getModelSelector()             { return modelSelector; }
-    MapComboBox& getTypeBox()                   { return typeBox; }
-    MapComboBox& getChannelBox()                { return channelBox; }
-    MapComboBox& getValueBox()                  { return valueBox; }
-    MapComboBox& getOptionBox()                 { return optionBox; }
-    juce::Label& getCaption (int i)             { return *captions[(size_t) i]; }
+    MapComboBox& getTypeBox()                   { return attributes.box (AttributeBoxes::typeBox); }
+    MapComboBox& getChannelBox()                { return attributes.box (AttributeBoxes::channelBox); }
+    MapComboBox& getValueBox()                  { return attributes.box (AttributeBoxes::valueBox); }
+    MapComboBox& getOptionBox()                 { return attributes.box (AttributeBoxes::optionBox); }
+    /** The captions: 0 the mode's, 1 the message's, 2 the channel's, 3 the type's, 4 the option's. */
+    juce::Label& getCaption (int i);
     CommandButton& getCommand (const juce::String& text);
-    juce::ToggleButton& getFollowToggle()       { return followToggle; }
+    juce::ToggleButton& getFollowToggle()       { return bar.follow; }
     juce::Label& getConnectionStatus()          { return connectionStatus; }
     StatusLine& getStatusLine()                 { return statusLine; }
     KeyboardFollower& getFollower()             { return follower; }
@@ -99,44 +77,38 @@ public:
 
 private:
     void globalFocusChanged (juce::Component*) override;
-    enum CaptionIndex { modeCaption, valueCaption, channelCaption, typeCaption, optionCaption };
+    void paintLogos (juce::Graphics&);
+    juce::Rectangle<float> orvikLogoArea() const;
+    juce::Rectangle<float> prodLogoArea() const;
 
     /** Only one control of the panel is a Tab stop: the selected one, or the first. */
     void updatePanelTabStop();
     /** The nearest enabled control of the panel from this one in a direction (dx, dy); none at the edge. */
     MappableButton* neighbourOf (const MappableButton& from, int dx, int dy) const;
-    /** After a command, the keyboard goes on from its button once nothing it showed is up. */
+    /** Runs a command's action; afterwards the keyboard goes on from its button once nothing it showed is up. */
+    void runCommand (juce::Button& button, const std::function<void()>& action);
     void returnFocusToCommand (int triesLeft = 0);
-    void pickDeviceAutomatically();
     void followChosenDevice();
     void midiPortsChanged() override;
     void showConnectionStatus();
     void showReported (const juce::Array<int>& reported, int toSelect);
     void showModelOf (int pid);
-    juce::File chooseMappingFile (bool forSaving);
-    void loadFile();
-    void saveFile();
-    void sendData();
-    static void showResult (const juce::String& title, const juce::Result& result, const juce::String& success = {});
+    void showWorkspace();
 
     Zelmo& workspace;
     juce::Point<float> lastMousePosition;
     juce::Image orvikLogo, prodLogo;
     std::vector<juce::Image> keyboards;     // by model index
-    std::array<std::unique_ptr<juce::Label>, 5> captions;
+    juce::Label modeCaption;
     CtModeComboBox modeBox;
-    MapComboBox modelSelector, typeBox, channelBox, valueBox, optionBox;
-    CommandButton saveButton { "Save File" }, loadButton { "Load File" }, sendButton { "Send Data" },
-                  upgradeButton { "Firmware Upgrade" }, connectButton { "Connect" };
-    std::array<CommandButton*, 5> commands() noexcept
-    {
-        return { &saveButton, &loadButton, &sendButton, &upgradeButton, &connectButton };
-    }
+    MapComboBox modelSelector;
+    AttributeRow attributes;
+    CommandBar bar;
     std::unique_ptr<MixerSection> panel;
-    juce::ToggleButton followToggle { "Follow keyboard" };
     juce::Label connectionStatus;
     StatusLine statusLine;
     KeyboardFollower follower { workspace };
+    EditorCommands commands;
     orvik::HoverTooltips tooltips { *this, 500 };
     bool logoHover = false;
     juce::Component::SafePointer<juce::Button> focusAfterCommand;

@@ -1,46 +1,10 @@
 // The editor's commands: Connect, Send Data, Load File, Save File, Firmware Upgrade, About.
 
-#include "ContentComponent.h"
+#include "EditorCommands.h"
 #include "AboutComponent.h"
 #include "Panel.h"
 
 #include <orvik_ui/orvik_ui.h>
-
-StatusLine::StatusLine()
-{
-    setJustificationType (juce::Justification::centredLeft);
-    setColour (juce::Label::textColourId, juce::Colour (0xff1f5130));
-    setFont (juce::Font (14.0f));
-    setMinimumHorizontalScale (0.75f);
-}
-
-void StatusLine::say (const juce::String& text, double seconds)
-{
-    setText (text, juce::dontSendNotification);
-    setTooltip (text);
-    visibleMs = 0.0;
-    neededMs = seconds * 1000.0;
-    lastTick = juce::Time::getMillisecondCounterHiRes();
-    startTimer (250);
-}
-
-void StatusLine::timerCallback()
-{
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-
-    // Time counts only while the editor can be seen: not behind a box or the upgrader.
-    if (juce::Component::getNumCurrentlyModalComponents() == 0 && isShowing())
-        visibleMs += now - lastTick;
-
-    lastTick = now;
-
-    if (visibleMs >= neededMs)
-    {
-        stopTimer();
-        setText ({}, juce::dontSendNotification);
-        setTooltip ({});
-    }
-}
 
 namespace
 {
@@ -52,7 +16,7 @@ namespace
     }
 }
 
-void ContentComponent::showResult (const juce::String& title, const juce::Result& result, const juce::String& success)
+void EditorCommands::showResult (const juce::String& title, const juce::Result& result, const juce::String& success)
 {
     if (result.failed())
         orvik::Dialogs::showMessageAsync (orvik::Dialogs::Kind::warning, title, result.getErrorMessage());
@@ -60,71 +24,61 @@ void ContentComponent::showResult (const juce::String& title, const juce::Result
         orvik::Dialogs::showMessageAsync (orvik::Dialogs::Kind::information, title, success);
 }
 
-void ContentComponent::doFirmwareUpgrade()
+EditorCommands::EditorCommands (Zelmo& w, View v) : workspace (w), view (std::move (v)) {}
+
+void EditorCommands::firmwareUpgrade()
 {
     // The upgrader opens the keyboard's ports itself: following lets go of them meanwhile.
-    follower.pause();
-    orvik::FirmwareUpgrade::runWizardDialogModal ((int) workspace.getPID(), this, true, true, false);
-    follower.resume();
+    view.follower.pause();
+    orvik::FirmwareUpgrade::runWizardDialogModal ((int) workspace.getPID(), &view.window, true, true, false);
+    view.follower.resume();
 }
 
-void ContentComponent::showAboutDlg() const
+void EditorCommands::about() const
 {
     orvik::WindowDialogs::showAsync (std::make_unique<AboutComponent>(), "About Tonvela S (Harmek III) Vask");
 }
 
-void ContentComponent::showModelOf (int pid)
-{
-    if (! isPidInRange (pid))
-        return;
-
-    workspace.setPID ((orvik::PID_S) pid);
-
-    const auto index = pid_conv2_isel (pid);
-    updPianoImg (index);
-    modelSelector.setSelectedItemIndex (index, juce::dontSendNotification);
-}
-
-void ContentComponent::pickDeviceAutomatically()
+void EditorCommands::pickDeviceAutomatically()
 {
     workspace.setCurrentOutputDevice (getFirstDevnamByPidRange (isPidInRange));
-    const auto pid = (int) orvik::Product::pidFromDeviceName (chosenPort());
+    const auto pid = (int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice());
 
     if (isPidInRange (pid))
         workspace.setPID ((orvik::PID_S) pid);
 }
 
-void ContentComponent::chooseOutputDevice()
+void EditorCommands::connect()
 {
-    if (chosenPort().isEmpty())
+    if (workspace.getCurrentOutputDevice().isEmpty())
         workspace.setCurrentOutputDevice (getFirstDevnamByPidRange (isPidInRange));
 
     DeviceSelectComponent chooser (workspace);
-    orvik::Dialogs::runModal (chooser, "Select your device", this, true);
-    showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
-    followChosenDevice();
+    orvik::Dialogs::runModal (chooser, "Select your device", &view.window, true);
+    view.showModelOf ((int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice()));
+    view.followChosenDevice();
 }
 
-void ContentComponent::sendData()
+void EditorCommands::sendData()
 {
-    if (chosenPort().isEmpty())
+    if (workspace.getCurrentOutputDevice().isEmpty())
     {
         workspace.setCurrentOutputDevice (getFirstDevnamByPidRange (isPidInRange));
-        showModelOf ((int) orvik::Product::pidFromDeviceName (chosenPort()));
+        view.showModelOf ((int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice()));
     }
 
-    followChosenDevice();
+    view.followChosenDevice();
     const auto result = workspace.sendCurrentMapping();
     showResult ("Send Mapping", result, "Done!");
 }
 
-juce::File ContentComponent::chooseMappingFile (bool forSaving)
+juce::File EditorCommands::chooseMappingFile (bool forSaving)
 {
     return forSaving ? orvik::Dialogs::chooseFileToSave ("Save Mapping", {}, "*.vask")
                      : orvik::Dialogs::chooseFileToOpen ("Load Mapping", {}, "*.vask");
 }
 
-void ContentComponent::loadFile()
+void EditorCommands::loadFile()
 {
     const auto file = chooseMappingFile (false);
 
@@ -132,15 +86,10 @@ void ContentComponent::loadFile()
         openMapping (file);
 }
 
-void ContentComponent::openMapping (const juce::File& file)
+void EditorCommands::openMapping (const juce::File& file)
 {
     const auto result = workspace.openFile (file);
-
-    modeBox.setSelectedItemIndex ((int) workspace.getCurrentMap().getCtMode(), juce::dontSendNotification);
-    const auto index = pid_conv2_isel ((int) workspace.getPID());
-    updPianoImg (index);
-    modelSelector.setSelectedItemIndex (index, juce::dontSendNotification);
-    stabilizeControls();
+    view.showWorkspace();
 
     if (result.failed())
     {
@@ -153,7 +102,7 @@ void ContentComponent::openMapping (const juce::File& file)
 
     if (adjusted.isEmpty())
     {
-        statusLine.say ("Loaded " + shortPath (file) + " into " + mode + ".");
+        view.status.say ("Loaded " + shortPath (file) + " into " + mode + ".");
         return;
     }
 
@@ -163,11 +112,11 @@ void ContentComponent::openMapping (const juce::File& file)
         names.add (Panel::controlName (id));
 
     // A change to what the file held is said for longer: it is saved that way from now on.
-    statusLine.say ("Loaded " + shortPath (file) + " into " + mode + "; values out of range were brought into range: "
+    view.status.say ("Loaded " + shortPath (file) + " into " + mode + "; values out of range were brought into range: "
                     + names.joinIntoString (", ") + ".", 15.0);
 }
 
-void ContentComponent::saveFile()
+void EditorCommands::saveFile()
 {
     auto file = chooseMappingFile (true);
 
@@ -183,7 +132,7 @@ void ContentComponent::saveFile()
         if (file.exists()
             && ! orvik::Dialogs::askOkCancel (orvik::Dialogs::Kind::warning, "Save Mapping",
                                               file.getFileName().quoted() + " already exists in " + shortPath (file.getParentDirectory())
-                                                  + ". Replace it?", "Replace", "Cancel", this))
+                                                  + ". Replace it?", "Replace", "Cancel", &view.window))
             return;
     }
 
@@ -192,5 +141,5 @@ void ContentComponent::saveFile()
     if (result.failed())
         showResult ("Save Mapping", result);
     else
-        statusLine.say ("Saved " + workspace.getCurrentMap().getCtMode().getName() + " to " + shortPath (file) + ".");
+        view.status.say ("Saved " + workspace.getCurrentMap().getCtMode().getName() + " to " + shortPath (file) + ".");
 }

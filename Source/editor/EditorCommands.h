@@ -1,0 +1,46 @@
+#pragma once
+
+#include "DeviceSelectComponent.h"
+#include "KeyboardFollower.h"
+#include "StatusLine.h"
+
+/** What the editor's commands do: Connect, Send Data, Load File, Save File, Firmware Upgrade
+    and About. They work on the workspace and tell the editor through the view they are given
+    what to show afterwards; they know nothing else of the editor's window. */
+class EditorCommands
+{
+public:
+    /** What the commands need of the editor. */
+    struct View
+    {
+        juce::Component& window;                        ///< what boxes and choosers open over
+        KeyboardFollower& follower;
+        StatusLine& status;
+        std::function<void (int pid)> showModelOf;      ///< a keyboard model chosen for the user
+        std::function<void()> showWorkspace;            ///< the maps changed: mode, model, panel, boxes
+        std::function<void()> followChosenDevice;       ///< the connection changed
+    };
+
+    EditorCommands (Zelmo& workspace, View view);
+
+    void connect();
+    void sendData();
+    void loadFile();
+    void saveFile();
+    void firmwareUpgrade();
+    void about() const;
+
+    /** Loads a mapping file as "Load File" does once the file is chosen: the same checks,
+        the same "Load Mapping" box when it fails (and then nothing changes). */
+    void openMapping (const juce::File& file);
+
+    /** With no port chosen, the first keyboard in range, and its model. */
+    void pickDeviceAutomatically();
+
+private:
+    juce::File chooseMappingFile (bool forSaving);
+    static void showResult (const juce::String& title, const juce::Result& result, const juce::String& success = {});
+
+    Zelmo& workspace;
+    View view;
+};
