@@ -92,7 +92,7 @@ namespace
         void showSessionState() override {}
         void setWindowName (const juce::String&) override {}
         void bringToFront() override {}
-        juce::Component* dialogParent() override            { return nullptr; }
+        orvik::WindowPart dialogParent() override          { return nullptr; }
 
         void setHeadingText (const juce::String& text) override
         {
@@ -189,7 +189,7 @@ namespace
             return true;
         }
 
-        int answerDialog (juce::Component&, const juce::String&) override     { return 0; }
+        int answerDialog (orvik::WindowPart, const juce::String&) override    { return 0; }
 
         /** A device: the named port when it is offered, else the one the search found (the
             unit in upgrade mode). */

@@ -600,35 +600,8 @@ Status show (Arguments& args, const Output& io)
     // What the editor's boxes show for each control, from the same description they are filled from.
     io.line ("Mode: " + workspace.getCurrentCtMode().getName());
 
-    auto field = [] (const AttributeBoxes::Box& box)
-    {
-        return box.caption + ": " + (box.selectedText().isNotEmpty() ? box.selectedText() : juce::String ("-"));
-    };
-
-    // The controls the panel shows, in identifier order.
-    for (const auto& row : Controls::table())
-    {
-        if (! row.onPanel)
-            continue;
-
-        const auto id = row.id;
-        const auto boxes = AttributeBoxes::describe (workspace, id);
-        const auto name = row.shortName();
-
-        auto line = juce::String (id).paddedLeft (' ', 2) + "  " + name.paddedRight (' ', 9) + " "
-                    + CtKind (row.kind).getSlug().paddedRight (' ', 16)
-                    + field (boxes[AttributeBoxes::typeBox]).paddedRight (' ', 28)
-                    + field (boxes[AttributeBoxes::channelBox]).paddedRight (' ', 13)
-                    + field (boxes[AttributeBoxes::valueBox]).paddedRight (' ', 36);
-
-        if (boxes[AttributeBoxes::optionBox].selected >= 0)
-            line << field (boxes[AttributeBoxes::optionBox]);
-
-        if (row.greyed)
-            line << "  (not editable)";
-
-        io.line (line.trimEnd());
-    }
+    for (const auto& line : AttributeBoxes::describeMap (workspace))
+        io.line (line);
 
     return done;
 }

@@ -129,6 +129,67 @@ TEST_F (Editor, AModeIsOneRowOfItsTable)
     EXPECT_TRUE (keyboard.play (1).has_value());
 }
 
+TEST_F (Editor, AControlAttributeIsOneSlotOfItsRowAndOneEncoding)
+{
+    // A setting that is not made: the expression pedal turned round, in its option box, kept in
+    // the map as "reverse" and sent as its row's setting bytes swapped. The attribute's row and
+    // its encoding are all that is added.
+    static const Attribute reverse {
+        juce::Identifier ("reverse"), 0, 1, 0, "Reverse",
+        [] (const AttributeContext&, juce::StringArray& items, juce::Array<int>&) { items.addArray ({ "Off", "On" }); },
+        [] (const AttributeContext& c) { return (int) c.control.getProperty ("reverse", 0); },
+        [] (juce::uint8* row, int on) { row[3] = on != 0 ? 0x7F : 0x00; row[4] = on != 0 ? 0x00 : 0x7F; } };
+
+    auto& table = Controls::table();
+    const auto rows = table;
+    struct PutBack { std::vector<ControlRow>& table; const std::vector<ControlRow> rows;
+                     ~PutBack() { table = rows; } } putBack { table, rows };
+    auto expression = std::find_if (table.begin(), table.end(), [] (const ControlRow& r) { return r.id == 33; });
+    ASSERT_NE (expression, table.end());
+    expression->boxes[AttributeBoxes::optionBox] = { &reverse, true, Editable::always };
+
+    SimulatedKeyboard keyboard (service, 135);
+    makeEditor();
+
+    // The boxes offer it and take a choice of it.
+    select (33);
+    EXPECT_EQ (editor->getCaption (4).getText(), "Reverse");
+    EXPECT_TRUE (editor->getOptionBox().isEnabled());
+    EXPECT_EQ (itemsOf (editor->getOptionBox()), juce::StringArray ({ "Off", "On" }));
+    EXPECT_EQ (editor->getOptionBox().getSelectedItemIndex(), 0);
+    editor->getOptionBox().setSelectedId (2, juce::sendNotificationSync);
+
+    // The map and the live tables have it; the tool's show says it.
+    EXPECT_EQ ((int) workspace->getCurrentMap().getControlById (33)["reverse"], 1);
+    EXPECT_EQ (bytesAt (workspace->tables().pedalRow (33) + 3, 2), hexBytes ("7F 00"));
+    juce::String line;
+    for (const auto& shown : AttributeBoxes::describeMap (*workspace))
+        if (shown.startsWith ("33  Expr"))
+            line = shown;
+    EXPECT_TRUE (line.contains ("Reverse: On")) << line;
+
+    // A saved file holds it, and loads back into the bytes; a number out of its range is brought into it.
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (workspace->currentMappingBytes (saved).wasOk());
+    EXPECT_TRUE (saved.toString().contains ("reverse=\"1\"")) << saved.toString();
+    workspace->resetCurrentMap();
+    EXPECT_EQ (bytesAt (workspace->tables().pedalRow (33) + 3, 2), hexBytes ("00 7F"));
+    ASSERT_TRUE (workspace->openMapping (saved).wasOk());
+    EXPECT_EQ (bytesAt (workspace->tables().pedalRow (33) + 3, 2), hexBytes ("7F 00"));
+    auto outOfRange = saved.toString().replace ("reverse=\"1\"", "reverse=\"5\"");
+    ASSERT_TRUE (workspace->openMapping (juce::MemoryBlock (outOfRange.toRawUTF8(), outOfRange.getNumBytesAsUTF8())).wasOk());
+    EXPECT_EQ (workspace->controlsBroughtIntoRange(), juce::Array<int> ({ 33 }));
+    EXPECT_EQ ((int) workspace->getCurrentMap().getControlById (33)["reverse"], 1);
+
+    // What is sent carries it: the expression pedal's row follows the keys' five bytes and the sustain pedal's six.
+    workspace->setCurrentOutputDevice (keyboard.portName());
+    ASSERT_TRUE (workspace->sendCurrentMapping().wasOk());
+    ASSERT_EQ (keyboard.getMappings().size(), 1u);
+    const auto& sent = keyboard.getMappings().back().bytes;
+    ASSERT_EQ (sent.size(), 142u);
+    EXPECT_EQ (std::vector<juce::uint8> (sent.begin() + 14, sent.begin() + 16), hexBytes ("7F 00"));
+}
+
 TEST_F (Editor, PicksTheKeyboardAtStartAndMovesModelAndProductTogether)
 {
     SimulatedKeyboard keyboard (service, 137);

@@ -130,3 +130,32 @@ TEST (FirmwareFiles, TheNewestEntryAndDownloadAddresses)
     EXPECT_TRUE (firmwareDownloadUrl (three, -1).isEmpty());
     EXPECT_TRUE (firmwareDownloadUrl (three, 3).isEmpty());
 }
+
+TEST (FirmwareFiles, AKeyboardModelRowBringsItsNameRule)
+{
+    // A model that is not made: one row, and the name check knows it at once (a product the
+    // rule did not name used to take any name at all).
+    auto& table = KeyboardModels::table();
+    const auto models = table;
+    table.push_back ({ 139, "7S", "Tonvela 7S (Harmek III)", "kbd6_png", 73 });
+    struct PutBack { std::vector<KeyboardModel>& table; const std::vector<KeyboardModel> models;
+                     ~PutBack() { table = models; } } putBack { table, models };
+
+    struct Case { const char* name; bool accepted; };
+
+    const Case cases[] = {
+        { "tonvela_7s_harmek_iii_v1.07.bin", true },
+        { "tonvela_7s_vst_v1.0.bin", true },
+        { "tonvela_7s_v1.07.bin", false },          // the S model before Harmek III
+        { "lumo_25_v2.0.bin", false },
+        { "anything at all", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isValidFmwName (c.name, 139), c.accepted) << c.name;
+
+    EXPECT_TRUE (notMatchingFirmwareText ("anything at all", 139).contains ("tonvela_7s_harmek_iii_v1.07.bin"));
+
+    // And the S models before it still tell its names from theirs.
+    EXPECT_FALSE (isValidFmwName ("tonvela_7s_harmek_iii_v1.07.bin", 113));
+}

@@ -1008,7 +1008,7 @@ TEST_F (Wizard, OneWizardAtATime)
 {
     struct Reopener : public User
     {
-        int answerDialog (juce::Component& content, const juce::String& title) override
+        int answerDialog (WindowPart content, const juce::String& title) override
         {
             dialogs.add (title);
 

@@ -23,9 +23,22 @@ namespace
                               : juce::Rectangle<int>();
     }
 
-    // The controls the picture draws without a name under them: the keys, Mon (whose picture
-    // is the Mon button's), the jog wheel (over its picture) and the fader.
-    constexpr int keysId = 31, monId = 17, jogId = 18, faderId = 21;
+    /** The first control on the panel of a kind, drawn by a picture of its own or not. */
+    int controlOnThePanel (int kind, bool drawnByPicture)
+    {
+        for (const auto& row : Controls::table())
+            if (row.onPanel && row.kind == kind && row.drawnByPicture == drawnByPicture && juce::String (row.label).isEmpty())
+                return row.id;
+
+        return 0;
+    }
+
+    // The controls placed without a name under them: the keys, Mon (over the Mon button's
+    // picture), the jog wheel (over its picture) and the fader.
+    int keysId()    { return controlOnThePanel (CtKind::piano, true); }
+    int monId()     { return controlOnThePanel (CtKind::button, true); }
+    int jogId()     { return controlOnThePanel (CtKind::jogWheel, true); }
+    int faderId()   { return controlOnThePanel (CtKind::fader, false); }
 
     std::unique_ptr<juce::Label> makeLabel (const char* text)
     {
@@ -78,7 +91,7 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
     keyboardPicture->setImage (kbd3);
     addAndMakeVisible (*keyboardPicture);
 
-    add (keysId, nullptr, placeOf (keysId), "new button", false);
+    add (keysId(), nullptr, placeOf (keysId()), "new button", false);
 
     auto pedalLabels = addLabels (*this, pedalSpecs);
 
@@ -103,7 +116,7 @@ MixerSection::MixerSection (Zelmo& w) : workspace (w)
     buttonPicture->setImage (monNor);
     addAndMakeVisible (*buttonPicture);
 
-    for (const auto id : { monId, jogId, faderId })
+    for (const auto id : { monId(), jogId(), faderId() })
         add (id, nullptr, placeOf (id), "new button", false);
 
     auto keyLabels = addLabels (*this, keySpecs);
@@ -172,9 +185,9 @@ void MixerSection::setButtonTypes()
 
 void MixerSection::resized()
 {
-    keyboardPicture->setBounds (placeOf (keysId));
-    jogPicture->setBounds (placeOf (jogId));
-    buttonPicture->setBounds (placeOf (monId));
+    keyboardPicture->setBounds (placeOf (keysId()));
+    jogPicture->setBounds (placeOf (jogId()));
+    buttonPicture->setBounds (placeOf (monId()));
 
     for (auto& p : controls)
     {

@@ -57,6 +57,39 @@ Description describe (const Zelmo& workspace, int id)
     return control.isValid() ? describe (workspace, control) : Description();
 }
 
+juce::StringArray describeMap (const Zelmo& workspace)
+{
+    auto field = [] (const Box& box)
+    {
+        return box.caption + ": " + (box.selectedText().isNotEmpty() ? box.selectedText() : juce::String ("-"));
+    };
+
+    juce::StringArray lines;
+
+    for (const auto& row : Controls::table())
+    {
+        if (! row.onPanel)
+            continue;
+
+        const auto boxes = describe (workspace, row.id);
+        auto line = juce::String (row.id).paddedLeft (' ', 2) + "  " + row.shortName().paddedRight (' ', 9) + " "
+                    + CtKind (row.kind).getSlug().paddedRight (' ', 16)
+                    + field (boxes[typeBox]).paddedRight (' ', 28)
+                    + field (boxes[channelBox]).paddedRight (' ', 13)
+                    + field (boxes[valueBox]).paddedRight (' ', 36);
+
+        if (boxes[optionBox].selected >= 0)
+            line << field (boxes[optionBox]);
+
+        if (row.greyed)
+            line << "  (not editable)";
+
+        lines.add (line.trimEnd());
+    }
+
+    return lines;
+}
+
 std::optional<ControlEdit> editFor (const Zelmo& workspace, int id, Which which, int item)
 {
     const auto* row = Controls::row (id);

@@ -42,6 +42,11 @@ namespace AttributeBoxes
         when the map has no such control. */
     Description describe (const Zelmo& workspace, int id);
 
+    /** What the boxes show for every control of the panel in the workspace's current map, one
+        line each in identifier order: its number, name, kind and each box as "caption: item"
+        (the option box only where it has a selection), greyed controls marked. */
+    juce::StringArray describeMap (const Zelmo& workspace);
+
     /** The edit that choosing an item of a box makes: the inverse of describe. Nothing for a
         box the control does not carry or an item the box does not offer. */
     std::optional<ControlEdit> editFor (const Zelmo& workspace, int id, Which box, int item);

@@ -5,7 +5,7 @@ namespace MappingTransfer
 
 int productNumber (int pid) noexcept
 {
-    return ((pid >= 110 && pid <= 114) || pid == 126) ? 110 : pid;
+    return orvik::EarlierKeyboardModels::addressOf (pid);
 }
 
 juce::Result send (const juce::String& deviceName, int pid, CtMode m, const LiveTables& tables)

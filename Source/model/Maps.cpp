@@ -138,16 +138,10 @@ void Maps::setPid (orvik::PID_S p)
 orvik::PID_S Maps::storedPid() const
 {
     // The keyboard models, and the S models before them whose maps the editor still reads.
-    static constexpr int earlier[] = { orvik::PID_TONVELA_S, orvik::PID_TONVELA_3S, orvik::PID_TONVELA_4S, orvik::PID_TONVELA_5S,
-                                       orvik::PID_TONVELA_6S, orvik::PID_TONVELA_8S };
     const auto stored = (int) modes[Tags::pid];
 
-    if (orvik::KeyboardModels::withPid (stored) != nullptr)
+    if (orvik::KeyboardModels::withPid (stored) != nullptr || orvik::EarlierKeyboardModels::contains (stored))
         return (orvik::PID_S) stored;
-
-    for (const auto k : earlier)
-        if (k == stored)
-            return (orvik::PID_S) k;
 
     return (orvik::PID_S) 0;
 }

@@ -29,6 +29,15 @@
 
 // dialogs/ (the seam shown in windows, the keyboard's use of every window, the choosers' form)
 // uses no other folder; upgrader/ (the wizard's window and its entry point) uses dialogs/.
+namespace orvik
+{
+    /** Everything the windows show, or show a box over, is one of the framework's components. */
+    template <typename T> struct WindowParts        { using Part = juce::Component; };
+
+    /** The component a window's part is; nullptr for none. */
+    inline juce::Component* componentOf (WindowPart part) noexcept      { return part.as<juce::Component>(); }
+}
+
 #include "dialogs/orvik_KeyboardUse.h"
 #include "dialogs/orvik_ChooserComponent.h"
 #include "dialogs/orvik_WindowDialogs.h"

@@ -21,7 +21,7 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
         return true;
     }
 
-    int answerDialog (juce::Component&, const juce::String& title) override
+    int answerDialog (orvik::WindowPart, const juce::String& title) override
     {
         cancel (title);
         return 0;

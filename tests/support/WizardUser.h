@@ -29,7 +29,7 @@ struct User : public orvik::Dialogs::Answerer
         return choice;
     }
 
-    int answerDialog (juce::Component&, const juce::String& title) override
+    int answerDialog (orvik::WindowPart, const juce::String& title) override
     {
         dialogs.add (title);
         return 0;

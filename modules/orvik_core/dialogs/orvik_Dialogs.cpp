@@ -64,7 +64,7 @@ void Dialogs::showMessageAsync (Kind kind, const juce::String& title, const juce
 }
 
 bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
-                           const juce::String& okText, const juce::String& cancelText, juce::Component* associated)
+                           const juce::String& okText, const juce::String& cancelText, WindowPart associated)
 {
     const AwaitingAnswer waiting;
 
@@ -75,7 +75,7 @@ bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::Str
 }
 
 int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
-                        const juce::String& secondText, juce::Component* associated)
+                        const juce::String& secondText, WindowPart associated)
 {
     const AwaitingAnswer waiting;
 
@@ -85,7 +85,7 @@ int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String
     return presenter != nullptr ? presenter->askChoice (kind, title, text, firstText, secondText, associated) : 0;
 }
 
-int Dialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
+int Dialogs::runModal (WindowPart content, const juce::String& title, WindowPart centreAround, bool escapeCloses,
                        std::function<bool()> mayClose)
 {
     if (answerer != nullptr)
@@ -94,7 +94,7 @@ int Dialogs::runModal (juce::Component& content, const juce::String& title, juce
     return presenter != nullptr ? presenter->runModal (content, title, centreAround, escapeCloses, std::move (mayClose)) : 0;
 }
 
-std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
+std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround)
 {
     const AwaitingAnswer waiting;
     std::optional<int> answer;

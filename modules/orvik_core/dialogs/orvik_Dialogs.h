@@ -1,9 +1,36 @@
 #pragma once
 
-namespace juce { class Component; }
-
 namespace orvik
 {
+
+/** What the windows show and show over: the windows' module gives the type (its Part), so that
+    the seam carries a window's part without knowing what it is. */
+template <typename T> struct WindowParts;
+
+/** A part of a window, or none: what a box or chooser is shown over, or what a dialog shows.
+    It is made from a pointer to (or a window's part itself) where the windows' types are known,
+    and looked into only there (the presenter, answerers that stand in for the user). */
+class WindowPart
+{
+public:
+    WindowPart() = default;
+    WindowPart (std::nullptr_t) noexcept {}
+
+    template <typename T, typename Part = typename WindowParts<T>::Part>
+    WindowPart (T* part) noexcept : address (part != nullptr ? static_cast<void*> (static_cast<Part*> (part)) : nullptr) {}
+
+    template <typename T, typename Part = typename WindowParts<T>::Part, std::enable_if_t<std::is_class_v<T> && ! std::is_same_v<std::decay_t<T>, WindowPart>, int> = 0>
+    WindowPart (T& part) noexcept : WindowPart (&part) {}
+
+    /** The part as the windows' type; nullptr for none. */
+    template <typename Part>
+    Part* as() const noexcept                   { return static_cast<Part*> (address); }
+
+    bool isEmpty() const noexcept               { return address == nullptr; }
+
+private:
+    void* address = nullptr;
+};
 
 /**
     A decision between the entries of a list: what is offered, which entry is shown chosen
@@ -64,23 +91,23 @@ struct Dialogs
     /** An OK/Cancel box (with other button texts when given); true for OK. */
     static bool askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
                              const juce::String& okText = {}, const juce::String& cancelText = {},
-                             juce::Component* associated = nullptr);
+                             WindowPart associated = nullptr);
 
     /** A box with two choices and Cancel (Escape cancels too); 1 for the first, 2 for the
         second, 0 for Cancel. */
     static int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
-                          const juce::String& secondText, juce::Component* associated = nullptr);
+                          const juce::String& secondText, WindowPart associated = nullptr);
 
     /** A component in a modal dialog (native title bar, not resizable); returns the dialog's
         result. When mayClose is given, every way of closing the dialog (its close button, the
         window manager, Escape) asks it first and is refused while it says no. */
-    static int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
+    static int runModal (WindowPart content, const juce::String& title, WindowPart centreAround, bool escapeCloses,
                          std::function<bool()> mayClose = {});
 
     /** The choice in a chooser with "OK" and "Cancel"; the confirmed entry's index (-1 when
         the list was empty and that was confirmed), nothing when cancelled. An answer the
         choice's rule does not take counts as cancelled. */
-    static std::optional<int> choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround);
+    static std::optional<int> choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround);
 
     /** The file chooser; an empty file when nothing is chosen. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& pattern);
@@ -104,13 +131,13 @@ struct Dialogs
         {
             return answerMessage (kind, title, text, true) ? 1 : 2;
         }
-        virtual int answerDialog (juce::Component& content, const juce::String& title) = 0;
+        virtual int answerDialog (WindowPart content, const juce::String& title) = 0;
 
         /** The entry to confirm (-1: the empty list as it is), or nothing to cancel. */
         virtual std::optional<int> answerList (const ListChoice& choice, const juce::String& title) = 0;
         virtual juce::File answerFile (const juce::String& title, const juce::String& pattern) = 0;
         virtual juce::File answerSaveFile (const juce::String& title, const juce::String& pattern)  { return answerFile (title, pattern); }
-        virtual void answerShown (juce::Component&, const juce::String& title)                      { juce::ignoreUnused (title); }
+        virtual void answerShown (WindowPart, const juce::String& title)                            { juce::ignoreUnused (title); }
     };
 
     /** The answerer in the user's place now, or null. */
@@ -122,12 +149,12 @@ struct Dialogs
         virtual ~Presenter() = default;
         virtual void showMessage (Kind kind, const juce::String& title, const juce::String& text, bool waitForIt) = 0;
         virtual bool askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
-                                  const juce::String& okText, const juce::String& cancelText, juce::Component* associated) = 0;
+                                  const juce::String& okText, const juce::String& cancelText, WindowPart associated) = 0;
         virtual int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
-                               const juce::String& secondText, juce::Component* associated) = 0;
-        virtual int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround,
+                               const juce::String& secondText, WindowPart associated) = 0;
+        virtual int runModal (WindowPart content, const juce::String& title, WindowPart centreAround,
                               bool escapeCloses, std::function<bool()> mayClose) = 0;
-        virtual std::optional<int> choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround) = 0;
+        virtual std::optional<int> choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround) = 0;
         virtual juce::File chooseFile (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving) = 0;
     };
 

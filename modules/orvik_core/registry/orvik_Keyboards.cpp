@@ -68,4 +68,50 @@ juce::String KeyboardModels::shortNamesText()
     return names.isEmpty() ? last : names.joinIntoString (", ") + " or " + last;
 }
 
+bool KeyboardModel::takesFirmwareNamed (const juce::String& fileName) const
+{
+    for (const auto* pattern : firmwareNames)
+        if (fileName.matchesWildcard (pattern, true))
+            return true;
+
+    return false;
+}
+
+juce::String KeyboardModel::firmwareNameExample() const
+{
+    return "tonvela_" + juce::String (shortName).toLowerCase() + "_harmek_iii_v1.07.bin";
+}
+
+//==============================================================================
+const std::vector<int>& EarlierKeyboardModels::pids()
+{
+    static const std::vector<int> numbers { 110, 111, 112, 113, 114, 126 };
+    return numbers;
+}
+
+bool EarlierKeyboardModels::contains (int pid)
+{
+    const auto& numbers = pids();
+    return std::find (numbers.begin(), numbers.end(), pid) != numbers.end();
+}
+
+int EarlierKeyboardModels::addressOf (int pid)
+{
+    return contains (pid) ? pids().front() : pid;
+}
+
+bool EarlierKeyboardModels::takeFirmwareNamed (const juce::String& fileName)
+{
+    for (const auto& model : KeyboardModels::all())
+        if (model.takesFirmwareNamed (fileName))
+            return false;
+
+    return fileName.matchesWildcard ("*tonvela??s?*", true);
+}
+
+juce::String EarlierKeyboardModels::firmwareNameExample (const juce::String& shortName)
+{
+    return "tonvela_" + shortName.toLowerCase() + "_v1.07.bin";
+}
+
 } // namespace orvik

@@ -15,6 +15,16 @@ struct KeyboardModel
     const char* picture;        ///< its picture on the panel: the embedded resource (kbd5_png)
     int keys;                   ///< the keys its picture shows
 
+    /** The names a firmware image for it may have (wildcards, letter case aside): the
+        family's, which name the model in the middle ("tonvela_5s_harmek_iii_v1.07.bin"). */
+    std::vector<const char*> firmwareNames { "*tonvela??s?vst?*", "*tonvela??s?harmek?iii?*" };
+
+    /** Whether a firmware file's name is one of an image for it. */
+    bool takesFirmwareNamed (const juce::String& fileName) const;
+
+    /** A name its images have: "tonvela_5s_harmek_iii_v1.07.bin". */
+    juce::String firmwareNameExample() const;
+
     /** The file its picture is drawn into and embedded from: "kbd5.png" for kbd5_png. */
     juce::String pictureFile() const;
 
@@ -45,6 +55,25 @@ struct KeyboardModels
 
     /** The short names as a sentence says them: "3S, 4S, 5S, 6S or 8S". */
     static juce::String shortNamesText();
+};
+
+/** The Tonvela S models before Harmek III (110 to 114 and 126): the editor still reads maps
+    stored for them, the mapping transfer and the upgrade request address them all as 110, and
+    an image of theirs is told from a Harmek III one by its name. */
+struct EarlierKeyboardModels
+{
+    static const std::vector<int>& pids();
+    static bool contains (int pid);
+
+    /** The product number a keyboard is addressed by: 110 for these, its own for the others. */
+    static int addressOf (int pid);
+
+    /** Whether a firmware file's name is one of an image for these: a Tonvela S name that no
+        Harmek III model takes. */
+    static bool takeFirmwareNamed (const juce::String& fileName);
+
+    /** A name their images have, for a model's short name: "tonvela_5s_v1.07.bin". */
+    static juce::String firmwareNameExample (const juce::String& shortName);
 };
 
 } // namespace orvik

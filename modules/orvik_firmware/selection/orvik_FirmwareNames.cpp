@@ -34,16 +34,12 @@ bool isValidFmwName (juce::String name, unsigned int pid)
     const auto match = [&name] (const char* pattern) { return name.matchesWildcard (pattern, true); };
     const auto p = (int) pid;
 
-    if (p >= 133 && p <= 137)
-        return match ("*tonvela??s?vst?*") || match ("*tonvela??s?harmek?iii?*");
+    // The keyboard models' own rule, from their rows: a model the table gains is checked too.
+    if (const auto* model = KeyboardModels::withPid (p))
+        return model->takesFirmwareNamed (name);
 
-    if ((p >= 110 && p <= 114) || p == 126)
-    {
-        if (match ("*tonvela??s?vst?*") || match ("*tonvela??s?harmek?iii?*"))
-            return false;
-
-        return match ("*tonvela??s?*");
-    }
+    if (EarlierKeyboardModels::contains (p))
+        return EarlierKeyboardModels::takeFirmwareNamed (name);
 
     for (const auto& group : firmwareNameGroups)
     {
@@ -69,10 +65,10 @@ juce::String notMatchingFirmwareText (const juce::String& fileName, unsigned int
     // The model as a firmware name spells it: "Tonvela 5S (Harmek III)" is "5s".
     const auto model = product.fromFirstOccurrenceOf ("Tonvela ", false, true).upToFirstOccurrenceOf (" ", false, false).toLowerCase();
 
-    if (p >= 133 && p <= 137)
-        form = "tonvela_" + model + "_harmek_iii_v1.07.bin";
-    else if ((p >= 110 && p <= 114) || p == 126)
-        form = "tonvela_" + model + "_v1.07.bin";
+    if (const auto* row = KeyboardModels::withPid (p))
+        form = row->firmwareNameExample();
+    else if (EarlierKeyboardModels::contains (p))
+        form = EarlierKeyboardModels::firmwareNameExample (model);
     else
         for (const auto& group : firmwareNameGroups)
             if (group.pid == p && group.patterns[0] != nullptr)

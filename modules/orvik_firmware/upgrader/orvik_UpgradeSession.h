@@ -50,7 +50,7 @@ struct UpgradeView
     virtual void keepScreenAwake (bool) {}
 
     /** What the session's choosers and boxes are centred on. */
-    virtual juce::Component* dialogParent() = 0;
+    virtual WindowPart dialogParent() = 0;
 };
 
 //==============================================================================

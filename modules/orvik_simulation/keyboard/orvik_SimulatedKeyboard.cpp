@@ -34,7 +34,7 @@ namespace
     /** The address a keyboard answers to in the upgrade request. */
     int upgradeAddressOf (int pid)
     {
-        return ((pid >= 110 && pid <= 114) || pid == 126) ? 110 : pid;
+        return orvik::EarlierKeyboardModels::addressOf (pid);
     }
 }
 

@@ -110,18 +110,18 @@ void WindowDialogs::showMessage (Kind kind, const juce::String& title, const juc
 }
 
 bool WindowDialogs::askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
-                                 const juce::String& okText, const juce::String& cancelText, juce::Component* associated)
+                                 const juce::String& okText, const juce::String& cancelText, WindowPart associated)
 {
-    auto box = makeBox (kind, title, text, associated);
+    auto box = makeBox (kind, title, text, componentOf (associated));
     box->addButton (okText.isNotEmpty() ? okText : juce::String ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton (cancelText.isNotEmpty() ? cancelText : juce::String ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     return box->runModalLoop() != 0;
 }
 
 int WindowDialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
-                              const juce::String& secondText, juce::Component* associated)
+                              const juce::String& secondText, WindowPart associated)
 {
-    auto box = makeBox (kind, title, text, associated);
+    auto box = makeBox (kind, title, text, componentOf (associated));
     box->addButton (firstText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton (secondText, 2);
     box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -173,9 +173,11 @@ namespace
     };
 }
 
-int WindowDialogs::runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround, bool escapeCloses,
+int WindowDialogs::runModal (WindowPart shown, const juce::String& title, WindowPart around, bool escapeCloses,
                              std::function<bool()> mayClose)
 {
+    auto& content = *componentOf (shown);
+    auto* const centreAround = componentOf (around);
     rememberFocus();
     const auto scale = centreAround != nullptr ? juce::Component::getApproximateScaleFactorForComponent (centreAround) : 1.0f;
     GuardedDialog dialog (title, escapeCloses, scale, std::move (mayClose));
@@ -198,7 +200,7 @@ int WindowDialogs::runModal (juce::Component& content, const juce::String& title
    #endif
 }
 
-std::optional<int> WindowDialogs::choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround)
+std::optional<int> WindowDialogs::choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround)
 {
     std::unique_ptr<ListChooserComponent> chooser;
 
@@ -336,7 +338,7 @@ void WindowDialogs::showAsync (std::unique_ptr<juce::Component> content, const j
 
     if (auto* answerer = Dialogs::currentAnswerer())
     {
-        answerer->answerShown (*content, title);
+        answerer->answerShown (content.get(), title);
         return;
     }
 

@@ -23,12 +23,12 @@ public:
 
     void showMessage (Kind kind, const juce::String& title, const juce::String& text, bool waitForIt) override;
     bool askOkCancel (Kind kind, const juce::String& title, const juce::String& text,
-                      const juce::String& okText, const juce::String& cancelText, juce::Component* associated) override;
+                      const juce::String& okText, const juce::String& cancelText, WindowPart associated) override;
     int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
-                   const juce::String& secondText, juce::Component* associated) override;
-    int runModal (juce::Component& content, const juce::String& title, juce::Component* centreAround,
+                   const juce::String& secondText, WindowPart associated) override;
+    int runModal (WindowPart content, const juce::String& title, WindowPart centreAround,
                   bool escapeCloses, std::function<bool()> mayClose) override;
-    std::optional<int> choose (const ListChoice& choice, const juce::String& title, juce::Component* centreAround) override;
+    std::optional<int> choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround) override;
     juce::File chooseFile (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving) override;
 };
 

@@ -77,7 +77,7 @@ private:
     juce::String windowName, quitNote;
     void setHeadingText (const juce::String& text) override     { headingLabel.setText (text, juce::dontSendNotification); }
     void bringToFront() override                                { toFront (true); }
-    juce::Component* dialogParent() override                    { return this; }
+    WindowPart dialogParent() override                          { return this; }
     void keepScreenAwake (bool awake) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FirmwareUpgradeComponent)

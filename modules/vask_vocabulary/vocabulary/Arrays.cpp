@@ -763,14 +763,23 @@ int Defa::factoryValue (int mode, int id)
     return getButtonValue2 (mode, indexForId (id));
 }
 
+namespace
+{
+    bool carries (int id, const juce::Identifier& attribute)
+    {
+        const auto* row = Controls::row (id);
+        return row != nullptr && row->carrying (attribute) != nullptr;
+    }
+}
+
 int Defa::getSusValue (int, int id)
 {
-    return id == 32 ? suExPiMo0[3] : 0;
+    return carries (id, Tags::susva) ? suExPiMo0[3] : 0;
 }
 
 int Defa::getCwValue (int mode, int id)
 {
-    if (id != 18 && id != 20)
+    if (! carries (id, Tags::cwva))
         return 0;
 
     return modeRow (mode, id)[4] == 0 ? 1 : 0;
