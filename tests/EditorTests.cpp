@@ -185,7 +185,7 @@ TEST_F (Editor, AControlAttributeIsOneSlotOfItsRowAndOneEncoding)
     workspace->setCurrentOutputDevice (keyboard.portName());
     ASSERT_TRUE (workspace->sendCurrentMapping().wasOk());
     ASSERT_EQ (keyboard.getMappings().size(), 1u);
-    const auto& sent = keyboard.getMappings().back().bytes;
+    const auto sent = keyboard.getMappings().back().bytes;
     ASSERT_EQ (sent.size(), 142u);
     EXPECT_EQ (std::vector<juce::uint8> (sent.begin() + 14, sent.begin() + 16), hexBytes ("7F 00"));
 }
