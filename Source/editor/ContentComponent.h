@@ -53,7 +53,7 @@ public:
 
     /** Loads a mapping file as "Load File" does once the file is chosen: the same checks,
         the same "Load Mapping" box when it fails (and then nothing changes). */
-    void openMapping (const juce::File& file)   { commands.openMapping (file); }
+    void openMapping (const juce::File& file)   { commands.load (file); }
 
     /** The choice of output device behind the "Connect" command. */
     void chooseOutputDevice()                   { commands.connect(); }

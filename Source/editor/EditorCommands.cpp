@@ -55,8 +55,8 @@ void EditorCommands::connect()
 
     DeviceSelectComponent chooser (workspace);
     orvik::Dialogs::runModal (chooser, "Select your device", &view.window, true);
-    view.showModelOf ((int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice()));
-    view.followChosenDevice();
+    view.modelFound ((int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice()));
+    view.connectionChanged();
 }
 
 void EditorCommands::sendData()
@@ -64,10 +64,10 @@ void EditorCommands::sendData()
     if (workspace.getCurrentOutputDevice().isEmpty())
     {
         workspace.setCurrentOutputDevice (getFirstDevnamByPidRange (isPidInRange));
-        view.showModelOf ((int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice()));
+        view.modelFound ((int) orvik::Product::pidFromDeviceName (workspace.getCurrentOutputDevice()));
     }
 
-    view.followChosenDevice();
+    view.connectionChanged();
     const auto result = workspace.sendCurrentMapping();
     showResult ("Send Mapping", result, "Done!");
 }
@@ -83,13 +83,13 @@ void EditorCommands::loadFile()
     const auto file = chooseMappingFile (false);
 
     if (file != juce::File())
-        openMapping (file);
+        load (file);
 }
 
-void EditorCommands::openMapping (const juce::File& file)
+void EditorCommands::load (const juce::File& file)
 {
     const auto result = workspace.openFile (file);
-    view.showWorkspace();
+    view.mapsChanged();
 
     if (result.failed())
     {

@@ -16,9 +16,9 @@ public:
         juce::Component& window;                        ///< what boxes and choosers open over
         KeyboardFollower& follower;
         StatusLine& status;
-        std::function<void (int pid)> showModelOf;      ///< a keyboard model chosen for the user
-        std::function<void()> showWorkspace;            ///< the maps changed: mode, model, panel, boxes
-        std::function<void()> followChosenDevice;       ///< the connection changed
+        std::function<void (int pid)> modelFound;       ///< a keyboard's model is known: show it
+        std::function<void()> mapsChanged;              ///< the maps changed: mode, model, panel, boxes
+        std::function<void()> connectionChanged;        ///< the chosen port changed: follow it
     };
 
     EditorCommands (Zelmo& workspace, View view);
@@ -32,7 +32,7 @@ public:
 
     /** Loads a mapping file as "Load File" does once the file is chosen: the same checks,
         the same "Load Mapping" box when it fails (and then nothing changes). */
-    void openMapping (const juce::File& file);
+    void load (const juce::File& file);
 
     /** With no port chosen, the first keyboard in range, and its model. */
     void pickDeviceAutomatically();

@@ -23,6 +23,22 @@
 #pragma once
 #define ORVIK_FIRMWARE_H_INCLUDED
 
+/*  What the module's folders hold.
+
+    The firmware upgrader without its window. discovery/ sorting port names into keyboards in
+    normal operation and units in upgrade mode (DeviceHelpers) and what the device chooser
+    offers (DeviceChoice); selection/ firmware file names and versions and what the version
+    chooser offers (FirmwareChoice); the download address of an entry (firmwareDownloadUrl);
+    transfer/ the upgrade protocol's frames (constant templates; each frame sent is a copy with
+    its parameter and checksum), the paced write (MidiInputHandler) and the checks every image
+    passes before the keyboard is asked for anything (FirmwareImage: a regular file, opened
+    without waiting, 512 bytes up to 2 MiB); bootloader/ the boot-loader tool path
+    (ToolProcess); switches/ the upgrader's process-wide modes (orvik_Switches, names of
+    UpgraderState's members); upgrader/ UpgradeSession (the five steps and the table of what the
+    user may do when, quitting the program included; it shows itself through an UpgradeView,
+    which the wizard's window and the tool's console implement).
+*/
+
 #include <orvik_core/orvik_core.h>
 
 #include <array>

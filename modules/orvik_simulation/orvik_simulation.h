@@ -24,6 +24,16 @@
 #pragma once
 #define ORVIK_SIMULATION_H_INCLUDED
 
+/*  What the module's folders hold.
+
+    Never in the shipped program. midi/ the in-process VirtualMidiService (ports presented by
+    peers, a delivery thread that hands each message over at its due time); keyboard/
+    SimulatedKeyboard, a Tonvela S (Harmek III) that decodes the mapping transfer and speaks the
+    upgrade protocol with switchable faults, over a KeyboardTransport: VirtualKeyboardTransport
+    on that service, or (kernel stage) tests/kernel/GadgetTransport on a USB MIDI gadget's raw
+    device.
+*/
+
 #include <orvik_core/orvik_core.h>
 #include <vask_vocabulary/vask_vocabulary.h>
 

@@ -23,6 +23,26 @@
 #pragma once
 #define ORVIK_UI_H_INCLUDED
 
+/*  What the module's folders hold.
+
+    The windows Orvik tools share. dialogs/ WindowDialogs (the seam's Presenter: a box or dialog
+    shown over another modal window stays above it; the file choosers (FileChooser,
+    browseForFileToOpen and browseForFileToSave) are the framework's own, with the focus in the
+    name field; the window active before a chooser or dialog gets the focus back after it;
+    install() is called by everything that makes windows), KeyboardUse (what makes every window
+    usable from the keyboard: the focus outline of buttons, switches, boxes and text fields,
+    Space pressing the focused button), ChooserComponent (the choosers' form: list, Cancel, a
+    confirming button; confirmEntry chooses by text as a click does; Return on the list
+    confirms), HoverTooltips (a window's tooltips, made only while the mouse moves over it: the
+    framework's tooltip window looks at the mouse ten times a second while it lives),
+    ListChooserComponent, which shows a ListChoice, and the upgrader's two choosers built on it,
+    DeviceSelectComponent (getLastSelectedDevice, getSelectedProduct) and
+    FirmwareSelectComponent (getDownloadUrl); upgrader/ the wizard's window
+    FirmwareUpgradeComponent and FirmwareUpgrade (the entry point, and mayQuitNow, which the
+    application asks before it quits; a run standing at a box or chooser,
+    Dialogs::answersAwaited, lets the system's quit go ahead at once).
+*/
+
 #include <orvik_firmware/orvik_firmware.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>

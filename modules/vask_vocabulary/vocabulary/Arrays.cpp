@@ -1,5 +1,4 @@
 #include "Arrays.h"
-#include "Controls.h"
 
 #include <cstring>
 
@@ -630,46 +629,12 @@ juce::MidiMessage Messages::makeEnd()
 //==============================================================================
 namespace
 {
-    bool validCid (int id) noexcept     { return id >= 1 && id <= numControlIds; }
-
-    const juce::uint8* pedalRow (int id) noexcept       { return processTables.pedalRow (id); }
     const juce::uint8* modeRow (int mode, int id)       { return processTables.modeRow (mode, id); }
 
     const char* entryOf (const char (&table)[128][40], int sel) noexcept
     {
         return juce::isPositiveAndBelow (sel, 128) ? table[sel] : "";
     }
-}
-
-namespace
-{
-    /** The kind the table of controls gives an identifier; -1 for none. */
-    int kindInTable (int id) noexcept
-    {
-        const auto* row = Controls::row (id);
-        return row != nullptr ? row->kind : -1;
-    }
-}
-
-bool Defa::controlIsPiano (int id) noexcept          { return kindInTable (id) == CtKind::piano; }
-bool Defa::controlIsPedalOrWheel (int id) noexcept   { return kindInTable (id) == CtKind::pedalAndWheel; }
-bool Defa::controlIsButton (int id) noexcept         { return kindInTable (id) == CtKind::button; }
-bool Defa::controlIsKnob (int id) noexcept           { return kindInTable (id) == CtKind::jogWheel; }
-bool Defa::controlIsFader (int id) noexcept          { return kindInTable (id) == CtKind::fader; }
-
-int Defa::kindForCid (int id)
-{
-    if (controlIsPiano (id))         return CtKind::piano;
-    if (controlIsPedalOrWheel (id))  return CtKind::pedalAndWheel;
-    if (controlIsButton (id))        return CtKind::button;
-    if (controlIsKnob (id))          return CtKind::jogWheel;
-    if (controlIsFader (id))         return CtKind::fader;
-    return -1;
-}
-
-int Defa::indexForId (int id)
-{
-    return controlIsButton (id) ? id - 1 : -1;
 }
 
 int Defa::getMstyForSel (int sel)
@@ -687,34 +652,6 @@ juce::String Defa::getMstyStr (int code)
         case 14: return "pitch";
         default: return {};
     }
-}
-
-int Defa::getMsgType (int mode, int id)
-{
-    if (controlIsPiano (id))
-        return 9;
-
-    if (controlIsPedalOrWheel (id))
-        return pedalRow (id)[0] & 0x0F;
-
-    if (CtMode (mode).isHUI())
-        return 11;
-
-    return modeRow (mode, id)[0] & 0x0F;
-}
-
-int Defa::getChan (int mode, int id)
-{
-    if (controlIsPiano (id))
-        return (piano[0] & 0x0F) + 1;
-
-    if (controlIsPedalOrWheel (id))
-        return (pedalRow (id)[1] & 0x0F) + 1;
-
-    if (CtMode (mode).isHUI())
-        return 1;
-
-    return (modeRow (mode, id)[1] & 0x0F) + 1;
 }
 
 int Defa::getValue (int mode, int kind, int sel)
@@ -738,51 +675,6 @@ int Defa::getButtonValue (int, int sel)
 int Defa::getButtonValue2 (int mode, int index)
 {
     return modeRow (mode, index + 1)[2];
-}
-
-int Defa::factoryValue (int mode, int id)
-{
-    const auto kind = kindForCid (id);
-
-    // Pedals, wheels, the jog wheel and the fader carry the value byte of their own row, so
-    // that a factory map saved and loaded again writes back the very bytes it came from.
-    if (kind == CtKind::pedalAndWheel)
-        return pedalRow (id)[2];
-
-    if (CtMode (mode).isHUI())
-        return (kind == CtKind::button && validCid (id)) ? aids[id - 1] : 0;
-
-    // Control 23 is on the panel and is loaded into its own row in User Defined, so it
-    // carries its own row's value too, not that of row 0.
-    if (kind == CtKind::jogWheel || kind == CtKind::fader || id == 23)
-        return modeRow (mode, id)[2];
-
-    if (kind == CtKind::piano)
-        return getValue (mode, kind, indexForId (id));
-
-    return getButtonValue2 (mode, indexForId (id));
-}
-
-namespace
-{
-    bool carries (int id, const juce::Identifier& attribute)
-    {
-        const auto* row = Controls::row (id);
-        return row != nullptr && row->carrying (attribute) != nullptr;
-    }
-}
-
-int Defa::getSusValue (int, int id)
-{
-    return carries (id, Tags::susva) ? suExPiMo0[3] : 0;
-}
-
-int Defa::getCwValue (int mode, int id)
-{
-    if (! carries (id, Tags::cwva))
-        return 0;
-
-    return modeRow (mode, id)[4] == 0 ? 1 : 0;
 }
 
 //==============================================================================
