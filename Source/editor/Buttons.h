@@ -47,11 +47,26 @@ private:
 };
 
 //==============================================================================
+/** Typing the start of an item's text (or its number) in a focused list chooses that item, as
+    in the lists of every desktop; what is typed within a second counts as one word. */
+struct TypeAhead
+{
+    /** True when the key was taken: the box then has the item chosen, with its notification. */
+    bool keyPressed (juce::ComboBox& box, const juce::KeyPress& key);
+
+private:
+    juce::String typed;
+    juce::uint32 lastKeyMs = 0;
+};
+
+//==============================================================================
 /** An attribute box that remembers the number each of its items stands for. */
 class MapComboBox : public juce::ComboBox
 {
 public:
     using juce::ComboBox::ComboBox;
+
+    bool keyPressed (const juce::KeyPress& key) override;
 
     juce::Array<int>& get_values()          { return values; }
 
@@ -60,6 +75,7 @@ public:
 
 private:
     juce::Array<int> values;
+    TypeAhead typeAhead;
 };
 
 //==============================================================================
@@ -71,6 +87,11 @@ public:
 
     /** The selected mode; Cubase when nothing is selected. */
     CtMode getSelectedMode() const;
+
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    TypeAhead typeAhead;
 };
 
 /** Mode identifier for each item index of the mode list: one item per row of the table of
@@ -89,4 +110,14 @@ class CommandButton : public juce::TextButton
 {
 public:
     using juce::TextButton::TextButton;
+
+    /** A dot in the button's corner: something waits for this command (edits not sent yet). */
+    void setMarked (bool shouldBeMarked);
+    bool isMarked() const noexcept          { return marked; }
+
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+private:
+    bool marked = false;
 };
+

@@ -6,12 +6,21 @@ CommandBar::CommandBar()
     follow.setColour (juce::ToggleButton::textColourId, juce::Colours::black);
     follow.setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
     follow.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colour (0xff555555));
+    showHistory ({}, false, {}, false);
+}
+
+void CommandBar::showHistory (const juce::String& nextUndo, bool canUndo, const juce::String& nextRedo, bool canRedo)
+{
+    undo.setEnabled (canUndo);
+    redo.setEnabled (canRedo);
+    undo.setTooltip (canUndo ? "Undo " + nextUndo + " (Ctrl+Z)" : juce::String ("Nothing to undo (Ctrl+Z)"));
+    redo.setTooltip (canRedo ? "Redo " + nextRedo + " (Ctrl+Shift+Z or Ctrl+Y)" : juce::String ("Nothing to redo (Ctrl+Shift+Z or Ctrl+Y)"));
 }
 
 void CommandBar::addTo (juce::Component& parent)
 {
     // In the order the editor has always added them.
-    for (auto* c : { &save, &load, &send, &upgrade, &connect })
+    for (auto* c : { &save, &load, &send, &upgrade, &connect, &undo, &redo })
         parent.addAndMakeVisible (*c);
 }
 
@@ -19,6 +28,8 @@ void CommandBar::layOut (int y)
 {
     const auto width = 94;
     upgrade.setBounds (65, y, width, 23);
+    undo.setBounds (177, y, 70, 23);
+    redo.setBounds (255, y, 70, 23);
     connect.setBounds (width + 249, y, width, 23);
     send.setBounds (width + 355, y, width, 23);
     load.setBounds (width + 461, y, width, 23);

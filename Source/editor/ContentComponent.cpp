@@ -15,7 +15,11 @@ ContentComponent::ContentComponent (Zelmo& w)
       commands (w, { *this, follower, statusLine,
                      [this] (int pid) { showModelOf (pid); },
                      [this] { showWorkspace(); },
-                     [this] { followChosenDevice(); } })
+                     [this] { followChosenDevice(); } }),
+      editing (w, { statusLine,
+                    [this] { auto* c = findSelectedControl(); return c != nullptr ? c->getCid() : 0; },
+                    [this] { return selectedIds(); },
+                    [this] (int mode, int control) { showStep (mode, control); } })
 {
     orvik::WindowDialogs::install();
 
@@ -57,11 +61,13 @@ ContentComponent::ContentComponent (Zelmo& w)
         if (control == nullptr)
             return;
 
-        AttributeBoxes::apply (workspace, control->getCid(), which, item);
+        editing.choose (which, item);
 
         // The value names follow the message type.
         if (which == AttributeBoxes::typeBox)
             attributes.show (AttributeBoxes::valueBox, AttributeBoxes::describe (workspace, control->getCid())[AttributeBoxes::valueBox]);
+
+        showEditState();
     };
 
     modeBox.setSelectedItemIndex ((int) workspace.getCurrentCtMode(), juce::dontSendNotification);
@@ -70,14 +76,23 @@ ContentComponent::ContentComponent (Zelmo& w)
 
     // Each command's button runs its own command.
     const std::pair<CommandButton*, std::function<void()>> actions[] = {
-        { &bar.connect, [this] { commands.connect(); } }, { &bar.send, [this] { commands.sendData(); } },
+        { &bar.connect, [this] { commands.connect(); } }, { &bar.send, [this] { commands.sendData(); showEditState(); } },
         { &bar.load, [this] { commands.loadFile(); } },   { &bar.save, [this] { commands.saveFile(); } },
-        { &bar.upgrade, [this] { commands.firmwareUpgrade(); } } };
+        { &bar.upgrade, [this] { commands.firmwareUpgrade(); } },
+        { &bar.undo, [this] { editing.undo(); } },        { &bar.redo, [this] { editing.redo(); } } };
 
     for (const auto& [button, action] : actions)
         button->onClick = [this, button = button, action = action] { runCommand (*button, action); };
 
     bar.addTo (*this);
+
+    // The editing commands, from the mouse as from their keys.
+    editButton.setTooltip ("Undo, redo, copy and paste settings, number in series, put back to factory, copy another mode's map (Shift+F10)");
+    editButton.onClick = [this]
+    {
+        editMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
+    };
+    addAndMakeVisible (editButton);
 
     for (auto* child : panel->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
@@ -116,7 +131,8 @@ ContentComponent::ContentComponent (Zelmo& w)
     // commands and the switch. The window itself is no stop: giving it the focus gives it to
     // the first of these.
     juce::Component* const tabOrder[] = { &modelSelector, panel.get(), &modeBox, &getTypeBox(), &getChannelBox(), &getValueBox(),
-                                          &getOptionBox(), &bar.upgrade, &bar.connect, &bar.send, &bar.load, &bar.save, &bar.follow };
+                                          &getOptionBox(), &bar.upgrade, &bar.connect, &bar.send, &bar.load, &bar.save, &bar.follow,
+                                          &bar.undo, &bar.redo, &editButton };
 
     for (int i = 0; i < (int) std::size (tabOrder); ++i)
         tabOrder[i]->setExplicitFocusOrder (i + 1);
@@ -186,6 +202,9 @@ void ContentComponent::updPianoImg (int index)
 
 MappableButton* ContentComponent::findSelectedControl()
 {
+    if (auto* primary = panel->findControl (primaryId); primary != nullptr && primary->getToggleState())
+        return primary;
+
     for (auto* child : panel->getChildren())
         if (auto* b = dynamic_cast<MappableButton*> (child))
             if (b->getToggleState())
@@ -249,6 +268,7 @@ void ContentComponent::stabilizeControls()
 {
     panel->setButtonTypes();
     updatePanelTabStop();
+    showEditState();
 
     if (auto* selected = findSelectedControl())
     {
@@ -269,8 +289,88 @@ void ContentComponent::selectControl (MappableButton& control)
 {
     clearToggleStates();
     control.setToggleState (true, juce::dontSendNotification);
+    primaryId = control.getCid();
     updatePanelTabStop();
     updAttrBoxesWith (control);
+}
+
+void ContentComponent::toggleInSelection (MappableButton& control)
+{
+    const auto adding = ! control.getToggleState();
+    control.setToggleState (adding, juce::dontSendNotification);
+
+    if (adding)
+        primaryId = control.getCid();
+    else if (auto* other = findSelectedControl())
+        primaryId = other->getCid();
+
+    updatePanelTabStop();
+
+    if (auto* shown = findSelectedControl())
+        updAttrBoxesWith (*shown);
+    else
+        stabilizeControls();
+
+    if (const auto ids = selectedIds(); ids.size() > 1)
+        statusLine.say (juce::String (ids.size()) + " controls selected: a box's choice goes to each that takes it.");
+}
+
+juce::Array<int> ContentComponent::selectedIds() const
+{
+    juce::Array<int> ids;
+
+    for (const auto& row : Controls::table())
+        if (auto* control = panel->findControl (row.id); control != nullptr && control->getToggleState())
+            ids.add (row.id);
+
+    return ids;
+}
+
+void ContentComponent::showEditState()
+{
+    panel->showChanged (workspace.controlsChangedFromFactory());
+    const auto unsent = workspace.currentMapUnsent();
+    bar.send.setMarked (unsent);
+    bar.send.setTooltip (unsent ? "The keyboard has not been sent the latest changes of this map" : juce::String());
+    const auto& history = workspace.history();
+    bar.showHistory (history.nextUndo(), history.canUndo(), history.nextRedo(), history.canRedo());
+}
+
+void ContentComponent::showStep (int mode, int control)
+{
+    modeBox.setSelectedItemIndex (mode, juce::dontSendNotification);
+    stabilizeControls();
+
+    if (auto* shown = panel->findControl (control); shown != nullptr && shown->isEnabled())
+    {
+        if (! shown->getToggleState())
+            selectControl (*shown);
+        else
+            updAttrBoxesWith (*shown);
+    }
+}
+
+juce::PopupMenu ContentComponent::editMenu()
+{
+    const auto& history = workspace.history();
+    const auto selected = selectedIds();
+    juce::PopupMenu menu;
+    menu.addItem ("Undo " + history.nextUndo() + "\tCtrl+Z", history.canUndo(), false, [this] { editing.undo(); });
+    menu.addItem ("Redo " + history.nextRedo() + "\tCtrl+Shift+Z", history.canRedo(), false, [this] { editing.redo(); });
+    menu.addSeparator();
+    menu.addItem ("Copy Settings\tCtrl+C", ! selected.isEmpty(), false, [this] { editing.copy(); });
+    menu.addItem ("Paste Settings\tCtrl+V", editing.hasCopy() && ! selected.isEmpty(), false, [this] { editing.paste(); showEditState(); });
+    menu.addItem ("Number in Series\tCtrl+Shift+N", selected.size() > 1, false, [this] { editing.numberInSeries(); });
+    menu.addItem ("Put Back to Factory\tDelete", ! selected.isEmpty(), false, [this] { editing.putBackToFactory(); });
+
+    juce::PopupMenu modes;
+
+    for (int m = 0; m < CtMode::count(); ++m)
+        if (m != (int) workspace.getCurrentCtMode())
+            modes.addItem (CtMode (m).getName(), [this, m] { editing.copyMapFrom (CtMode (m)); });
+
+    menu.addSubMenu ("Copy Map From", modes);
+    return menu;
 }
 
 void ContentComponent::showModelOf (int pid)
@@ -354,7 +454,13 @@ void ContentComponent::buttonClicked (juce::Button* button)
 {
     if (auto* control = dynamic_cast<MappableButton*> (button))
     {
-        selectControl (*control);
+        const auto mods = juce::ModifierKeys::currentModifiers;
+
+        if ((mods.isShiftDown() || mods.isCommandDown()) && findSelectedControl() != nullptr)
+            toggleInSelection (*control);
+        else
+            selectControl (*control);
+
         control->grabKeyboardFocus();
         return;
     }
@@ -431,10 +537,44 @@ void ContentComponent::comboBoxChanged (juce::ComboBox* box)
 bool ContentComponent::keyPressed (const juce::KeyPress& key)
 {
     // The letter as the key shows it: with or without Shift or Caps Lock.
-    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'R')
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+    const auto mods = key.getModifiers();
+
+    if (mods.isCommandDown() && ! mods.isAltDown())
+    {
+        const std::pair<juce::juce_wchar, std::function<void()>> shortcuts[] = {
+            { 'Z', [this, mods] { if (mods.isShiftDown()) editing.redo(); else editing.undo(); } },
+            { 'Y', [this] { editing.redo(); } },
+            { 'C', [this] { editing.copy(); } },
+            { 'V', [this] { editing.paste(); } },
+            { 'N', [this, mods] { if (mods.isShiftDown()) editing.numberInSeries(); } } };
+
+        for (const auto& [shortcut, action] : shortcuts)
+            if (letter == shortcut)
+            {
+                action();
+                showEditState();
+                return true;
+            }
+    }
+
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        editMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
+        return true;
+    }
+
+    if (key == juce::KeyPress::deleteKey && findSelectedControl() != nullptr)
+    {
+        editing.putBackToFactory();
+        return true;
+    }
+
+    if (letter == 'R')
     {
         workspace.resetCurrentMap();
         stabilizeControls();
+        editing.sayReset();
     }
     else if (key == juce::KeyPress::F1Key)
     {
@@ -448,11 +588,21 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
                                                           { juce::KeyPress::upKey, { 0, -1 } }, { juce::KeyPress::downKey, { 0, 1 } } };
 
         for (const auto& [code, way] : ways)
-            if (key.getKeyCode() == code && ! key.getModifiers().isAnyModifierKeyDown())
+            if (key.getKeyCode() == code && (! mods.isAnyModifierKeyDown() || mods == juce::ModifierKeys::shiftModifier))
             {
                 if (auto* next = neighbourOf (*control, way.x, way.y))
                 {
-                    selectControl (*next);
+                    // With Shift the selection grows to take the next control in.
+                    if (mods.isShiftDown())
+                    {
+                        if (! next->getToggleState())
+                            toggleInSelection (*next);
+                    }
+                    else
+                    {
+                        selectControl (*next);
+                    }
+
                     next->grabKeyboardFocus();
                 }
 
@@ -505,6 +655,7 @@ void ContentComponent::resized()
     const auto w = getWidth(), h = getHeight();
 
     modelSelector.setBounds ((int) ((double) w - 210.6 - 26.0), 16, 210, 22);
+    editButton.setBounds (130, 16, 70, 22);
     connectionStatus.setBounds (w - 26 - 360, 340, 360, 20);
     statusLine.setBounds (45, 340, connectionStatus.getX() - 45 - 12, 20);
 

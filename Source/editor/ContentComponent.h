@@ -6,6 +6,7 @@
 #include "AttributeRow.h"
 #include "CommandBar.h"
 #include "EditorCommands.h"
+#include "MapEditing.h"
 
 /** The main editor: logos, model selector, the device panel, the mode box, the row of
     attribute boxes, the command bar and the status. Its parts each do one job: the panel
@@ -37,6 +38,19 @@ public:
     /** Selects a control as a click on the picture does (boxes filled, tint moved), without
         taking the keyboard focus. */
     void selectControl (MappableButton& control);
+
+    /** Adds a control to the selection (or takes it out), as Shift or Ctrl with a click does:
+        a box's choice then goes to every selected control. */
+    void toggleInSelection (MappableButton& control);
+
+    /** The selected controls' identifiers, in panel order. */
+    juce::Array<int> selectedIds() const;
+
+    /** The editing commands over the selection (undo, redo, copy, paste ...). */
+    MapEditing& getEditing()                    { return editing; }
+
+    /** The menu of editing commands, as the "Edit" button and Shift+F10 open it. */
+    juce::PopupMenu editMenu();
     /** The captions, enabling and contents of the four boxes for a control. */
     void updAttrBoxesWith (MappableButton& control);
 
@@ -94,6 +108,9 @@ private:
     void showReported (const juce::Array<int>& reported, int toSelect);
     void showModelOf (int pid);
     void showWorkspace();
+    /** The marks of what changed and what was not sent, and what Undo and Redo would do. */
+    void showEditState();
+    void showStep (int mode, int control);
 
     Zelmo& workspace;
     juce::Point<float> lastMousePosition;
@@ -109,6 +126,9 @@ private:
     StatusLine statusLine;
     KeyboardFollower follower { workspace };
     EditorCommands commands;
+    MapEditing editing;
+    juce::TextButton editButton { "Edit" };
+    int primaryId = 0;
     orvik::HoverTooltips tooltips { *this, 500 };
     bool logoHover = false;
     juce::Component::SafePointer<juce::Button> focusAfterCommand;

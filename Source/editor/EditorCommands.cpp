@@ -68,14 +68,30 @@ void EditorCommands::sendData()
     }
 
     view.connectionChanged();
+
+    // A keyboard of another model than the one the map is for is asked about first, naming both.
+    const auto port = workspace.getCurrentOutputDevice();
+    const auto* connected = orvik::KeyboardModels::withPid ((int) orvik::Product::pidFromDeviceName (port));
+    const auto* chosen = orvik::KeyboardModels::withPid ((int) workspace.getPID());
+
+    if (connected != nullptr && chosen != nullptr && connected != chosen
+        && ! orvik::Dialogs::askOkCancel (orvik::Dialogs::Kind::warning, "Send Mapping",
+                                          port + " is a " + connected->displayName + ", but the map is for the " + chosen->displayName
+                                              + " chosen at the top right. Send it to the " + connected->displayName + " anyway?",
+                                          "Send", "Cancel", &view.window))
+    {
+        view.status.say ("Not sent: choose the " + juce::String (connected->displayName) + " at the top right to send its map.");
+        return;
+    }
+
     const auto result = workspace.sendCurrentMapping();
     showResult ("Send Mapping", result, "Done!");
 }
 
-juce::File EditorCommands::chooseMappingFile (bool forSaving)
+juce::File EditorCommands::chooseMappingFile (bool forSaving, const juce::File& start)
 {
-    return forSaving ? orvik::Dialogs::chooseFileToSave ("Save Mapping", {}, "*.vask")
-                     : orvik::Dialogs::chooseFileToOpen ("Load Mapping", {}, "*.vask");
+    return forSaving ? orvik::Dialogs::chooseFileToSave ("Save Mapping", start, "*.vask")
+                     : orvik::Dialogs::chooseFileToOpen ("Load Mapping", start, "*.vask");
 }
 
 void EditorCommands::loadFile()
@@ -118,11 +134,29 @@ void EditorCommands::load (const juce::File& file)
 
 void EditorCommands::saveFile()
 {
-    auto file = chooseMappingFile (true);
+    // The chooser proposes the mode's name, in the folder last saved to; after a failure it opens
+    // again where it was, until the file is written or the user gives up (or names the same file).
+    const auto proposed = (lastFolder.isDirectory() ? lastFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory))
+                              .getChildFile (workspace.getCurrentMap().getCtMode().getSlug() + ".vask");
+    juce::File failed;
 
-    if (file == juce::File())
-        return;
+    for (auto start = proposed;;)
+    {
+        auto file = chooseMappingFile (true, start);
 
+        if (file == juce::File() || file == failed)
+            return;
+
+        if (saveTo (file))
+            return;
+
+        failed = file;
+        start = file;
+    }
+}
+
+bool EditorCommands::saveTo (juce::File file)
+{
     // A name without an extension is saved as a mapping file that Load File lists; the
     // chooser asked about replacing the name as typed, so a file of the new name is asked about here.
     if (file.getFileExtension().isEmpty() && ! file.isDirectory())
@@ -133,13 +167,18 @@ void EditorCommands::saveFile()
             && ! orvik::Dialogs::askOkCancel (orvik::Dialogs::Kind::warning, "Save Mapping",
                                               file.getFileName().quoted() + " already exists in " + shortPath (file.getParentDirectory())
                                                   + ". Replace it?", "Replace", "Cancel", &view.window))
-            return;
+            return true;
     }
 
     const auto result = workspace.saveCurrentMapping (file);
 
     if (result.failed())
-        showResult ("Save Mapping", result);
-    else
-        view.status.say ("Saved " + workspace.getCurrentMap().getCtMode().getName() + " to " + shortPath (file) + ".");
+    {
+        orvik::Dialogs::showMessage (orvik::Dialogs::Kind::warning, "Save Mapping", result.getErrorMessage());
+        return false;
+    }
+
+    lastFolder = file.getParentDirectory();
+    view.status.say ("Saved " + workspace.getCurrentMap().getCtMode().getName() + " to " + shortPath (file) + ".");
+    return true;
 }

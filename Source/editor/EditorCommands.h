@@ -38,9 +38,13 @@ public:
     void pickDeviceAutomatically();
 
 private:
-    juce::File chooseMappingFile (bool forSaving);
+    juce::File chooseMappingFile (bool forSaving, const juce::File& start = {});
+
+    /** Writes the current map to the file; false when it failed (and the user was told). */
+    bool saveTo (juce::File file);
     static void showResult (const juce::String& title, const juce::Result& result, const juce::String& success = {});
 
     Zelmo& workspace;
     View view;
+    juce::File lastFolder;
 };

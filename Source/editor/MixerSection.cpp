@@ -252,8 +252,32 @@ void MixerSection::timerCallback()
     repaint();
 }
 
+void MixerSection::showChanged (const juce::Array<int>& ids)
+{
+    if (ids == changed)
+        return;
+
+    changed = ids;
+
+    for (auto& p : controls)
+        p.control->setTooltip (changed.contains (p.id) ? "Changed from the factory map of this mode" : juce::String());
+
+    repaint();
+}
+
 void MixerSection::paintOverChildren (juce::Graphics& g)
 {
+    for (const auto id : changed)
+        if (auto* control = findControl (id); control != nullptr && control->isVisible())
+        {
+            const auto corner = control->getBounds().toFloat();
+            const auto dot = juce::Rectangle<float> (6.0f, 6.0f).withCentre ({ corner.getRight() - 2.0f, corner.getY() + 2.0f });
+            g.setColour (juce::Colour (0xff1e88e5));
+            g.fillEllipse (dot);
+            g.setColour (juce::Colours::white);
+            g.drawEllipse (dot, 1.0f);
+        }
+
     for (const auto& [id, when] : activity)
     {
         juce::ignoreUnused (when);

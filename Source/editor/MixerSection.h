@@ -41,6 +41,11 @@ public:
 
     static constexpr double activityMs = 450.0;
 
+    /** Marks the controls whose settings differ from their mode's factory map (a dot in the
+        corner; a control's tooltip says so). */
+    void showChanged (const juce::Array<int>& ids);
+    const juce::Array<int>& getChanged() const noexcept     { return changed; }
+
     void paintOverChildren (juce::Graphics&) override;
 
 private:
@@ -59,6 +64,7 @@ private:
     void timerCallback() override;
 
     std::map<int, double> activity;     // control identifier -> when it was last reported
+    juce::Array<int> changed;
 
     juce::Image kbd3, knoNor, monNor;
     std::unique_ptr<juce::ImageComponent> keyboardPicture, jogPicture, buttonPicture;

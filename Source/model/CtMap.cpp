@@ -74,17 +74,17 @@ void CtMap::setDefaultValues()
     }
 }
 
-void CtMap::completeFrom (const CtMap& factory)
+void CtMap::completeFrom (const CtMap& factory, juce::UndoManager* undoManager)
 {
-    auto copyMissingProperties = [] (const juce::ValueTree& from, juce::ValueTree& to)
+    auto copyMissingProperties = [undoManager] (const juce::ValueTree& from, juce::ValueTree& to)
     {
         for (int i = 0; i < from.getNumProperties(); ++i)
             if (const auto name = from.getPropertyName (i); ! to.hasProperty (name))
-                to.setProperty (name, from[name], nullptr);
+                to.setProperty (name, from[name], undoManager);
     };
 
     copyMissingProperties (factory.tree, tree);
-    auto controls = tree.getOrCreateChildWithName (Tags::controls, nullptr);
+    auto controls = tree.getOrCreateChildWithName (Tags::controls, undoManager);
 
     for (const auto& factoryControl : factory.tree.getChildWithName (Tags::controls))
     {
@@ -103,7 +103,7 @@ void CtMap::completeFrom (const CtMap& factory)
         while (position < controls.getNumChildren() && (int) controls.getChild (position)[Tags::id] < id)
             ++position;
 
-        controls.addChild (factoryControl.createCopy(), position, nullptr);
+        controls.addChild (factoryControl.createCopy(), position, undoManager);
     }
 }
 

@@ -35,7 +35,7 @@ public:
 
     /** Gives what this map does not say the values of the factory map of its mode: a control
         it does not list, a property a control or the map leaves out. What it says stays. */
-    void completeFrom (const CtMap& factory);
+    void completeFrom (const CtMap& factory, juce::UndoManager* undoManager = nullptr);
 
     CtMode getCtMode() const;
     int getNumControls() const                          { return numControlIds; }

@@ -67,7 +67,7 @@ void Maps::bringTablesIntoStep()
                 Controls::encodeControl (live, userDefined, control);
 }
 
-void Maps::resetCurrent()
+void Maps::resetCurrent (juce::UndoManager* undoManager)
 {
     const auto m = CtMap (currentMap).getCtMode();
     const CtMap factory (factoryMapFor (m));
@@ -77,18 +77,34 @@ void Maps::resetCurrent()
     if (m.isMack())
         live.writeFactory();
 
-    current.completeFrom (factory);
+    current.completeFrom (factory, undoManager);
 
     // Every property a control has that the factory map does not give it (the keys' curve,
     // octave and transposition, a pedal's setting) goes; the controls stay the same nodes.
     for (int id = 1; id <= numControlIds; ++id)
         if (auto control = current.getControlById (id); control.isValid())
-            control.copyPropertiesFrom (factory.getControlById (id), nullptr);
+            control.copyPropertiesFrom (factory.getControlById (id), undoManager);
 
     setCurrentMode (m);
 }
 
-juce::Result Maps::apply (const ControlEdit& edit)
+void Maps::resetControl (int id, juce::UndoManager* undoManager)
+{
+    const CtMap factory (factoryMapFor (mode));
+    auto control = CtMap (currentMap).getControlById (id);
+
+    if (! control.isValid() || ! factory.getControlById (id).isValid())
+        return;
+
+    control.copyPropertiesFrom (factory.getControlById (id), undoManager);
+
+    // Its bytes from its factory node: for a control whose bytes this map writes, as the
+    // factory map of its mode has them.
+    if (const auto* row = Controls::row (id); row != nullptr && row->bytes != ControlBytes::none)
+        Controls::encodeControl (live, mode, control);
+}
+
+juce::Result Maps::apply (const ControlEdit& edit, juce::UndoManager* undoManager)
 {
     const auto* row = Controls::row (edit.id);
     auto control = CtMap (currentMap).getControlById (edit.id);
@@ -101,7 +117,7 @@ juce::Result Maps::apply (const ControlEdit& edit)
         return juce::Result::fail (name + ": " + allowed.getErrorMessage());
 
     const auto& attribute = *row->carrying (edit.attribute)->attribute;
-    control.setProperty (attribute.property, attribute.stored (edit.value), nullptr);
+    control.setProperty (attribute.property, attribute.stored (edit.value), undoManager);
 
     if (auto* bytes = row->bytesIn (live, mode))
         attribute.encode (bytes, edit.value);
@@ -109,15 +125,15 @@ juce::Result Maps::apply (const ControlEdit& edit)
     return juce::Result::ok();
 }
 
-void Maps::replace (juce::ValueTree map)
+void Maps::replace (juce::ValueTree map, juce::UndoManager* undoManager)
 {
     const auto m = CtMap (map).getCtMode();
     const auto position = modes.indexOf (findMode (m));
 
     if (position >= 0)
-        modes.removeChild (position, nullptr);
+        modes.removeChild (position, undoManager);
 
-    modes.addChild (map, position, nullptr);
+    modes.addChild (map, position, undoManager);
 
     // Making it current also brings its keys, pedals and (in User Defined) rows into the live tables.
     setCurrentMode (m);

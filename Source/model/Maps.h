@@ -24,17 +24,25 @@ public:
 
     void setCurrentMode (CtMode m);
 
-    /** Every control of the current map back to its mode's factory values, the tables with it. */
-    void resetCurrent();
+    /** Every control of the current map back to its mode's factory values, the tables with it.
+        Changes to the trees are recorded by the undo manager when one is given, as below. */
+    void resetCurrent (juce::UndoManager* undoManager = nullptr);
+
+    /** One control of the current map back to its mode's factory values, its bytes with it. */
+    void resetControl (int id, juce::UndoManager* undoManager = nullptr);
 
     /** Applies an edit to the current map: its control's node and, where the control has
         bytes in this mode, the live tables. Refused (nothing changed), with the reason after
         the control's name, for an attribute the control does not carry or a value outside
         what it takes. */
-    juce::Result apply (const ControlEdit& edit);
+    juce::Result apply (const ControlEdit& edit, juce::UndoManager* undoManager = nullptr);
 
     /** Puts a map in place of the map of its mode and makes that mode current. */
-    void replace (juce::ValueTree map);
+    void replace (juce::ValueTree map, juce::UndoManager* undoManager = nullptr);
+
+    /** Writes the live tables from the maps again, as every change of the current map does
+        (after the trees were changed behind the maps' back: an undo, a redo). */
+    void bringTablesIntoStep();
 
     /** Takes a whole tree of maps (a restore) and its current mode. */
     void replaceAll (juce::ValueTree restored);
@@ -58,7 +66,6 @@ public:
     LiveTables& live;
 
 private:
-    void bringTablesIntoStep();
 
     juce::ValueTree modes { Tags::modes };
     juce::ValueTree currentMap;

@@ -8,6 +8,24 @@ namespace
         static Zelmo* active = nullptr;
         return active;
     }
+
+    /** A tree as one line of XML: how two states of a map are compared. */
+    juce::String textOf (const juce::ValueTree& tree)
+    {
+        const auto xml = tree.createXml();
+        return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
+    }
+
+    /** A control's setting as its box shows it ("5", "2) CC"), or its number where the box shows none. */
+    juce::String settingText (const Attribute& attribute, int id, int mode, const juce::ValueTree& control, const LiveTables& live)
+    {
+        juce::StringArray items;
+        juce::Array<int> values;
+        const AttributeContext context { id, mode, control, live };
+        attribute.offer (context, items, values);
+        const auto item = attribute.selectedItem (context);
+        return juce::isPositiveAndBelow (item, items.size()) ? items[item] : juce::String (attribute.read (control));
+    }
 }
 
 //==============================================================================
@@ -18,6 +36,7 @@ Zelmo::Zelmo()
 {
     // A workspace starts with no connection: the port is chosen again after a restart.
     activeWorkspace() = this;
+    rememberMapsAsSent();
 }
 
 Zelmo::~Zelmo()
@@ -31,12 +50,21 @@ Zelmo::~Zelmo()
     clearSingletonInstance();
 }
 
-void Zelmo::restoreSettings()                               { store.restore(); }
+void Zelmo::restoreSettings()
+{
+    // Maps read from the settings have no past here, and are what the keyboard was last given
+    // as far as this program knows.
+    store.restore();
+    steps.clear();
+    rememberMapsAsSent();
+}
 
 bool Zelmo::restoreSettingsFrom (const juce::MemoryBlock& b)
 {
     const auto restored = store.restoreFrom (b);
     store.takeSnapshot();
+    steps.clear();
+    rememberMapsAsSent();
     return restored == SettingsStore::Restored::maps || restored == SettingsStore::Restored::mapsWithSomethingLeftOut;
 }
 
@@ -44,8 +72,159 @@ juce::MemoryBlock Zelmo::settingsBytes() const              { return store.bytes
 void Zelmo::neverSaveSettings()                             { store.neverSave = true; }
 CtMode Zelmo::getCurrentCtMode() const                      { return getCurrentMap().getCtMode(); }
 void Zelmo::setCtMode (CtMode mode)                         { maps.setCurrentMode (mode); }
-void Zelmo::resetCurrentMap()                               { maps.resetCurrent(); }
-juce::Result Zelmo::apply (const ControlEdit& edit)         { return maps.apply (edit); }
+void Zelmo::beginStep (const juce::String& undone, const juce::String& redone, int control)
+{
+    steps.begin ({ undone, redone, (int) maps.currentMode(), control });
+}
+
+void Zelmo::resetCurrentMap()
+{
+    const auto name = maps.currentMode().getName();
+    beginStep ("the reset of " + name, "the reset of " + name);
+    maps.resetCurrent (steps.manager());
+}
+
+juce::Result Zelmo::apply (const ControlEdit& edit)
+{
+    const auto* row = Controls::row (edit.id);
+    const auto* slot = row != nullptr ? row->carrying (edit.attribute) : nullptr;
+    const auto control = getCurrentMap().getControlById (edit.id);
+
+    if (slot == nullptr || ! control.isValid())
+        return maps.apply (edit);
+
+    const auto mode = (int) maps.currentMode();
+    const auto before = settingText (*slot->attribute, edit.id, mode, control, maps.live);
+    const auto words = row->userName() + ", " + slot->attribute->caption + " ";
+
+    // The words are known once the edit is made.
+    beginStep ({}, {}, edit.id);
+    const auto result = maps.apply (edit, steps.manager());
+    const auto after = settingText (*slot->attribute, edit.id, mode, control, maps.live);
+    steps.nameLast (words + after + juce::String::fromUTF8 (" \u2192 ") + before, words + before + juce::String::fromUTF8 (" \u2192 ") + after);
+    return result;
+}
+
+juce::Result Zelmo::applyAll (const std::vector<ControlEdit>& edits, const juce::String& words)
+{
+    beginStep (words, words, edits.empty() ? 0 : edits.front().id);
+    juce::StringArray refused;
+
+    for (const auto& edit : edits)
+        if (const auto done = maps.apply (edit, steps.manager()); done.failed())
+            refused.add (done.getErrorMessage());
+
+    return refused.isEmpty() ? juce::Result::ok() : juce::Result::fail (refused.joinIntoString ("; "));
+}
+
+void Zelmo::resetControls (const juce::Array<int>& ids)
+{
+    juce::StringArray names;
+
+    for (const auto id : ids)
+        names.add (Controls::row (id) != nullptr ? Controls::row (id)->userName() : "Control " + juce::String (id));
+
+    const auto words = "the factory settings of " + names.joinIntoString (", ");
+    beginStep (words, words, ids.isEmpty() ? 0 : ids.getFirst());
+
+    for (const auto id : ids)
+        maps.resetControl (id, steps.manager());
+}
+
+juce::Result Zelmo::copyMapFrom (CtMode source)
+{
+    const auto from = maps.findMode (source);
+    const auto mode = (int) maps.currentMode();
+
+    if (! from.isValid() || source == maps.currentMode())
+        return juce::Result::fail ("There is no other map of " + source.getName() + " to copy");
+
+    // Every setting the current mode lets be changed, as its boxes would take it.
+    std::vector<ControlEdit> edits;
+
+    for (const auto& control : from.getChildWithName (Tags::controls))
+        if (const auto* row = Controls::row ((int) control[Tags::id]))
+            for (const auto& slot : row->boxes)
+                if (slot.carried && Controls::editableIn (slot, mode))
+                    edits.push_back ({ row->id, slot.attribute->property, slot.attribute->read (control) });
+
+    if (edits.empty())
+        return juce::Result::fail (maps.currentMode().getName() + " fixes every setting " + source.getName() + " has");
+
+    return applyAll (edits, "the copy of " + source.getName() + " into " + maps.currentMode().getName());
+}
+
+void Zelmo::takeMap (const juce::ValueTree& map, const juce::String& words)
+{
+    const CtMap taken (map);
+    steps.begin ({ words, words, (int) taken.getCtMode(), 0 });
+    maps.replace (map, steps.manager());
+    maps.setPid (maps.storedPid());
+}
+
+void Zelmo::takeMaps (const std::vector<juce::ValueTree>& all, orvik::PID_S pid, const juce::String& words)
+{
+    steps.begin ({ words, words, (int) maps.currentMode(), 0 });
+    const auto current = maps.currentMode();
+
+    for (const auto& map : all)
+        maps.replace (map, steps.manager());
+
+    maps.setCurrentMode (current);
+    maps.setPid (pid);
+}
+
+std::optional<History::Step> Zelmo::undo()
+{
+    auto step = steps.undo();
+
+    if (step.has_value())
+        maps.setCurrentMode (CtMode (step->mode));
+
+    return step;
+}
+
+std::optional<History::Step> Zelmo::redo()
+{
+    auto step = steps.redo();
+
+    if (step.has_value())
+        maps.setCurrentMode (CtMode (step->mode));
+
+    return step;
+}
+
+juce::Array<int> Zelmo::controlsChangedFromFactory() const
+{
+    juce::Array<int> changed;
+    const CtMap factory (Maps::factoryMapFor (maps.currentMode()));
+
+    for (const auto& control : maps.current().getChildWithName (Tags::controls))
+        if (const auto* row = Controls::row ((int) control[Tags::id]))
+            for (const auto& slot : row->boxes)
+                if (slot.carried && slot.attribute->read (control) != slot.attribute->read (factory.getControlById (row->id)))
+                {
+                    changed.addIfNotAlreadyThere (row->id);
+                    break;
+                }
+
+    return changed;
+}
+
+void Zelmo::rememberMapsAsSent()
+{
+    sentMaps.clear();
+
+    for (const auto& map : maps.tree())
+        sentMaps[map[Tags::mode].toString()] = textOf (map);
+}
+
+bool Zelmo::currentMapUnsent() const
+{
+    const auto sent = sentMaps.find (maps.current()[Tags::mode].toString());
+    return sent == sentMaps.end() || sent->second != textOf (maps.current());
+}
+
 CtMap Zelmo::getCurrentMap() const                          { return CtMap (maps.current()); }
 void Zelmo::setPID (orvik::PID_S pid)                       { maps.setPid (pid); }
 orvik::PID_S Zelmo::getPID() const                          { return maps.pid(); }
@@ -69,7 +248,12 @@ const LastSelectedDevice g_lastSelectedDevice {};
 
 juce::Result Zelmo::sendCurrentMapping()
 {
-    return MappingTransfer::send (port, (int) maps.pid(), getCurrentMap().getCtMode(), maps.live);
+    const auto sent = MappingTransfer::send (port, (int) maps.pid(), getCurrentMap().getCtMode(), maps.live);
+
+    if (sent.wasOk())
+        sentMaps[maps.current()[Tags::mode].toString()] = textOf (maps.current());
+
+    return sent;
 }
 
 int Zelmo::getMsVal (int id) const
@@ -95,8 +279,7 @@ juce::Result Zelmo::openMapping (const juce::MemoryBlock& bytes, const juce::Str
     if (const auto read = MappingFiles::read (bytes, name, loaded, adjusted); read.failed())
         return MappingFiles::withHeadline (read, "Could not load mapping data");
 
-    maps.replace (loaded);
-    maps.setPid (maps.storedPid());
+    takeMap (loaded, "the load of " + name);
     broughtIntoRange = adjusted;
     return juce::Result::ok();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsStore.h"
+#include "History.h"
 #include "MappingFiles.h"
 #include "MappingTransfer.h"
 
@@ -44,6 +45,38 @@ public:
         changed, for an attribute the control does not carry or a value it does not take
         (what the boxes allow in each mode is Controls::checkAsTheBoxesDo). */
     juce::Result apply (const ControlEdit& edit);
+
+    /** Edits of several controls as one step of the history, with its words; an edit refused
+        leaves the others standing and is named in the result. */
+    juce::Result applyAll (const std::vector<ControlEdit>& edits, const juce::String& words);
+
+    /** Controls of the current map back to their mode's factory values: one step. */
+    void resetControls (const juce::Array<int>& ids);
+
+    /** The current map takes the settings of another mode's map wherever the current mode
+        lets them be changed (User Defined takes them all): one step. */
+    juce::Result copyMapFrom (CtMode source);
+
+    /** Takes a checked map (a library entry) in place of its mode's map and makes that mode
+        current: one step, as a load is. */
+    void takeMap (const juce::ValueTree& map, const juce::String& words);
+
+    /** Takes every mode's map and the product of a backup: one step. */
+    void takeMaps (const std::vector<juce::ValueTree>& maps, orvik::PID_S pid, const juce::String& words);
+
+    /** Takes the last change to the maps back, or does it again; the mode of that change is
+        made current and the tables follow. What it was, or nothing when there is none. */
+    std::optional<History::Step> undo();
+    std::optional<History::Step> redo();
+
+    /** The history of changes to the maps. */
+    const History& history() const noexcept             { return steps; }
+
+    /** The controls of the current map whose settings differ from its mode's factory map. */
+    juce::Array<int> controlsChangedFromFactory() const;
+
+    /** Whether the current map changed since it was last sent (or since the workspace read it). */
+    bool currentMapUnsent() const;
     CtMap getCurrentMap() const;
 
     /** The live byte tables this workspace writes and sends (the process's one set). */
@@ -106,7 +139,13 @@ public:
     juce::Result currentMappingBytes (juce::MemoryBlock& bytes) const;
 
 private:
+    /** Starts a step of the history that changes the current map. */
+    void beginStep (const juce::String& undone, const juce::String& redone, int control = 0);
+    void rememberMapsAsSent();
+
     Maps maps { liveTables() };
+    History steps;
+    std::map<juce::String, juce::String> sentMaps;    // each mode's map as text when last sent
     SettingsStore store { maps };
     juce::Array<int> broughtIntoRange;
     juce::String port;

@@ -11,14 +11,14 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
 {
     orvik::Dialogs::ScopedAnswerer answering { *this };
 
-    bool answerMessage (orvik::Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
+    bool answerMessage (orvik::Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool isQuestion) override
     {
         kinds.push_back (kind);
 
         if (onMessage != nullptr)
             onMessage (title, text);
 
-        return true;
+        return ! isQuestion || onQuestion == nullptr || onQuestion (title, text);
     }
 
     int answerDialog (orvik::WindowPart, const juce::String& title) override
@@ -36,10 +36,18 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
     juce::File answerFile (const juce::String&, const juce::String&) override       { return fileFor (false); }
     juce::File answerSaveFile (const juce::String&, const juce::String&) override   { return fileFor (true); }
 
+    juce::File answerSaveFileFrom (const juce::String& title, const juce::String& pattern, const juce::File& proposed) override
+    {
+        proposedFiles.add (proposed.getFullPathName());
+        return answerSaveFile (title, pattern);
+    }
+
     std::function<void (const juce::String& title, const juce::String& text)> onMessage;
     std::vector<orvik::Dialogs::Kind> kinds;     // of every box, in order: its icon
     std::function<juce::File (bool forSaving)> onFile;
     std::function<void (const juce::String& title)> onDialog;
+    std::function<bool (const juce::String& title, const juce::String& text)> onQuestion;   // OK when not given
+    juce::StringArray proposedFiles;                // what each save chooser proposed
 
 private:
     void cancel (const juce::String& title)

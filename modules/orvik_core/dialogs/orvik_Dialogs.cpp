@@ -126,7 +126,7 @@ juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::Fil
     const AwaitingAnswer waiting;
 
     if (answerer != nullptr)
-        return answerer->answerSaveFile (title, pattern);
+        return answerer->answerSaveFileFrom (title, pattern, start);
 
     return presenter != nullptr ? presenter->chooseFile (title, start, pattern, true) : juce::File();
 }

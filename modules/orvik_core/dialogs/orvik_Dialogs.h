@@ -137,6 +137,13 @@ struct Dialogs
         virtual std::optional<int> answerList (const ListChoice& choice, const juce::String& title) = 0;
         virtual juce::File answerFile (const juce::String& title, const juce::String& pattern) = 0;
         virtual juce::File answerSaveFile (const juce::String& title, const juce::String& pattern)  { return answerFile (title, pattern); }
+
+        /** The file to write, given the one the chooser proposes (its folder and name). */
+        virtual juce::File answerSaveFileFrom (const juce::String& title, const juce::String& pattern, const juce::File& proposed)
+        {
+            juce::ignoreUnused (proposed);
+            return answerSaveFile (title, pattern);
+        }
         virtual void answerShown (WindowPart, const juce::String& title)                            { juce::ignoreUnused (title); }
     };
 

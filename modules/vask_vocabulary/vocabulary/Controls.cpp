@@ -318,7 +318,15 @@ juce::Result Controls::check (const ControlEdit& edit)
     const auto* slot = r->carrying (edit.attribute);
 
     if (slot == nullptr)
-        return juce::Result::fail ("it has no " + edit.attribute.toString() + " setting");
+    {
+        juce::String caption = edit.attribute.toString();
+
+        for (const auto* a : attributes())
+            if (a->property == edit.attribute)
+                caption = a->caption;
+
+        return juce::Result::fail ("it has no " + caption + " setting");
+    }
 
     const auto& a = *slot->attribute;
 
