@@ -87,12 +87,18 @@ int main (int argc, char** argv)
 
             // Play's settings pasted over every button of the panel at once.
             editor.getEditing().copy();
+            // (every button whose type, channel and value the user may set)
             for (const auto& row : Controls::table())
                 if (auto* control = editor.getPanel().findControl (row.id); control != nullptr && row.bytes == ControlBytes::modeRow)
-                    if (! control->getToggleState() && control->isEnabled())
+                    if (! control->getToggleState() && control->isEnabled()
+                        && std::all_of (row.boxes.begin(), row.boxes.begin() + 3, [] (const AttributeSlot& slot) { return slot.editable == Editable::inUserDefined; }))
                         editor.toggleInSelection (*control);
 
+            const auto selected = editor.selectedIds().size();
             pastes.push_back (timed ([&] { editor.getEditing().paste(); }));
+
+            if (! editor.getStatusLine().getText().startsWith ("Pasted"))
+                std::printf ("the paste into %d controls was refused: %s\n", selected, editor.getStatusLine().getText().toRawUTF8());
             editor.keyPressed (juce::KeyPress ('R'));
             resetUndos.push_back (timed ([&] { editor.getEditing().undo(); }));
             editor.getPanel().findControl (8)->triggerClick();
