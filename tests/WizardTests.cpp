@@ -321,6 +321,7 @@ TEST_F (Wizard, AChosenImageIsCheckedBeforeItIsTaken)
     wizard.doStep4();
     ASSERT_EQ (user.boxes.size(), 1u);
     EXPECT_EQ (user.boxes[0].title, "Load File");
+    EXPECT_TRUE (user.boxes[0].text.startsWith ("Firmware exception! ")) << user.boxes[0].text;
     EXPECT_TRUE (user.boxes[0].text.endsWith ("is 300 bytes; a firmware image is 512 bytes up to 2 MiB (2097151 bytes).")) << user.boxes[0].text;
     EXPECT_EQ (wizard.getCurrentStep(), 2);
 
@@ -391,6 +392,15 @@ TEST_F (Wizard, AKeyboardThatNeverEntersUpgradeMode)
     EXPECT_EQ (user.boxes[0].title, "Firmware Upgrade");
     EXPECT_EQ (user.boxes[0].text, "Unable to enter Firmware Upgrade mode!");
     EXPECT_EQ (wizard.getCurrentStep(), 0);
+
+    // A port another program holds: the step's text first, then why.
+    service.holdElsewhere (keyboard.portName());
+    wizard.doStep2();
+    ASSERT_EQ (user.boxes.size(), 2u);
+    EXPECT_TRUE (user.boxes[1].text.startsWith ("Unable to enter Firmware Upgrade mode! ")) << user.boxes[1].text;
+    EXPECT_TRUE (user.boxes[1].text.contains ("in use by another program")) << user.boxes[1].text;
+    EXPECT_EQ (keyboard.getUpgradeRequests(), 3);
+    service.holdElsewhere (keyboard.portName(), false);
 }
 
 TEST_F (Wizard, AFailedDownloadWritesNothing)
@@ -667,6 +677,80 @@ TEST_F (BootLoaderWizard, AKeptImageGetsTheUpToDateCheck)
         {
             EXPECT_TRUE (wrote) << context;
         }
+    }
+}
+
+// The unit's version against the first entry's image; a unit not older than that one, where
+// the catalogue lists more, against the newest, which the user then confirms although the run
+// is automatic.
+TEST_F (BootLoaderWizard, TheUnitsVersionAgainstTheFirstEntryThenTheNewest)
+{
+    writeTool ("echo 'status = 0 Success'");
+    folder.getChildFile ("fw/senna_link_v1.30.bin").replaceWithData (image.getData(), image.getSize());
+    FirmwareServerStandIn server (folder);
+
+    struct Case { const char* listed; const char* unit; bool asked, writes; };
+    const Case cases[] = {
+        { "1.20 1.30", "1.10", false, true },   // older than the first: the newest, confirmed at once
+        { "1.20 1.30", "1.20", true, true },    // as new as the first, older than the newest: asked
+        { "1.20 1.30", "1.30", false, false },  // up to date
+        { "1.20", "1.20", false, false },       // one entry, up to date
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.getChildFile ("firmware.xml").replaceWithText (
+            juce::String (c.listed) == "1.20" ? FirmwareServerStandIn::catalogue ({ { "90", "Senna Link", "1.20", "fw/senna_link_v1.20.bin" } })
+                                              : FirmwareServerStandIn::catalogue ({ { "90", "Senna Link", "1.20", "fw/senna_link_v1.20.bin" },
+                                                                                    { "90", "Senna Link", "1.30", "fw/senna_link_v1.30.bin" } }));
+        folder.getChildFile ("calls.log").deleteFile();
+        user.boxes.clear();
+
+        // Whether the version chooser was shown, and whether it waits for the user.
+        struct VersionChooser : public User
+        {
+            std::optional<int> answerList (const ListChoice& choice, const juce::String& title) override
+            {
+                if (title == "Firmware Version")
+                {
+                    shown = true;
+                    waitsForTheUser = ! choice.confirmAtOnce;
+                }
+
+                return User::answerList (choice, title);
+            }
+
+            bool shown = false, waitsForTheUser = false;
+        } versionChooser;
+
+        Dialogs::ScopedAnswerer answeringChooser { versionChooser };
+        VirtualMidiService units;
+        usingService.reset();
+        usingService.emplace (units);
+        const auto name = "Senna Link " + juce::String (c.unit);
+        auto handles = std::make_shared<std::vector<int>>();
+        handles->push_back (units.presentOutput (name, [&units, handles] (const juce::MidiMessage& m, double)
+        {
+            if (m.isSysEx())
+                for (auto h : *handles)
+                    units.withdraw (h);
+        }));
+        handles->push_back (units.presentInput (name));
+
+        {
+            FirmwareUpgradeComponent wizard (90, true);
+            wizard.doStep1();
+            EXPECT_EQ (::g_manualSelectQ, c.asked) << c.listed << " / " << c.unit;
+        }
+
+        usingService.reset();
+        const auto context = juce::String (c.listed) + " / " + c.unit + ": " + versionChooser.titles().joinIntoString ("; ");
+        EXPECT_EQ (versionChooser.shown, c.writes) << context;
+        EXPECT_EQ (versionChooser.waitsForTheUser, c.asked) << context;
+        EXPECT_EQ (calls().joinIntoString ("\n").contains ("write-memory"), c.writes) << context;
+
+        if (! c.writes)
+            EXPECT_TRUE (! versionChooser.boxes.empty() && versionChooser.boxes.back().text == "Your device is up-to-date.") << context;
     }
 }
 
@@ -1056,8 +1140,10 @@ TEST_F (Wizard, UpdateDeviceNameOnLinuxAndItsHelper)
     UpgradeSession::deviceNameTools() = saved;
 
     ASSERT_EQ (user.boxes.size(), 1u);
+    // The upgrader's own help leads, what differs on Linux follows it.
+    EXPECT_TRUE (user.boxes[0].text.startsWith ("After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \n")) << user.boxes[0].text;
+    EXPECT_TRUE (user.boxes[0].text.contains ("\nThe displaying name of your device \nwill be updated!\n\nOn Linux ")) << user.boxes[0].text;
     EXPECT_TRUE (user.boxes[0].text.contains ("aconnect -l")) << user.boxes[0].text;
-    EXPECT_FALSE (user.boxes[0].text.contains ("Audio MIDI Setup"));
 
     // Whatever it started has been left to the system: no finished child of ours remains.
     juce::Thread::sleep (200);

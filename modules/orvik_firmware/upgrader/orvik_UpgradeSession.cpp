@@ -19,6 +19,8 @@ namespace
 
     bool recursionCheck = false;
 
+    const juce::String deviceNameHelp { "After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \non \"Window\" pull-down menu, \nat the top task-bar.\n\n2. Drag the sroll-bar to find out your device\nand click to select it.\nThen turn off your device.\n\n3. Click \"Remove Device\" (or press Backspace).\n\nThen turn on your device again. \nThe displaying name of your device \nwill be updated!" };
+
     bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
 }
 
@@ -412,8 +414,7 @@ void UpgradeSession::explainDeviceNames()
     juce::ignoreUnused (getCmdResult (modern ? "open /System/Applications/Utilities/Audio\\ MIDI\\ Setup.app"
                                              : "open /Applications/Utilities/Audio\\ MIDI\\ Setup.app"));
 
-    Dialogs::showMessage (Dialogs::Kind::plain, {},
-                          "After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \non \"Window\" pull-down menu, \nat the top task-bar.\n\n2. Drag the sroll-bar to find out your device\nand click to select it.\nThen turn off your device.\n\n3. Click \"Remove Device\" (or press Backspace).\n\nThen turn on your device again. \nThe displaying name of your device \nwill be updated!");
+    Dialogs::showMessage (Dialogs::Kind::plain, {}, deviceNameHelp);
    #else
     for (const auto& tool : deviceNameTools())
     {
@@ -431,11 +432,13 @@ void UpgradeSession::explainDeviceNames()
         }
     }
 
+    // The help as the upgrader gives it everywhere, then what differs here: there is no such
+    // utility, and the ports' names come from the system.
     Dialogs::showMessage (Dialogs::Kind::plain, {},
-                          "On Linux the keyboard's MIDI ports carry the name the system gives them\nwhen the keyboard is plugged in.\n\n"
-                          "1. To see the ports and their names, run \"aconnect -l\" in a terminal\n(or open your MIDI connection tool).\n\n"
-                          "2. If your device's name is out of date, turn it off\nor unplug it, and wait for 5 seconds.\n\n"
-                          "Then turn on your device again. \nThe displaying name of your device \nwill be updated!");
+                          deviceNameHelp
+                              + "\n\nOn Linux there is no \"Audio MIDI Setup\": the keyboard's MIDI ports carry the name\nthe system gives them when the keyboard is plugged in.\n"
+                                "To see the ports and their names, run \"aconnect -l\" in a terminal\n(or open your MIDI connection tool). "
+                                "If the name is out of date, turn the device off\nor unplug it, wait for 5 seconds and turn it on again.");
    #endif
 }
 

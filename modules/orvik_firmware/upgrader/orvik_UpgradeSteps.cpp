@@ -224,9 +224,10 @@ void UpgradeSession::step2()
         {
             success = numberForDevice (upgradeMarker, true) > 0;
 
-            // Not opened: another program holds it, the MIDI service refuses us, or it has gone.
+            // Not opened: another program holds it, the MIDI service refuses us, or it has gone;
+            // the reason follows the step's own text.
             if (! success && why)
-                error = why.describe (portName);
+                error << " " << why.describe (portName);
         }
     }
 
@@ -451,13 +452,20 @@ UpgradeSession::Obtained UpgradeSession::obtainForTool()
     if (catalogue.getNumChildren() == 0)
         return Obtained::needFile;
 
-    // The unit's version, from its name, against the newest the catalogue lists.
-    const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
-
-    if (FirmwareVersion::compare (selectedDevice, newest["version"].toString()) >= 0)
+    // The unit's version, from its name, against the first entry's image; a unit that is not
+    // older than that one, where the catalogue lists more, against the newest, which the user
+    // then confirms in the version chooser even in automatic mode.
+    if (FirmwareVersion::compare (selectedDevice, catalogue.getChild (0)["fw"].toString()) >= 0)
     {
-        showInfo ("Firmware Upgrade", "Your device is up-to-date.");
-        return Obtained::ended;
+        const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
+
+        if (catalogue.getNumChildren() == 1 || FirmwareVersion::compare (selectedDevice, newest["version"].toString()) >= 0)
+        {
+            showInfo ("Firmware Upgrade", "Your device is up-to-date.");
+            return Obtained::ended;
+        }
+
+        ::g_manualSelectQ = true;
     }
 
     juce::String failure;
