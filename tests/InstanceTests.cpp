@@ -362,6 +362,44 @@ void checkEditsSurviveARestart (VirtualDisplay& display)
 
 // Every check starts the real program; they run one after the other in one test, so that no
 // two copies of it meet on the display.
+// Without a display: --help and --version answer, a start says why it cannot and fails.
+TEST (RealProgram, WithoutADisplayHelpAndVersionAnswerAndAStartSaysWhy)
+{
+    struct Case { const char* program; const char* argument; int exitCode; const char* says; };
+    const Case cases[] = {
+        { VASK_APP_PATH, "--help", 0, "Usage: Tonsel [FILE.vask]" },
+        { VASK_APP_PATH, "--version", 0, "Tonvela S (Harmek III) Vask " VASK_VERSION },
+        { VASK_APP_PATH, "", 1, "no graphical display could be opened" },
+        { VASK_SIMULATOR_PATH, "--help", 0, "F7 pulls" },
+        { VASK_SIMULATOR_PATH, "--version", 0, "Simulator " VASK_VERSION },
+        { VASK_SIMULATOR_PATH, "", 1, "no graphical display could be opened" },
+    };
+
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-nodisplay", {}, false);
+    home.createDirectory();
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray command { "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + home.getFullPathName(),
+                                    "XDG_RUNTIME_DIR=" + home.getFullPathName(), c.program };
+
+        if (juce::String (c.argument).isNotEmpty())
+            command.add (c.argument);
+
+        Program program;
+        ASSERT_TRUE (program.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = program.readAllProcessOutput();
+        ASSERT_TRUE (program.waitForProcessToFinish (testing_time::generousWaitMs)) << c.program << " " << c.argument;
+
+        // A crash reads as exit 0 here (the framework's exit code of a signal): the text tells.
+        EXPECT_EQ ((int) program.getExitCode(), c.exitCode) << c.program << " " << c.argument << ": " << output;
+        EXPECT_TRUE (output.contains (c.says)) << c.program << " " << c.argument << ": " << output;
+        EXPECT_FALSE (output.contains ("Assertion")) << output;
+    }
+
+    home.deleteRecursively();
+}
+
 TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
 {
     if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()

@@ -165,6 +165,20 @@ public:
 
     const juce::String getApplicationName() override   { return MainApp::getApplicationName() + " Simulator"; }
     juce::StringArray optionsWithValues() const override { return { "--firmware-url", "--reply-delay", "--report" }; }
+
+    juce::String helpText() const override
+    {
+        return "Usage: TonselSimulator [OPTION...] [FILE.vask]\n"
+               "       TonselSimulator --help | --version\n\n"
+               "The editor with a simulated Tonvela 5S (Harmek III) attached, for trying the program\n"
+               "without a keyboard. In its windows F5 and F6 play the keyboard's controls and F7 pulls\n"
+               "its USB cable or plugs it in again.\n\n"
+               "  --firmware-url http://127.0.0.1:PORT/   the firmware server to ask\n"
+               "  --reply-delay MS                        every answer of the keyboard this much later\n"
+               "  --report FILE                           what the keyboard took, appended to FILE\n"
+               "  --automatic                             the upgrader's automatic mode from the start\n"
+               "  --unplugged                             the keyboard's cable out from the start\n";
+    }
     juce::String windowTitle() override                 { return MainApp::getApplicationName() + " " + getApplicationVersion() + " - Simulator"; }
 
     void initialise (const juce::String& commandLine) override
