@@ -191,7 +191,19 @@ bool UpgradeSession::isStepButtonEnabled (int index) const
 
 bool UpgradeSession::requestClose()
 {
-    return respondTo (Action::close) == Response::perform;
+    if (mayCloseNow())
+        return true;
+
+    sayUpgradeIsUnderWay();
+    return false;
+}
+
+void UpgradeSession::sayUpgradeIsUnderWay()
+{
+    view.bringToFront();
+    Dialogs::showMessageAsync (Dialogs::Kind::warning, "Firmware Upgrade",
+                               "The firmware upgrade is under way. Quitting now could leave the keyboard unusable: "
+                               "quit once the upgrade has ended.");
 }
 
 bool UpgradeSession::requestQuit (bool bySystem, std::function<void()> whenSafe)
@@ -215,10 +227,7 @@ bool UpgradeSession::requestQuit (bool bySystem, std::function<void()> whenSafe)
         case Response::refuse:
         case Response::ignore:
         default:
-            view.bringToFront();
-            Dialogs::showMessageAsync (Dialogs::Kind::warning, "Firmware Upgrade",
-                                       "The firmware upgrade is under way. Quitting now could leave the keyboard unusable: "
-                                       "quit once the upgrade has ended.");
+            sayUpgradeIsUnderWay();
             return false;
     }
 }
@@ -276,6 +285,14 @@ void UpgradeSession::setHeading (const juce::String& text)
     view.setHeadingText (keptImageNote.isEmpty() ? text : text.upToLastOccurrenceOf ("...", false, false) + ": " + keptImageNote);
 }
 
+void UpgradeSession::describeStep4 (bool serverUnreachable)
+{
+    view.setStepDescription (3, ! serverUnreachable ? UpgradeHelpers::descriptionForStep (3, onlineDefault)
+                                                    : "Download the latest firmware on \"" + makerSite + "\", then click the \""
+                                                          + UpgradeHelpers::buttonNameForStep (3, onlineDefault)
+                                                          + "\" button to browse the firmware file: the firmware server cannot be reached.");
+}
+
 void UpgradeSession::setPartialProgress2 (int step, int done, int total)
 {
     progressValue = step / 5.0 + 0.2 * (double) done / (double) juce::jmax (1, total);
@@ -322,7 +339,10 @@ bool UpgradeSession::keyPressed (Key key)
 
     if (key.special == Key::Special::escape)
     {
-        if (respondTo (Action::escape) == Response::perform)
+        // Nothing stops a write once it has begun: Escape then gets the answer a close gets.
+        if (runningStep == 5)
+            sayUpgradeIsUnderWay();
+        else if (respondTo (Action::escape) == Response::perform)
             bEsc = true;
 
         ::bSerial = false;
