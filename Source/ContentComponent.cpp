@@ -389,16 +389,23 @@ void ContentComponent::returnFocusToCommand (int triesLeft)
     if (focusAfterCommand == nullptr)
         return;
 
-    // A box that is closing is modal until it has gone, and the window manager hands the
-    // window its focus back a moment later: looked at again until both have happened.
+    // A box is modal until it has been answered and has gone, however long that takes; then
+    // the window manager hands the window its focus back a moment later: looked at again until
+    // both have happened. A focus that never comes back leaves the command alone, so no later
+    // move of the focus is taken back.
     auto* peer = getPeer();
+    const auto boxUp = juce::Component::getNumCurrentlyModalComponents() > 0;
 
-    if (juce::Component::getNumCurrentlyModalComponents() > 0 || peer == nullptr || ! peer->isFocused())
+    if (boxUp || peer == nullptr || ! peer->isFocused())
     {
-        if (triesLeft > 0)
+        if (boxUp || triesLeft > 0)
         {
-            focusRetry.onTime = [this, triesLeft] { returnFocusToCommand (triesLeft - 1); };
+            focusRetry.onTime = [this, triesLeft, boxUp] { returnFocusToCommand (boxUp ? triesLeft : triesLeft - 1); };
             focusRetry.startTimer (100);
+        }
+        else
+        {
+            focusAfterCommand = nullptr;
         }
 
         return;

@@ -814,10 +814,11 @@ TEST (Simulator, TheMainFlowsWithTheKeyboardAlone)
     typeKeys (env, "Return");
     waitForFocus (env, editor);
 
-    // Send Data, one stop back: the keyboard takes the keys on channel 5; Return closes "Done!".
+    // Send Data, one stop back: the keyboard takes the keys on channel 5; Return closes "Done!",
+    // read for a while, and the next key goes on from Send Data.
     typeKeys (env, "shift+Tab space");
     ASSERT_TRUE (findWindow (env, "^Send Mapping$").isNotEmpty()) << describeScreen (env, "keys-send");
-    juce::Thread::sleep (300);
+    juce::Thread::sleep (3000);
     typeKeys (env, "Return");
     waitForFocus (env, editor);
     EXPECT_TRUE (report.loadFileAsString().contains ("keys on channel 5")) << report.loadFileAsString();
