@@ -103,6 +103,14 @@ ContentComponent::ContentComponent (Zelmo& w) : workspace (w)
     connectionStatus.setFont (juce::Font (14.0f));
     addAndMakeVisible (connectionStatus);
     addAndMakeVisible (statusLine);
+
+    // Above the boxes while they have nothing to show: what to do first.
+    selectHint.setText ("Click a control on the keyboard picture to edit what it sends in these boxes.", juce::dontSendNotification);
+    selectHint.setJustificationType (juce::Justification::centred);
+    selectHint.setColour (juce::Label::textColourId, juce::Colour (0xff1f3f6f));
+    selectHint.setFont (juce::Font (14.0f, juce::Font::italic));
+    selectHint.setInterceptsMouseClicks (false, false);
+    addChildComponent (selectHint);
     orvik::MidiPorts::addListener (this);
     followChosenDevice();
 
@@ -237,6 +245,8 @@ void ContentComponent::stabilizeControls()
     panel->setButtonTypes();
     updatePanelTabStop();
 
+    selectHint.setVisible (findSelectedControl() == nullptr);
+
     if (auto* selected = findSelectedControl())
     {
         updAttrBoxesWith (*selected);
@@ -297,6 +307,7 @@ void ContentComponent::selectControl (MappableButton& control)
 {
     clearToggleStates();
     control.setToggleState (true, juce::dontSendNotification);
+    selectHint.setVisible (false);
     updatePanelTabStop();
     updAttrBoxesWith (control);
 }

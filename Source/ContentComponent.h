@@ -94,6 +94,7 @@ public:
     juce::ToggleButton& getFollowToggle()       { return followToggle; }
     juce::Label& getConnectionStatus()          { return connectionStatus; }
     StatusLine& getStatusLine()                 { return statusLine; }
+    juce::Label& getSelectHint()                { return selectHint; }
     KeyboardFollower& getFollower()             { return follower; }
 
 
@@ -136,6 +137,7 @@ private:
     juce::ToggleButton followToggle { "Follow keyboard" };
     juce::Label connectionStatus;
     StatusLine statusLine;
+    juce::Label selectHint;
     KeyboardFollower follower { workspace };
     orvik::HoverTooltips tooltips { *this, 500 };
     bool logoHover = false;

@@ -23,6 +23,8 @@ void ContentComponent::updLayoutOfComboBoxes()
     valueBox.setBounds (modeBox.getWidth() + typeBox.getWidth() + channelBox.getWidth() + 135, h - 65, 200, 22);
     optionBox.setBounds (valueBox.getX() + valueBox.getWidth() + 30, h - 65, 110, 22);
 
+    selectHint.setBounds (typeBox.getX(), h - 108, optionBox.getRight() - typeBox.getX(), 20);
+
     const std::pair<CaptionIndex, juce::Component*> captionBoxes[] = {
         { modeCaption, &modeBox }, { valueCaption, &valueBox }, { channelCaption, &channelBox },
         { typeCaption, &typeBox }, { optionCaption, &optionBox }
