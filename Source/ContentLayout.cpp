@@ -38,7 +38,7 @@ void ContentComponent::updLayoutOfCommandBtns()
 {
     const auto h = getHeight();
     const auto width = 94;
-    upgradeButton.setBounds (65, h - 33, width, 23);
+    upgradeButton.setBounds (65, h - 33, 130, 23);     // its longer name in the buttons' one font
     connectButton.setBounds (width + 249, h - 33, width, 23);
     sendButton.setBounds (width + 355, h - 33, width, 23);
     loadButton.setBounds (width + 461, h - 33, width, 23);

@@ -125,8 +125,9 @@ public:
 
     void initialise (const juce::String&) override
     {
-        // Every box and chooser from here on is shown in a window.
+        // Every box and chooser from here on is shown in a window, and every window in the one look.
         orvik::WindowDialogs::install();
+        orvik::Look::install();
 
         if (InstanceHandOver::isSupported())
             handOver = std::make_unique<InstanceHandOver> ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
