@@ -3,6 +3,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "ContentComponent.h"
+#include "DesktopScale.h"
 #include "FixedSizeWindow.h"
 #include "InstanceHandOver.h"
 #include "QueuedXEvents.h"
@@ -137,6 +138,9 @@ public:
 
         initValueNameTables();
         initializeApplication();
+
+        // The desktop's scale where the framework does not see it (GDK_SCALE, Xft.dpi).
+        DesktopScale::apply();
         // The one workspace of the program, made here and handed to the window that shows it.
         mainWindow = std::make_unique<MainWindow> (windowTitle(), *Zelmo::getInstance());
         queuedEvents = std::make_unique<QueuedXEvents> (*mainWindow);
