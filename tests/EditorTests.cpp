@@ -651,7 +651,16 @@ TEST_F (Editor, BoxesAModeFixesSaySo)
 
 TEST_F (Editor, WithNoControlSelectedTheBoxesAreOff)
 {
+    // A first start: nothing is chosen, and the hint above the boxes says what to do; it goes
+    // once a control is chosen, and is back when none is.
     makeEditor();
+    ASSERT_EQ (editor->findSelectedControl(), nullptr);
+    EXPECT_TRUE (editor->getSelectHint().isVisible());
+    EXPECT_TRUE (editor->getSelectHint().getText().startsWith ("Click a control on the keyboard picture"));
+    EXPECT_TRUE (textsCutOff (*editor).isEmpty()) << textsCutOff (*editor).joinIntoString ("\n");
+    select (31);
+    EXPECT_FALSE (editor->getSelectHint().isVisible());
+
     editor->clearToggleStates();
     editor->stabilizeControls();
 
@@ -661,6 +670,8 @@ TEST_F (Editor, WithNoControlSelectedTheBoxesAreOff)
         EXPECT_EQ (box->getNumItems(), 0);
         EXPECT_EQ (box->getTooltip(), "Click a control on the keyboard picture to edit what it sends");
     }
+
+    EXPECT_TRUE (editor->getSelectHint().isVisible());
 }
 
 // What the boxes offer is worked out without the editor, from the workspace alone.

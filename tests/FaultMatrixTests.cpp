@@ -351,9 +351,10 @@ TEST_P (ServerFaultMatrix, FailsWithItsMessageInTimeAndNothingReachesTheKeyboard
         }
         else
         {
-            // Without a catalogue the wizard asks for a file by hand; the user declines.
+            // Without a catalogue the wizard asks for a file by hand, saying why in the
+            // chooser's title; the user declines.
             EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
-            EXPECT_TRUE (user.dialogs.contains ("Choose The Firmware File")) << user.dialogs.joinIntoString (", ");
+            EXPECT_TRUE (user.dialogs.contains ("Choose The Firmware File: the firmware server cannot be reached")) << user.dialogs.joinIntoString (", ");
         }
 
         // Not one byte of the firmware protocol went out.

@@ -4,6 +4,7 @@
 
 #include "support/WindowsOnOwnDisplay.h"
 
+#include "DesktopScale.h"
 #include "FixedSizeWindow.h"
 #include "support/TestTiming.h"
 
@@ -116,4 +117,21 @@ TEST (FixedSizeWindow, AtADesktopScaleTooLargeForTheScreenTheWindowIsMadeToFit)
 
     window.setVisible (false);
     desktop.setGlobalScaleFactor (1.0f);
+}
+
+// What the desktop says its scale is, where the framework does not read it.
+TEST (DesktopScale, GdkScaleAndXftDpiAreRead)
+{
+    const std::pair<const char*, int> gdk[] = { { "2", 2 }, { " 3 ", 3 }, { "1", 1 }, { "", 0 }, { "0", 0 }, { "1.5", 0 }, { "two", 0 }, { "9", 0 } };
+
+    for (const auto& [value, scale] : gdk)
+        EXPECT_EQ (DesktopScale::ofGdkScale (value), scale) << value;
+
+    const std::pair<const char*, double> resources[] = {
+        { "Xft.dpi:\t192\n", 2.0 }, { "Xcursor.size: 48\nXft.dpi: 144\nXft.antialias: 1\n", 1.5 }, { "Xft.dpi:96", 1.0 },
+        { "Xft.dpi: 72", 1.0 }, { "Xft.dpi: 960", 4.0 }, { "Xcursor.size: 48\n", 0.0 }, { "", 0.0 }, { "Xft.dpi: none", 0.0 },
+        { "XTerm*faceSize: 12\nXft.dpiX: 200\n", 0.0 } };
+
+    for (const auto& [text, scale] : resources)
+        EXPECT_DOUBLE_EQ (DesktopScale::ofResources (text), scale) << text;
 }

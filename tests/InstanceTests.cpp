@@ -362,6 +362,107 @@ void checkEditsSurviveARestart (VirtualDisplay& display)
 
 // Every check starts the real program; they run one after the other in one test, so that no
 // two copies of it meet on the display.
+// Without a display: --help and --version answer, a start says why it cannot and fails.
+TEST (RealProgram, WithoutADisplayHelpAndVersionAnswerAndAStartSaysWhy)
+{
+    struct Case { const char* program; const char* argument; int exitCode; const char* says; };
+    const Case cases[] = {
+        { VASK_APP_PATH, "--help", 0, "Usage: Tonsel [FILE.vask]" },
+        { VASK_APP_PATH, "--version", 0, "Tonvela S (Harmek III) Vask " VASK_VERSION },
+        { VASK_APP_PATH, "", 1, "no graphical display could be opened" },
+        { VASK_SIMULATOR_PATH, "--help", 0, "F7 pulls" },
+        { VASK_SIMULATOR_PATH, "--version", 0, "Simulator " VASK_VERSION },
+        { VASK_SIMULATOR_PATH, "", 1, "no graphical display could be opened" },
+    };
+
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-nodisplay", {}, false);
+    home.createDirectory();
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray command { "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + home.getFullPathName(),
+                                    "XDG_RUNTIME_DIR=" + home.getFullPathName(), c.program };
+
+        if (juce::String (c.argument).isNotEmpty())
+            command.add (c.argument);
+
+        Program program;
+        ASSERT_TRUE (program.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = program.readAllProcessOutput();
+        ASSERT_TRUE (program.waitForProcessToFinish (testing_time::generousWaitMs)) << c.program << " " << c.argument;
+
+        // A crash reads as exit 0 here (the framework's exit code of a signal): the text tells.
+        EXPECT_EQ ((int) program.getExitCode(), c.exitCode) << c.program << " " << c.argument << ": " << output;
+        EXPECT_TRUE (output.contains (c.says)) << c.program << " " << c.argument << ": " << output;
+        EXPECT_FALSE (output.contains ("Assertion")) << output;
+    }
+
+    home.deleteRecursively();
+}
+
+// The desktop's scale, however the desktop says it: its settings daemon (XSETTINGS), the X
+// resource Xft.dpi (a desktop without a daemon), GDK_SCALE. At 2 the window is twice its size.
+TEST (RealProgram, TheWindowFollowsTheDesktopsScaleHoweverItIsSaid)
+{
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox", "/usr/bin/xrdb", "/usr/bin/xsettingsd" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool, openbox, xrdb and xsettingsd";
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-scale", {}, false);
+    root.createDirectory();
+
+    struct Case { const char* way; juce::Point<int> size; };
+    const Case cases[] = { { "none", { 979, 473 } }, { "XSETTINGS", { 1958, 946 } }, { "Xft.dpi", { 1958, 946 } }, { "GDK_SCALE", { 1958, 946 } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.way);
+        VirtualDisplay display ("3840x2160x24", true);
+        ASSERT_TRUE (display.running) << display.problem;
+        const auto env = "DISPLAY=:" + juce::String (display.number);
+        WindowManager windowManager (env);
+        ASSERT_TRUE (windowManager.ready) << "openbox did not start";
+
+        const auto home = root.getChildFile (juce::String (c.way).removeCharacters ("._")), runtime = home.getChildFile ("runtime");
+        runtime.createDirectory();
+        Program daemon;
+
+        if (juce::String (c.way) == "XSETTINGS")
+        {
+            const auto settings = home.getChildFile ("xsettingsd.conf");
+            settings.replaceWithText ("Gdk/WindowScalingFactor 2\n");
+            ASSERT_TRUE (daemon.start ({ "env", env, "xsettingsd", "-c", settings.getFullPathName() }, 0));
+            juce::Thread::sleep (500);
+        }
+        else if (juce::String (c.way) == "Xft.dpi")
+        {
+            const auto resources = home.getChildFile ("Xresources");
+            resources.replaceWithText ("Xft.dpi: 192\n");
+            runTool ({ "env", env, "xrdb", "-merge", resources.getFullPathName() });
+            ASSERT_TRUE (runTool ({ "env", env, "xrdb", "-query" }).contains ("192")) << "the resources went with their client";
+        }
+
+        auto command = programWithEnvironment (home, runtime, display.number);
+        command.insert (1, "-u");
+        command.insert (2, "GDK_SCALE");
+
+        if (juce::String (c.way) == "GDK_SCALE")
+            command.insert (command.size() - 1, "GDK_SCALE=2");
+
+        Program program;
+        ASSERT_TRUE (program.start (command, 0));
+        const auto window = findWindow (env, "Vask");
+        ASSERT_TRUE (window.isNotEmpty()) << describeScreen (env, "scale");
+        juce::Thread::sleep (500);
+
+        const auto geometry = runTool ({ "env", env, "xdotool", "getwindowgeometry", window });
+        EXPECT_TRUE (geometry.contains ("Geometry: " + juce::String (c.size.x) + "x" + juce::String (c.size.y))) << geometry;
+        program.kill();
+    }
+
+    root.deleteRecursively();
+}
+
 TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
 {
     if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()
@@ -776,10 +877,11 @@ TEST (Simulator, TheMainFlowsWithTheKeyboardAlone)
     typeKeys (env, "Return");
     waitForFocus (env, editor);
 
-    // Send Data, one stop back: the keyboard takes the keys on channel 5; Return closes "Done!".
+    // Send Data, one stop back: the keyboard takes the keys on channel 5; Return closes "Done!",
+    // read for a while, and the next key goes on from Send Data.
     typeKeys (env, "shift+Tab space");
     ASSERT_TRUE (findWindow (env, "^Send Mapping$").isNotEmpty()) << describeScreen (env, "keys-send");
-    juce::Thread::sleep (300);
+    juce::Thread::sleep (3000);
     typeKeys (env, "Return");
     waitForFocus (env, editor);
     EXPECT_TRUE (report.loadFileAsString().contains ("keys on channel 5")) << report.loadFileAsString();

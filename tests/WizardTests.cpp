@@ -277,7 +277,10 @@ TEST_F (Wizard, NoHeadingIsCutOff)
         "The firmware server cannot be reached and no firmware has been kept from an earlier download: choose a firmware file.",
         "The keyboard is still in firmware upgrade mode: click \"Select Version\" to choose a firmware file, then \"Upgrade\"; "
             "or unplug the keyboard to leave upgrade mode.",
-        "Your firmware has been upgraded! Version 1.07."
+        "Your firmware has been upgraded! Version 1.07.",
+        "The file was refused. The keyboard stays in firmware upgrade mode: click \"Select Version\" for another file, or unplug it to leave.",
+        "The firmware was not written whole. Check the keyboard's USB cable and power, then click \"Start\" to write it again.",
+        "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, then turn back on for changes to take effect"
     };
 
     for (const auto& heading : headings)
@@ -302,11 +305,17 @@ TEST_F (Wizard, OfflineTheFileNameMustFitTheProduct)
                                    "Tonvela 5S (Harmek III) (such as tonvela_5s_harmek_iii_v1.07.bin).");
     EXPECT_EQ (wizard.getCurrentStep(), 2);
 
+    // The heading says the file was refused and where that leaves the keyboard.
+    EXPECT_EQ (wizard.getHeading(), "The file was refused. The keyboard stays in firmware upgrade mode: click \"Load File\" for another "
+                                     "file, or unplug it to leave.");
+    EXPECT_TRUE (textsCutOff (wizard).isEmpty()) << textsCutOff (wizard).joinIntoString ("\n");
+
     user.file = folder.getChildFile ("Tonvela_5S_Harmek_III_V1.05.bin");
     user.file.replaceWithData (image.getData(), image.getSize());
     wizard.doStep4();
     EXPECT_EQ (user.boxes.size(), 1u);
     EXPECT_EQ (wizard.getCurrentStep(), 3);
+    EXPECT_EQ (wizard.getHeading(), "Firmware 1.05 is ready: click \"Upgrade\" to write it to the keyboard.");
     EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose The Firmware File", "Choose The Firmware File" }));
 }
 
@@ -321,6 +330,7 @@ TEST_F (Wizard, AChosenImageIsCheckedBeforeItIsTaken)
     wizard.doStep4();
     ASSERT_EQ (user.boxes.size(), 1u);
     EXPECT_EQ (user.boxes[0].title, "Load File");
+    EXPECT_TRUE (user.boxes[0].text.startsWith ("Firmware exception! ")) << user.boxes[0].text;
     EXPECT_TRUE (user.boxes[0].text.endsWith ("is 300 bytes; a firmware image is 512 bytes up to 2 MiB (2097151 bytes).")) << user.boxes[0].text;
     EXPECT_EQ (wizard.getCurrentStep(), 2);
 
@@ -391,6 +401,15 @@ TEST_F (Wizard, AKeyboardThatNeverEntersUpgradeMode)
     EXPECT_EQ (user.boxes[0].title, "Firmware Upgrade");
     EXPECT_EQ (user.boxes[0].text, "Unable to enter Firmware Upgrade mode!");
     EXPECT_EQ (wizard.getCurrentStep(), 0);
+
+    // A port another program holds: the step's text first, then why.
+    service.holdElsewhere (keyboard.portName());
+    wizard.doStep2();
+    ASSERT_EQ (user.boxes.size(), 2u);
+    EXPECT_TRUE (user.boxes[1].text.startsWith ("Unable to enter Firmware Upgrade mode! ")) << user.boxes[1].text;
+    EXPECT_TRUE (user.boxes[1].text.contains ("in use by another program")) << user.boxes[1].text;
+    EXPECT_EQ (keyboard.getUpgradeRequests(), 3);
+    service.holdElsewhere (keyboard.portName(), false);
 }
 
 TEST_F (Wizard, AFailedDownloadWritesNothing)
@@ -485,7 +504,7 @@ TEST_F (Wizard, AKeptImageIsOfferedAndADamagedOneRefusedBeforeAnyByteIsSent)
     ASSERT_EQ (user.boxes.size(), 1u);
     EXPECT_TRUE (user.boxes[0].text.startsWith ("The firmware server cannot be reached.")) << user.boxes[0].text;
     EXPECT_TRUE (user.boxes[0].text.contains ("firmware 1.05, downloaded on " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d")));
-    EXPECT_EQ (user.dialogs[user.dialogs.size() - 1], "Choose The Firmware File");
+    EXPECT_EQ (user.dialogs[user.dialogs.size() - 1], "Choose The Firmware File: the firmware server cannot be reached");
     EXPECT_EQ (wizard.getCurrentStep(), 2);
 
     // Cancelled (or Escape): the step stops there, with no chooser and nothing sent.
@@ -670,6 +689,80 @@ TEST_F (BootLoaderWizard, AKeptImageGetsTheUpToDateCheck)
     }
 }
 
+// The unit's version against the first entry's image; a unit not older than that one, where
+// the catalogue lists more, against the newest, which the user then confirms although the run
+// is automatic.
+TEST_F (BootLoaderWizard, TheUnitsVersionAgainstTheFirstEntryThenTheNewest)
+{
+    writeTool ("echo 'status = 0 Success'");
+    folder.getChildFile ("fw/senna_link_v1.30.bin").replaceWithData (image.getData(), image.getSize());
+    FirmwareServerStandIn server (folder);
+
+    struct Case { const char* listed; const char* unit; bool asked, writes; };
+    const Case cases[] = {
+        { "1.20 1.30", "1.10", false, true },   // older than the first: the newest, confirmed at once
+        { "1.20 1.30", "1.20", true, true },    // as new as the first, older than the newest: asked
+        { "1.20 1.30", "1.30", false, false },  // up to date
+        { "1.20", "1.20", false, false },       // one entry, up to date
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.getChildFile ("firmware.xml").replaceWithText (
+            juce::String (c.listed) == "1.20" ? FirmwareServerStandIn::catalogue ({ { "90", "Senna Link", "1.20", "fw/senna_link_v1.20.bin" } })
+                                              : FirmwareServerStandIn::catalogue ({ { "90", "Senna Link", "1.20", "fw/senna_link_v1.20.bin" },
+                                                                                    { "90", "Senna Link", "1.30", "fw/senna_link_v1.30.bin" } }));
+        folder.getChildFile ("calls.log").deleteFile();
+        user.boxes.clear();
+
+        // Whether the version chooser was shown, and whether it waits for the user.
+        struct VersionChooser : public User
+        {
+            std::optional<int> answerList (const ListChoice& choice, const juce::String& title) override
+            {
+                if (title == "Firmware Version")
+                {
+                    shown = true;
+                    waitsForTheUser = ! choice.confirmAtOnce;
+                }
+
+                return User::answerList (choice, title);
+            }
+
+            bool shown = false, waitsForTheUser = false;
+        } versionChooser;
+
+        Dialogs::ScopedAnswerer answeringChooser { versionChooser };
+        VirtualMidiService units;
+        usingService.reset();
+        usingService.emplace (units);
+        const auto name = "Senna Link " + juce::String (c.unit);
+        auto handles = std::make_shared<std::vector<int>>();
+        handles->push_back (units.presentOutput (name, [&units, handles] (const juce::MidiMessage& m, double)
+        {
+            if (m.isSysEx())
+                for (auto h : *handles)
+                    units.withdraw (h);
+        }));
+        handles->push_back (units.presentInput (name));
+
+        {
+            FirmwareUpgradeComponent wizard (90, true);
+            wizard.doStep1();
+            EXPECT_EQ (::g_manualSelectQ, c.asked) << c.listed << " / " << c.unit;
+        }
+
+        usingService.reset();
+        const auto context = juce::String (c.listed) + " / " + c.unit + ": " + versionChooser.titles().joinIntoString ("; ");
+        EXPECT_EQ (versionChooser.shown, c.writes) << context;
+        EXPECT_EQ (versionChooser.waitsForTheUser, c.asked) << context;
+        EXPECT_EQ (calls().joinIntoString ("\n").contains ("write-memory"), c.writes) << context;
+
+        if (! c.writes)
+            EXPECT_TRUE (! versionChooser.boxes.empty() && versionChooser.boxes.back().text == "Your device is up-to-date.") << context;
+    }
+}
+
 TEST_F (BootLoaderWizard, AFailedEraseIsResetWhenTheWizardCloses)
 {
     writeTool (R"(case "$*" in *flash-erase-region*) echo 'status = 1 Failed' ;; *) echo 'status = 0 Success' ;; esac)");
@@ -794,9 +887,15 @@ TEST_F (Wizard, NothingTheUserDoesDuringAnAutomaticUpgradeDerailsIt)
     EXPECT_EQ (keyboard.getResets(), 1);
     EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations().joinIntoString ("\n");
 
-    // The only box is the About box, shown without being waited for.
-    ASSERT_EQ (user.boxes.size(), 1u) << user.titles().joinIntoString ("\n");
-    EXPECT_TRUE (user.boxes[0].title.contains ("Orvik Firmware Upgrader"));
+    // The boxes: each close that was refused says why, and the About box; none is waited for.
+    auto titles = user.titles();
+    const auto underWay = "Firmware Upgrade: The firmware upgrade is under way. Quitting now could leave the keyboard unusable: "
+                          "quit once the upgrade has ended.";
+    const auto all = titles.size();
+    titles.removeString (underWay);
+    EXPECT_EQ (all - titles.size(), 4) << user.titles().joinIntoString ("\n");
+    ASSERT_EQ (titles.size(), 1) << user.titles().joinIntoString ("\n");
+    EXPECT_TRUE (titles[0].contains ("Orvik Firmware Upgrader"));
 
     // Finished: only Start is live, and now the window may close.
     EXPECT_EQ (session.getState(), UpgradeSession::State::finished);
@@ -818,6 +917,32 @@ TEST_F (Wizard, AfterASuccessUpgradeIsNeverLiveAgain)
     wizard.doStep4();
     ASSERT_EQ (wizard.getCurrentStep(), 3);
 
+    // What the wizard shows while the success box is up, and at the next run's device chooser.
+    struct EndAtTheBox : public User
+    {
+        bool answerMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool question) override
+        {
+            heading = wizard->getHeading();
+            progress = wizard->getProgressValue();
+            return User::answerMessage (kind, title, text, question);
+        }
+
+        std::optional<int> answerList (const ListChoice& choice, const juce::String& title) override
+        {
+            headingAtChooser = wizard->getHeading();
+            progressAtChooser = wizard->getProgressValue();
+            return {};
+        }
+
+        FirmwareUpgradeComponent* wizard = nullptr;
+        juce::String heading, headingAtChooser;
+        double progress = -1, progressAtChooser = -1;
+    } endAtTheBox;
+
+    endAtTheBox.wizard = &wizard;
+    Dialogs::ScopedAnswerer answeringAtTheEnd { endAtTheBox };
+    auto& user = endAtTheBox;
+
     juce::StringArray seen;
     ActWhen watch ([&] { seen.addIfNotAlreadyThere (enabledButtons (wizard)); return false; }, [] {});
     wizard.doStep5();
@@ -826,10 +951,123 @@ TEST_F (Wizard, AfterASuccessUpgradeIsNeverLiveAgain)
     EXPECT_EQ (enabledButtons (wizard), "10000");
     EXPECT_EQ (wizard.getSession().getState(), UpgradeSession::State::finished);
 
+    // The end is shown while the box says it, and stays after it: a full bar and the outcome.
+    ASSERT_EQ (user.boxes.size(), 1u);
+    EXPECT_EQ (endAtTheBox.heading, "Your firmware has been upgraded! Version 1.05.");
+    EXPECT_DOUBLE_EQ (endAtTheBox.progress, 1.0);
+    EXPECT_EQ (wizard.getHeading(), "Your firmware has been upgraded! Version 1.05.");
+    EXPECT_DOUBLE_EQ (wizard.getProgressValue(), 1.0);
+    EXPECT_TRUE (wizard.getCloseButton().isEnabled());
+
+    // Until the next Start, which begins afresh: by the time its chooser is up the last run's
+    // outcome has gone.
+    wizard.doStep1();
+    EXPECT_EQ (endAtTheBox.headingAtChooser, "Upgrade Progress");
+    EXPECT_DOUBLE_EQ (endAtTheBox.progressAtChooser, 0.0);
+
     // A click on "Upgrade" that still arrived would find nothing to write with, and is not
     // offered; Start begins again.
     EXPECT_FALSE (wizard.getStepButton (4).isEnabled());
     EXPECT_EQ (keyboard.getImage(), imageBytes());
+}
+
+// Closing while the firmware is written, by the window manager (Alt+F4) or Escape, is refused
+// with the box the editor's close shows; the write goes on whole. The Close button is live
+// whenever the window may close.
+TEST_F (Wizard, CloseAltF4AndEscapeDuringAWrite)
+{
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+
+    FirmwareUpgradeComponent wizard (135, true);
+
+    // A window that closes as the wizard's own dialog does once the wizard lets it.
+    struct Window : public juce::DialogWindow
+    {
+        Window() : juce::DialogWindow ("Firmware Upgrade", juce::Colours::grey, true, false) {}
+        void closeButtonPressed() override  { setVisible (false); }
+    } window;
+
+    window.setContentNonOwned (&wizard, true);
+    window.setVisible (true);
+    EXPECT_TRUE (wizard.getCloseButton().isEnabled());
+
+    wizard.doStep1();
+    wizard.doStep2();
+    wizard.doStep3();
+    wizard.doStep4();
+    ASSERT_EQ (wizard.getCurrentStep(), 3);
+
+    std::optional<bool> closeLive, mayClose;
+    ActWhen inTransfer ([&] { return wizard.getSession().getRunningStep() == 5 && keyboard.getBlocksWritten() >= 1; }, [&]
+    {
+        closeLive = wizard.getCloseButton().isEnabled();
+        mayClose = wizard.mayClose();
+        wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    });
+
+    wizard.doStep5();
+
+    ASSERT_TRUE (inTransfer.done);
+    EXPECT_FALSE (*closeLive);
+    EXPECT_FALSE (*mayClose);
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+    const auto underWay = "Firmware Upgrade: The firmware upgrade is under way. Quitting now could leave the keyboard unusable: "
+                          "quit once the upgrade has ended.";
+    EXPECT_EQ (user.titles(), juce::StringArray ({ underWay, underWay, "Firmware Upgrade Success: Your firmware has been upgraded!" }));
+    EXPECT_TRUE (window.isVisible());
+
+    // Once the run has ended, Close closes the window.
+    ASSERT_TRUE (wizard.getCloseButton().isEnabled());
+    wizard.getCloseButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (window.isVisible());
+}
+
+// The cable comes out in the middle of the write: the transfer's own failure, a heading that
+// says what to do, only Start live; plugged back, a second run writes the keyboard whole.
+TEST_F (Wizard, ACablePulledDuringTheWriteThenASecondRun)
+{
+    serveFirmware();
+    FirmwareServerStandIn server (folder);
+    SimulatedKeyboard keyboard (service, 135);
+    keyboard.setUpgradeDelayMs (100);
+
+    FirmwareUpgradeComponent wizard (135, true);
+    const auto upToTheWrite = [&wizard]
+    {
+        wizard.doStep1();
+        wizard.doStep2();
+        wizard.doStep3();
+        wizard.doStep4();
+    };
+
+    upToTheWrite();
+    ASSERT_EQ (wizard.getCurrentStep(), 3);
+    ActWhen pull ([&] { return keyboard.getBlocksWritten() >= 2; }, [&] { keyboard.unplug(); });
+    wizard.doStep5();
+
+    ASSERT_TRUE (pull.done);
+    ASSERT_EQ (user.boxes.size(), 1u) << user.titles().joinIntoString ("\n");
+    EXPECT_EQ (user.boxes[0].title, "Firmware Upgrade Error");
+    EXPECT_EQ (user.boxes[0].text, "Could not write new firmware");
+    EXPECT_EQ (wizard.getHeading(), "The firmware was not written whole. Check the keyboard's USB cable and power, then click \"Start\" "
+                                     "to write it again.");
+    EXPECT_EQ (enabledButtons (wizard), "10000");
+    EXPECT_EQ (wizard.getSession().getState(), UpgradeSession::State::failed);
+    EXPECT_GT (wizard.getProgressValue(), 0.8) << "the bar shows how far the write got";
+    EXPECT_LT (wizard.getProgressValue(), 1.0);
+    EXPECT_TRUE (textsCutOff (wizard).isEmpty()) << textsCutOff (wizard).joinIntoString ("\n");
+
+    keyboard.plugIn();
+    user.boxes.clear();
+    upToTheWrite();
+    wizard.doStep5();
+    EXPECT_EQ (user.titles(), juce::StringArray ({ "Firmware Upgrade Success: Your firmware has been upgraded!" }));
+    EXPECT_EQ (keyboard.getImage(), imageBytes());
+    EXPECT_TRUE (keyboard.getDeviations().isEmpty()) << keyboard.getDeviations().joinIntoString ("\n");
 }
 
 TEST_F (Wizard, AnEscapeStopsOnlyTheRunItInterrupts)
@@ -936,8 +1174,14 @@ TEST_F (Wizard, WithoutServerOrKeptImageItSaysWhyItAsksForAFileAndWhatACancelLea
     Dialogs::ScopedAnswerer answeringReader { reader };
     wizard.doStep1();
 
-    EXPECT_EQ (reader.dialogs.joinIntoString (", "), "Choose Your Orvik Device, Choose Your Orvik Device, Choose The Firmware File");
+    EXPECT_EQ (reader.dialogs.joinIntoString (", "), "Choose Your Orvik Device, Choose Your Orvik Device, "
+                                                     "Choose The Firmware File: the firmware server cannot be reached");
     EXPECT_TRUE (reader.heading.contains ("The firmware server cannot be reached and no firmware has been kept")) << reader.heading;
+
+    // Step 4 no longer promises the server's newest: it says how to get a file, and why.
+    EXPECT_EQ (wizard.getDescription (3).getText(), "Download the latest firmware on \"www.orvik.example\", then click the \"Select Version\" "
+                                                    "button to browse the firmware file: the firmware server cannot be reached.");
+    EXPECT_TRUE (textsCutOff (wizard).isEmpty()) << textsCutOff (wizard).joinIntoString ("\n");
     EXPECT_TRUE (reader.boxes.empty()) << reader.titles().joinIntoString ("\n");
 
     // Nothing was written, the unit waits in upgrade mode, and the heading says so and what to do.
@@ -1056,8 +1300,10 @@ TEST_F (Wizard, UpdateDeviceNameOnLinuxAndItsHelper)
     UpgradeSession::deviceNameTools() = saved;
 
     ASSERT_EQ (user.boxes.size(), 1u);
+    // The upgrader's own help leads, what differs on Linux follows it.
+    EXPECT_TRUE (user.boxes[0].text.startsWith ("After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \n")) << user.boxes[0].text;
+    EXPECT_TRUE (user.boxes[0].text.contains ("\nThe displaying name of your device \nwill be updated!\n\nOn Linux ")) << user.boxes[0].text;
     EXPECT_TRUE (user.boxes[0].text.contains ("aconnect -l")) << user.boxes[0].text;
-    EXPECT_FALSE (user.boxes[0].text.contains ("Audio MIDI Setup"));
 
     // Whatever it started has been left to the system: no finished child of ours remains.
     juce::Thread::sleep (200);

@@ -22,7 +22,8 @@ AboutComponent::AboutComponent()
     copyrightLabel = makeLabel (TRANS ("Copyright (c) Orvik"), 15.0f, "Regular", juce::Justification::centredLeft);
     linkButton = std::make_unique<juce::HyperlinkButton> (TRANS ("About Us"), juce::URL (makerPage));
     linkButton->setTooltip (TRANS (makerPage));
-    linkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffff0000));
+    // The maker's red, a little lighter than pure red so that it reads on the box's dark ground.
+    linkButton->setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xffff4a4a));
     versionLabel = makeLabel ("v" + juce::String (VASK_VERSION) + " Build " + juce::String (buildTag).toUpperCase(),
                               18.0f, "Regular", juce::Justification::centred);
 

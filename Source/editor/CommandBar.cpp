@@ -27,9 +27,9 @@ void CommandBar::addTo (juce::Component& parent)
 void CommandBar::layOut (int y)
 {
     const auto width = 94;
-    upgrade.setBounds (65, y, width, 23);
-    undo.setBounds (177, y, 70, 23);
-    redo.setBounds (255, y, 70, 23);
+    upgrade.setBounds (65, y, 130, 23);     // its longer name in the buttons' one font
+    undo.setBounds (203, y, 64, 23);
+    redo.setBounds (273, y, 64, 23);
     connect.setBounds (width + 249, y, width, 23);
     send.setBounds (width + 355, y, width, 23);
     load.setBounds (width + 461, y, width, 23);

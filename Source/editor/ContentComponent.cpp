@@ -120,6 +120,14 @@ ContentComponent::ContentComponent (Zelmo& w)
     connectionStatus.setFont (juce::Font (14.0f));
     addAndMakeVisible (connectionStatus);
     addAndMakeVisible (statusLine);
+
+    // Above the boxes while they have nothing to show: what to do first.
+    selectHint.setText ("Click a control on the keyboard picture to edit what it sends in these boxes.", juce::dontSendNotification);
+    selectHint.setJustificationType (juce::Justification::centred);
+    selectHint.setColour (juce::Label::textColourId, juce::Colour (0xff1f3f6f));
+    selectHint.setFont (juce::Font (14.0f, juce::Font::italic));
+    selectHint.setInterceptsMouseClicks (false, false);
+    addChildComponent (selectHint);
     orvik::MidiPorts::addListener (this);
     followChosenDevice();
 
@@ -269,6 +277,7 @@ void ContentComponent::stabilizeControls()
     panel->setButtonTypes();
     updatePanelTabStop();
     showEditState();
+    selectHint.setVisible (findSelectedControl() == nullptr);
 
     if (auto* selected = findSelectedControl())
     {
@@ -289,6 +298,7 @@ void ContentComponent::selectControl (MappableButton& control)
 {
     clearToggleStates();
     control.setToggleState (true, juce::dontSendNotification);
+    selectHint.setVisible (false);
     primaryId = control.getCid();
     updatePanelTabStop();
     updAttrBoxesWith (control);
@@ -489,16 +499,23 @@ void ContentComponent::returnFocusToCommand (int triesLeft)
     if (focusAfterCommand == nullptr)
         return;
 
-    // A box that is closing is modal until it has gone, and the window manager hands the
-    // window its focus back a moment later: looked at again until both have happened.
+    // A box is modal until it has been answered and has gone, however long that takes; then
+    // the window manager hands the window its focus back a moment later: looked at again until
+    // both have happened. A focus that never comes back leaves the command alone, so no later
+    // move of the focus is taken back.
     auto* peer = getPeer();
+    const auto boxUp = juce::Component::getNumCurrentlyModalComponents() > 0;
 
-    if (juce::Component::getNumCurrentlyModalComponents() > 0 || peer == nullptr || ! peer->isFocused())
+    if (boxUp || peer == nullptr || ! peer->isFocused())
     {
-        if (triesLeft > 0)
+        if (boxUp || triesLeft > 0)
         {
-            focusRetry.onTime = [this, triesLeft] { returnFocusToCommand (triesLeft - 1); };
+            focusRetry.onTime = [this, triesLeft, boxUp] { returnFocusToCommand (boxUp ? triesLeft : triesLeft - 1); };
             focusRetry.startTimer (100);
+        }
+        else
+        {
+            focusAfterCommand = nullptr;
         }
 
         return;
@@ -662,6 +679,7 @@ void ContentComponent::resized()
     modeBox.setBounds (45, h - 65, 200, 22);
     modeCaption.setBounds (modeBox.getX(), h - 85, modeBox.getWidth(), 22);
     attributes.layOut (modeBox.getRight() + 30, h - 65);
+    selectHint.setBounds (getTypeBox().getX(), h - 108, getOptionBox().getRight() - getTypeBox().getX(), 20);
     bar.layOut (h - 33);
     panel->setBounds (0, (int) prodLogoArea().getBottom(), getWidth(), getHeight());
 }

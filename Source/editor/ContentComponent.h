@@ -86,6 +86,7 @@ public:
     juce::ToggleButton& getFollowToggle()       { return bar.follow; }
     juce::Label& getConnectionStatus()          { return connectionStatus; }
     StatusLine& getStatusLine()                 { return statusLine; }
+    juce::Label& getSelectHint()                { return selectHint; }
     KeyboardFollower& getFollower()             { return follower; }
 
 
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<MixerSection> panel;
     juce::Label connectionStatus;
     StatusLine statusLine;
+    juce::Label selectHint;
     KeyboardFollower follower { workspace };
     EditorCommands commands;
     MapEditing editing;

@@ -7,6 +7,7 @@ DeviceSelectComponent::DeviceSelectComponent (Zelmo& w)
     : orvik::ChooserComponent ("Connect"), workspace (w)
 {
     setName ("DeviceSelectComponent");
+    setPrompt ("The keyboard that Send Data sends to:");
     // Wide enough for what an empty list says and for the longest port names.
     setSize (440, 200);
     fillList (workspace.getCurrentOutputDevice());

@@ -3,6 +3,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "ContentComponent.h"
+#include "DesktopScale.h"
 #include "FixedSizeWindow.h"
 #include "InstanceHandOver.h"
 #include "QueuedXEvents.h"
@@ -24,6 +25,30 @@ public:
 
     bool initialiseApp() override
     {
+        // --help and --version are answered without a window, so also where there is no display.
+        const auto args = getCommandLineParameterArray();
+
+        if (args.contains ("--help") || args.contains ("-h"))
+        {
+            std::cout << helpText() << std::flush;
+            return false;
+        }
+
+        if (args.contains ("--version"))
+        {
+            std::cout << getApplicationName() << " " << VASK_VERSION << std::endl;
+            return false;
+        }
+
+        // Without a display there is no window to open: said, and the program ends.
+        if (! hasDisplay())
+        {
+            std::cerr << getApplicationName() << ": no graphical display could be opened (is DISPLAY set?); "
+                         "the editor runs on a desktop (tonsel-cli works without one)." << std::endl;
+            setApplicationReturnValue (1);
+            return false;
+        }
+
         // A second start in the same session hands the file it was given (as a full path, or an
         // empty text) to the running program, which opens it and comes to the front; this one
         // says so and goes. One that reaches no running program starts as the first.
@@ -69,6 +94,22 @@ public:
         return {};
     }
 
+    /** What --help prints. */
+    virtual juce::String helpText() const
+    {
+        return "Usage: Tonsel [FILE.vask]\n"
+               "       Tonsel --help | --version\n\n"
+               "The editor and firmware upgrader of the Tonvela S (Harmek III) keyboards. A mapping file\n"
+               "given is loaded as Load File does; when the editor already runs on this display, the file\n"
+               "is handed to it. tonsel-cli does the same work without a display.\n";
+    }
+
+    /** Whether a window can be shown at all: a desktop with at least one screen. */
+    static bool hasDisplay()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
     /** The options of the program that take the next argument as their value. */
     virtual juce::StringArray optionsWithValues() const     { return {}; }
 
@@ -85,8 +126,9 @@ public:
 
     void initialise (const juce::String&) override
     {
-        // Every box and chooser from here on is shown in a window.
+        // Every box and chooser from here on is shown in a window, and every window in the one look.
         orvik::WindowDialogs::install();
+        orvik::Look::install();
 
         if (InstanceHandOver::isSupported())
             handOver = std::make_unique<InstanceHandOver> ([this] (const juce::String& commandLine) { anotherInstanceStarted (commandLine); });
@@ -96,6 +138,9 @@ public:
 
         initValueNameTables();
         initializeApplication();
+
+        // The desktop's scale where the framework does not see it (GDK_SCALE, Xft.dpi).
+        DesktopScale::apply();
         // The one workspace of the program, made here and handed to the window that shows it.
         mainWindow = std::make_unique<MainWindow> (windowTitle(), *Zelmo::getInstance());
         queuedEvents = std::make_unique<QueuedXEvents> (*mainWindow);

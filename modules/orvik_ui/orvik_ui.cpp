@@ -7,6 +7,7 @@
 #include "orvik_ui.h"
 
 // Every unit of the module is compiled through this file.
+#include "look/orvik_Look.cpp"
 #include "dialogs/orvik_KeyboardUse.cpp"
 #include "dialogs/orvik_WindowDialogs.cpp"
 #include "dialogs/orvik_ChooserComponent.cpp"

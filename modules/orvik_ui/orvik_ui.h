@@ -47,8 +47,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
-// dialogs/ (the seam shown in windows, the keyboard's use of every window, the choosers' form)
-// uses no other folder; upgrader/ (the wizard's window and its entry point) uses dialogs/.
+// look/ (the one look of every window) and dialogs/ (the seam shown in windows, the keyboard's
+// use of every window, the choosers' form) use each other's focus outline only; upgrader/ (the
+// wizard's window and its entry point) uses dialogs/.
 namespace orvik
 {
     /** Everything the windows show, or show a box over, is one of the framework's components. */
@@ -58,6 +59,7 @@ namespace orvik
     inline juce::Component* componentOf (WindowPart part) noexcept      { return part.as<juce::Component>(); }
 }
 
+#include "look/orvik_Look.h"
 #include "dialogs/orvik_KeyboardUse.h"
 #include "dialogs/orvik_ChooserComponent.h"
 #include "dialogs/orvik_WindowDialogs.h"

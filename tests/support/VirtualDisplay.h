@@ -12,7 +12,9 @@
     with its owner. */
 struct VirtualDisplay
 {
-    VirtualDisplay()
+    /** A screen of this size; with keepResources, the X resources a client loads (xrdb) stay
+        after it goes, as on a desktop, instead of going with the server's reset. */
+    explicit VirtualDisplay (const juce::String& screen = "1280x1024x24", bool keepResources = false)
     {
         for (int attempt = 0; attempt < 10 && ! running; ++attempt)
         {
@@ -20,9 +22,12 @@ struct VirtualDisplay
 
             // Starting a process can fail for a moment on a loaded machine (the fork of a
             // large sanitized test process); that is worth another try, not a failed check.
-            if (! server.start (juce::StringArray { "Xvfb", ":" + juce::String (wanted), "-displayfd", "1", "-screen", "0",
-                                                    "1280x1024x24", "-nolisten", "tcp" },
-                                juce::ChildProcess::wantStdOut))
+            juce::StringArray command { "Xvfb", ":" + juce::String (wanted), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" };
+
+            if (keepResources)
+                command.add ("-noreset");
+
+            if (! server.start (command, juce::ChildProcess::wantStdOut))
             {
                 problem = "Xvfb could not be started: " + juce::String (std::strerror (errno));
                 juce::Thread::sleep (500);

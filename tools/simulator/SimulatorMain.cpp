@@ -84,19 +84,32 @@ private:
 /** The simulated keyboard's hot keys in the editor's window: F5 touches the control after the
     one selected in the picture (in the order of their identifiers, skipping those the picture
     greys out), F6 touches the selected one again, F7 pulls its USB cable or plugs it in again.
-    The editor follows as it would a real keyboard. */
-class KeyboardPlayer : public juce::KeyListener
+    F7 works in every window of the program (the upgrader, its boxes and choosers too), so the
+    cable can be pulled in the middle of a firmware write. The editor follows as it would a
+    real keyboard. */
+class KeyboardPlayer : public juce::KeyListener,
+                       private juce::FocusChangeListener
 {
 public:
-    KeyboardPlayer (SimulatedKeyboard& k, juce::DocumentWindow& w) : keyboard (k), window (w)   { window.addKeyListener (this); }
-    ~KeyboardPlayer() override                                                                 { window.removeKeyListener (this); }
+    KeyboardPlayer (SimulatedKeyboard& k, juce::DocumentWindow& w) : keyboard (k), window (w)
+    {
+        window.addKeyListener (this);
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
 
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    ~KeyboardPlayer() override
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+        window.removeKeyListener (this);
+
+        for (auto& other : otherWindows)
+            if (other != nullptr)
+                other->removeKeyListener (this);
+    }
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component* from) override
     {
         auto* editor = dynamic_cast<ContentComponent*> (window.getContentComponent());
-
-        if (editor == nullptr || (key != juce::KeyPress::F5Key && key != juce::KeyPress::F6Key && key != juce::KeyPress::F7Key))
-            return false;
 
         if (key == juce::KeyPress::F7Key)
         {
@@ -112,6 +125,9 @@ public:
             return true;
         }
 
+        if (editor == nullptr || from != &window || (key != juce::KeyPress::F5Key && key != juce::KeyPress::F6Key))
+            return false;
+
         auto* selected = editor->findSelectedControl();
         auto id = selected != nullptr ? selected->getCid() : 0;
 
@@ -126,6 +142,24 @@ public:
     }
 
 private:
+    /** Another window of the program that takes the keys hears F7 too. */
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        auto* top = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
+
+        if (top == nullptr || top == &window)
+            return;
+
+        otherWindows.removeIf ([] (const auto& w) { return w == nullptr; });
+
+        for (const auto& other : otherWindows)
+            if (other == top)
+                return;
+
+        top->addKeyListener (this);
+        otherWindows.add (top);
+    }
+
     static int nextControl (ContentComponent& editor, int after)
     {
         static const int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23,
@@ -147,6 +181,30 @@ private:
 
     SimulatedKeyboard& keyboard;
     juce::DocumentWindow& window;
+    juce::Array<juce::Component::SafePointer<juce::Component>> otherWindows;
+};
+
+/** Pulls the simulated keyboard's cable once, as soon as a firmware write has reached a block:
+    what a user sees after a cable comes out in the middle of a write. F7 plugs it in again. */
+class CablePuller : private juce::Timer
+{
+public:
+    CablePuller (SimulatedKeyboard& k, int b) : keyboard (k), block (b)   { startTimer (20); }
+
+private:
+    void timerCallback() override
+    {
+        if (keyboard.getState() != SimulatedKeyboard::State::upgrade || keyboard.getBlocksWritten() < block)
+            return;
+
+        stopTimer();
+        keyboard.unplug();
+        std::printf ("unplugged the simulated keyboard at block %d\n", keyboard.getBlocksWritten());
+        std::fflush (stdout);
+    }
+
+    SimulatedKeyboard& keyboard;
+    const int block;
 };
 
 class SimulatorApp : public MainApp
@@ -164,7 +222,23 @@ public:
     }
 
     const juce::String getApplicationName() override   { return MainApp::getApplicationName() + " Simulator"; }
-    juce::StringArray optionsWithValues() const override { return { "--firmware-url", "--reply-delay", "--report" }; }
+    juce::StringArray optionsWithValues() const override { return { "--firmware-url", "--reply-delay", "--report", "--pull-cable-at-block" }; }
+
+    juce::String helpText() const override
+    {
+        return "Usage: TonselSimulator [OPTION...] [FILE.vask]\n"
+               "       TonselSimulator --help | --version\n\n"
+               "The editor with a simulated Tonvela 5S (Harmek III) attached, for trying the program\n"
+               "without a keyboard. In its windows F5 and F6 play the keyboard's controls and F7 pulls\n"
+               "its USB cable or plugs it in again.\n\n"
+               "  --firmware-url http://127.0.0.1:PORT/   the firmware server to ask\n"
+               "  --reply-delay MS                        every answer of the keyboard this much later\n"
+               "  --report FILE                           what the keyboard took, appended to FILE\n"
+               "  --automatic                             the upgrader's automatic mode from the start\n"
+               "  --unplugged                             the keyboard's cable out from the start\n"
+               "  --pull-cable-at-block N                 the cable pulled once, when a firmware write\n"
+               "                                          has sent N blocks\n";
+    }
     juce::String windowTitle() override                 { return MainApp::getApplicationName() + " " + getApplicationVersion() + " - Simulator"; }
 
     void initialise (const juce::String& commandLine) override
@@ -199,6 +273,9 @@ public:
         if (args.contains ("--unplugged"))
             keyboard->unplug();
 
+        if (const auto pull = args.indexOf ("--pull-cable-at-block"); pull >= 0)
+            cablePuller = std::make_unique<CablePuller> (*keyboard, juce::jmax (1, args[pull + 1].getIntValue()));
+
         const auto report = args.indexOf ("--report");
 
         if (report >= 0 && juce::File::isAbsolutePath (args[report + 1]))
@@ -213,6 +290,7 @@ public:
     void shutdown() override
     {
         player = nullptr;
+        cablePuller = nullptr;
         MainApp::shutdown();
         reporter = nullptr;
         serverAddress = nullptr;
@@ -226,6 +304,7 @@ private:
     std::unique_ptr<SimulatedKeyboard> keyboard;
     std::unique_ptr<UpgradeReporter> reporter;
     std::unique_ptr<KeyboardPlayer> player;
+    std::unique_ptr<CablePuller> cablePuller;
     std::unique_ptr<orvik::MidiPorts::ScopedService> usingService;
     std::unique_ptr<orvik::FirmwareServer::ScopedAddress> serverAddress;
 };

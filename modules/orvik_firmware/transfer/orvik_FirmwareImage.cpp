@@ -6,7 +6,7 @@ juce::Result FirmwareImage::checkSize (juce::int64 size, const juce::String& nam
     if (size >= (juce::int64) minFirmwareSize && size < (juce::int64) maxFirmwareSize)
         return juce::Result::ok();
 
-    return juce::Result::fail (name + " is " + juce::String (size) + (size == 1 ? " byte" : " bytes")
+    return juce::Result::fail ("Firmware exception! " + name + " is " + juce::String (size) + (size == 1 ? " byte" : " bytes")
                                + "; a firmware image is " + juce::String ((int) minFirmwareSize) + " bytes up to 2 MiB ("
                                + juce::String ((juce::int64) maxFirmwareSize - 1) + " bytes).");
 }

@@ -7,7 +7,7 @@ namespace orvik
     comes from a file, a download or the cache; every refusal names the file and the check. */
 struct FirmwareImage
 {
-    /** "<what> is N bytes; a firmware image is 512 bytes up to 2 MiB (2097151 bytes)." unless
+    /** "Firmware exception! <what> is N bytes; a firmware image is 512 bytes up to 2 MiB (2097151 bytes)." unless
         the size is one the keyboard takes. */
     static juce::Result checkSize (juce::int64 size, const juce::String& name);
 

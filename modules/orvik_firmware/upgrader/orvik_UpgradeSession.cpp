@@ -19,6 +19,8 @@ namespace
 
     bool recursionCheck = false;
 
+    const juce::String deviceNameHelp { "After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \non \"Window\" pull-down menu, \nat the top task-bar.\n\n2. Drag the sroll-bar to find out your device\nand click to select it.\nThen turn off your device.\n\n3. Click \"Remove Device\" (or press Backspace).\n\nThen turn on your device again. \nThe displaying name of your device \nwill be updated!" };
+
     bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
 }
 
@@ -189,7 +191,19 @@ bool UpgradeSession::isStepButtonEnabled (int index) const
 
 bool UpgradeSession::requestClose()
 {
-    return respondTo (Action::close) == Response::perform;
+    if (mayCloseNow())
+        return true;
+
+    sayUpgradeIsUnderWay();
+    return false;
+}
+
+void UpgradeSession::sayUpgradeIsUnderWay()
+{
+    view.bringToFront();
+    Dialogs::showMessageAsync (Dialogs::Kind::warning, "Firmware Upgrade",
+                               "The firmware upgrade is under way. Quitting now could leave the keyboard unusable: "
+                               "quit once the upgrade has ended.");
 }
 
 bool UpgradeSession::requestQuit (bool bySystem, std::function<void()> whenSafe)
@@ -213,10 +227,7 @@ bool UpgradeSession::requestQuit (bool bySystem, std::function<void()> whenSafe)
         case Response::refuse:
         case Response::ignore:
         default:
-            view.bringToFront();
-            Dialogs::showMessageAsync (Dialogs::Kind::warning, "Firmware Upgrade",
-                                       "The firmware upgrade is under way. Quitting now could leave the keyboard unusable: "
-                                       "quit once the upgrade has ended.");
+            sayUpgradeIsUnderWay();
             return false;
     }
 }
@@ -274,6 +285,14 @@ void UpgradeSession::setHeading (const juce::String& text)
     view.setHeadingText (keptImageNote.isEmpty() ? text : text.upToLastOccurrenceOf ("...", false, false) + ": " + keptImageNote);
 }
 
+void UpgradeSession::describeStep4 (bool serverUnreachable)
+{
+    view.setStepDescription (3, ! serverUnreachable ? UpgradeHelpers::descriptionForStep (3, onlineDefault)
+                                                    : "Download the latest firmware on \"" + makerSite + "\", then click the \""
+                                                          + UpgradeHelpers::buttonNameForStep (3, onlineDefault)
+                                                          + "\" button to browse the firmware file: the firmware server cannot be reached.");
+}
+
 void UpgradeSession::setPartialProgress2 (int step, int done, int total)
 {
     progressValue = step / 5.0 + 0.2 * (double) done / (double) juce::jmax (1, total);
@@ -320,7 +339,10 @@ bool UpgradeSession::keyPressed (Key key)
 
     if (key.special == Key::Special::escape)
     {
-        if (respondTo (Action::escape) == Response::perform)
+        // Nothing stops a write once it has begun: Escape then gets the answer a close gets.
+        if (runningStep == 5)
+            sayUpgradeIsUnderWay();
+        else if (respondTo (Action::escape) == Response::perform)
             bEsc = true;
 
         ::bSerial = false;
@@ -412,8 +434,7 @@ void UpgradeSession::explainDeviceNames()
     juce::ignoreUnused (getCmdResult (modern ? "open /System/Applications/Utilities/Audio\\ MIDI\\ Setup.app"
                                              : "open /Applications/Utilities/Audio\\ MIDI\\ Setup.app"));
 
-    Dialogs::showMessage (Dialogs::Kind::plain, {},
-                          "After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \non \"Window\" pull-down menu, \nat the top task-bar.\n\n2. Drag the sroll-bar to find out your device\nand click to select it.\nThen turn off your device.\n\n3. Click \"Remove Device\" (or press Backspace).\n\nThen turn on your device again. \nThe displaying name of your device \nwill be updated!");
+    Dialogs::showMessage (Dialogs::Kind::plain, {}, deviceNameHelp);
    #else
     for (const auto& tool : deviceNameTools())
     {
@@ -431,11 +452,13 @@ void UpgradeSession::explainDeviceNames()
         }
     }
 
+    // The help as the upgrader gives it everywhere, then what differs here: there is no such
+    // utility, and the ports' names come from the system.
     Dialogs::showMessage (Dialogs::Kind::plain, {},
-                          "On Linux the keyboard's MIDI ports carry the name the system gives them\nwhen the keyboard is plugged in.\n\n"
-                          "1. To see the ports and their names, run \"aconnect -l\" in a terminal\n(or open your MIDI connection tool).\n\n"
-                          "2. If your device's name is out of date, turn it off\nor unplug it, and wait for 5 seconds.\n\n"
-                          "Then turn on your device again. \nThe displaying name of your device \nwill be updated!");
+                          deviceNameHelp
+                              + "\n\nOn Linux there is no \"Audio MIDI Setup\": the keyboard's MIDI ports carry the name\nthe system gives them when the keyboard is plugged in.\n"
+                                "To see the ports and their names, run \"aconnect -l\" in a terminal\n(or open your MIDI connection tool). "
+                                "If the name is out of date, turn the device off\nor unplug it, wait for 5 seconds and turn it on again.");
    #endif
 }
 

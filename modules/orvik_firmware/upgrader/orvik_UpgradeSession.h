@@ -44,6 +44,9 @@ struct UpgradeView
     /** The text above the progress bar. */
     virtual void setHeadingText (const juce::String& text) = 0;
 
+    /** The description of a step (0 to 4) as the state of the run makes it read. */
+    virtual void setStepDescription (int, const juce::String&) {}
+
     virtual void bringToFront() = 0;
 
     /** Keeps the screen saver off while the firmware is written (true), lets it run again after. */
@@ -135,8 +138,12 @@ public:
         asking the server or the user. For the keyboards written over MIDI. */
     void useImage (juce::MemoryBlock bytes, juce::File origin);
 
-    /** The user asks to close the window; true when it may close. */
+    /** The user asks to close the window; true when it may close. Refused while a step runs,
+        saying why in the box the editor's close shows. */
     bool requestClose();
+
+    /** Whether the window's Close button is live: no step runs. */
+    bool mayCloseNow() const                        { return respondTo (Action::close) == Response::perform; }
 
     /** The program is asked to quit; true when it may quit now. Otherwise the user's request
         is refused with a message, and the system's kept: quitWhenSafe is called (on the
@@ -240,6 +247,9 @@ private:
     void step4();
     void step5();
 
+    /** What the heading says once a write has ended: the outcome and what to do now. */
+    juce::String endOfRunHeading (const juce::Result& result) const;
+
     void ensureHandler();
 
     /** When the server cannot be reached: offers the newest image kept from an earlier
@@ -276,6 +286,13 @@ private:
     static Obtained fromKept (KeptImage kept, Obtained otherwise);
     juce::String keptImageNote;     // what the headings of a run writing a kept image add
     juce::String imageVersion;      // the version of the image the run writes, where known
+    /** Why the window or the program does not close while a step runs, in a box not waited for. */
+    void sayUpgradeIsUnderWay();
+
+    /** Step 4's description: the one given at the start, or, once the server was found
+        unreachable, the way to a file of one's own. */
+    void describeStep4 (bool serverUnreachable);
+
     void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }
     void showWarning (const juce::String& title, const juce::String& text)  { Dialogs::showMessage (Dialogs::Kind::warning, title, text); }
 

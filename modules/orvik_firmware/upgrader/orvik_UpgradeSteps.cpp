@@ -20,6 +20,9 @@ void UpgradeSession::step1()
     selectedDevice = {};
     bEsc = false;
     updateProgress (-1);
+
+    // A new run: what the last one ended with is no longer what is happening.
+    setHeading ("Upgrade Progress");
     protectUI (true);
 
     const auto found = findDevices();
@@ -224,9 +227,10 @@ void UpgradeSession::step2()
         {
             success = numberForDevice (upgradeMarker, true) > 0;
 
-            // Not opened: another program holds it, the MIDI service refuses us, or it has gone.
+            // Not opened: another program holds it, the MIDI service refuses us, or it has gone;
+            // the reason follows the step's own text.
             if (! success && why)
-                error = why.describe (portName);
+                error << " " << why.describe (portName);
         }
     }
 
@@ -379,6 +383,10 @@ void UpgradeSession::imageLoaded()
 {
     updateProgress (3);
     enableStartAndEnter (false);
+
+    // Why the image was asked for is answered now; what is left is to write it.
+    setHeading ((imageVersion.isNotEmpty() ? "Firmware " + imageVersion : juce::String ("The firmware"))
+                + " is ready: click \"Upgrade\" to write it to the keyboard.");
 }
 
 juce::Result UpgradeSession::fetchCatalogue()
@@ -414,11 +422,13 @@ UpgradeSession::Obtained UpgradeSession::obtainFromCatalogue (bool& unreachable)
 {
     const auto fetched = fetchCatalogue();
 
+    unreachable = catalogue.getNumChildren() == 0 && Product::serverWasUnreachable (fetched);
+    describeStep4 (unreachable);
+
     if (catalogue.getNumChildren() == 0)
     {
         // Without the server the image kept from an earlier download is offered; otherwise a
         // file is picked by hand.
-        unreachable = Product::serverWasUnreachable (fetched);
         return fromKept (unreachable ? useKeptImage (false) : KeptImage::declined, Obtained::needFile);
     }
 
@@ -451,13 +461,20 @@ UpgradeSession::Obtained UpgradeSession::obtainForTool()
     if (catalogue.getNumChildren() == 0)
         return Obtained::needFile;
 
-    // The unit's version, from its name, against the newest the catalogue lists.
-    const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
-
-    if (FirmwareVersion::compare (selectedDevice, newest["version"].toString()) >= 0)
+    // The unit's version, from its name, against the first entry's image; a unit that is not
+    // older than that one, where the catalogue lists more, against the newest, which the user
+    // then confirms in the version chooser even in automatic mode.
+    if (FirmwareVersion::compare (selectedDevice, catalogue.getChild (0)["fw"].toString()) >= 0)
     {
-        showInfo ("Firmware Upgrade", "Your device is up-to-date.");
-        return Obtained::ended;
+        const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
+
+        if (catalogue.getNumChildren() == 1 || FirmwareVersion::compare (selectedDevice, newest["version"].toString()) >= 0)
+        {
+            showInfo ("Firmware Upgrade", "Your device is up-to-date.");
+            return Obtained::ended;
+        }
+
+        ::g_manualSelectQ = true;
     }
 
     juce::String failure;
@@ -547,19 +564,32 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
         setHeading ("The firmware server cannot be reached and no firmware has been kept from an earlier download: "
                     "choose a firmware file.");
 
-    // A file that has gone since (a download's temporary copy) is no place to start from.
+    // A file that has gone since (a download's temporary copy) is no place to start from. The
+    // chooser's title says why it opens when the user did not ask for a file of their own.
     const auto start = fwFile.exists() ? fwFile : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto chosen = Dialogs::chooseFileToOpen ("Choose The Firmware File", start, "*.bin");
+    const auto chosen = Dialogs::chooseFileToOpen (serverUnreachable ? "Choose The Firmware File: the firmware server cannot be reached"
+                                                                     : "Choose The Firmware File",
+                                                   start, "*.bin");
+    const auto button = UpgradeHelpers::buttonNameForStep (3, onlineDefault);
 
-    if (chosen == juce::File())
+    // The way out of a step that ends with the unit in upgrade mode and nothing to write: after
+    // a cancel, or after the file was refused.
+    const auto nothingTaken = [this, &button] (bool refused)
     {
-        // The way out of a step that ends with the unit in upgrade mode and nothing to write.
-        if (! blhostQ)
-            setHeading ("The keyboard is still in firmware upgrade mode: click \"" + UpgradeHelpers::buttonNameForStep (3, online)
+        if (! blhostQ && ! refused)
+            setHeading ("The keyboard is still in firmware upgrade mode: click \"" + button
                         + "\" to choose a firmware file, then \"Upgrade\"; or unplug the keyboard to leave upgrade mode.");
+        else if (! blhostQ)
+            setHeading ("The file was refused. The keyboard stays in firmware upgrade mode: click \"" + button
+                        + "\" for another file, or unplug it to leave.");
+        else
+            setHeading ((refused ? "The file was refused. " : "") + juce::String ("Click \"") + button + "\" to choose a firmware file.");
 
         return Obtained::ended;
-    }
+    };
+
+    if (chosen == juce::File())
+        return nothingTaken (false);
 
     if (! isValidFmwName (chosen.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) midiHandler->get_pid()))
     {
@@ -572,7 +602,7 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
         else if (! ::bSerial)
             showWarning ("Firmware Upgrade", text);
 
-        return Obtained::ended;
+        return nothingTaken (true);
     }
 
     fwFile = chosen;
@@ -584,7 +614,7 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
         // Refused before any byte goes to the keyboard, saying which check failed.
         fwFile = chosen.getParentDirectory();
         showWarning ("Load File", read.getErrorMessage());
-        return Obtained::ended;
+        return nothingTaken (true);
     }
 
     if (blhostQ)
@@ -696,6 +726,18 @@ UpgradeSession::KeptImage UpgradeSession::loadKeptImage (const FirmwareCache::Im
     return KeptImage::written;
 }
 
+juce::String UpgradeSession::endOfRunHeading (const juce::Result& result) const
+{
+    if (result.wasOk())
+        return "Your firmware has been upgraded!" + (imageVersion.isNotEmpty() ? " Version " + imageVersion + "." : juce::String());
+
+    // The unit took the image and asks to be powered off and on: that is what to do.
+    if (result.getErrorMessage().startsWith ("Your firmware has been upgraded!"))
+        return result.getErrorMessage();
+
+    return "The firmware was not written whole. Check the keyboard's USB cable and power, then click \"Start\" to write it again.";
+}
+
 void UpgradeSession::step5()
 {
     updateProgress (3);
@@ -723,33 +765,32 @@ void UpgradeSession::step5()
     protectUI (false);
     view.keepScreenAwake (false);
     keptImageNote = {};
-    setHeading ("Firmware Upgrade");
+
+    // The run's end is shown at once, behind its box and after it, until the next Start: the
+    // bar where the write got to (full after a success), the outcome and what to do now above
+    // it, only Start live.
+    const auto reached = result.wasOk() ? 1.0 : progressValue;
+    lastWriteSucceeded = result.wasOk();
+
+    if (result.wasOk())
+        updateProgress (4);
+
+    SetTitle ({}, false);
+    updateProgress (-1);
+    progressValue = reached;
+    selectedDevice = {};
+    upgradeDevice = {};
+    setHeading (endOfRunHeading (result));
 
     if (result.wasOk())
     {
-        lastWriteSucceeded = true;
-
         if (! ::bAuto)
             showInfo ("Firmware Upgrade Success", "Your firmware has been upgraded!");
-
-        sleep_ms (600);
-        updateProgress (4);
     }
     else
     {
         showWarning ("Firmware Upgrade Error", result.getErrorMessage());
     }
-
-    SetTitle ({}, false);
-    sleep_ms (300);
-    updateProgress (-1);
-    sleep_ms (600);
-    selectedDevice = {};
-    upgradeDevice = {};
-
-    // The run's outcome stays in sight, whether or not a box said it.
-    setHeading (result.wasOk() ? "Your firmware has been upgraded!" + (imageVersion.isNotEmpty() ? " Version " + imageVersion + "." : juce::String())
-                               : juce::String ("Firmware Upgrade"));
 
     if (::bAuto && ! bEsc && ::bSerial)
     {

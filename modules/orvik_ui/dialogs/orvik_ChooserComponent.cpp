@@ -4,6 +4,8 @@ namespace orvik
 ChooserComponent::ChooserComponent (const juce::String& confirmText)
     : confirmButton (confirmText)
 {
+    addChildComponent (prompt);
+    prompt.setJustificationType (juce::Justification::bottomLeft);
     addAndMakeVisible (list);
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (confirmButton);
@@ -42,9 +44,16 @@ void ChooserComponent::resized()
 {
     auto area = getLocalBounds();
     list.setBounds (8, area.getHeight() / 2 - 24, area.getWidth() - 16, 24);
+    prompt.setBounds (list.getX(), list.getY() - 46, list.getWidth(), 42);
     auto strip = area.removeFromBottom (30).translated (-10, -10);
     cancelButton.setBounds (strip.removeFromRight (100));
     confirmButton.setBounds (strip.removeFromRight (100));
+}
+
+void ChooserComponent::setPrompt (const juce::String& text)
+{
+    prompt.setText (text, juce::dontSendNotification);
+    prompt.setVisible (text.isNotEmpty());
 }
 
 bool ChooserComponent::confirmEntry (const juce::String& text)
@@ -100,6 +109,7 @@ DeviceSelectComponent::DeviceSelectComponent (const ListChoice& deviceChoice)
     : ListChooserComponent (deviceChoice)
 {
     setName ("DeviceSelectComponent");
+    setPrompt ("The Orvik device to work with:");
 }
 
 juce::String DeviceSelectComponent::getLastSelectedDevice() const
@@ -125,11 +135,13 @@ namespace
 FirmwareSelectComponent::FirmwareSelectComponent (const juce::ValueTree& catalogue, int preselectIndex)
     : ListChooserComponent (shownFrom (FirmwareChoice::make (catalogue), preselectIndex))
 {
+    setPrompt ("The firmware to write (the newest is shown first):");
 }
 
 FirmwareSelectComponent::FirmwareSelectComponent (const ListChoice& firmwareChoice)
     : ListChooserComponent (firmwareChoice)
 {
+    setPrompt ("The firmware to write (the newest is shown first):");
 }
 
 juce::URL FirmwareSelectComponent::getDownloadUrl() const

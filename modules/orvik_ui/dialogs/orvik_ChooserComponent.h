@@ -31,6 +31,10 @@ public:
         then confirms as the confirming button does. */
     bool confirmEntry (const juce::String& text);
 
+    /** What the list is for, above it; none when empty. */
+    void setPrompt (const juce::String& text);
+    juce::Label& getPrompt()                            { return prompt; }
+
     void paint (juce::Graphics&) override {}
     void resized() override;
     void buttonClicked (juce::Button*) override;
@@ -44,6 +48,7 @@ protected:
     /** Whether the chosen entry may be confirmed; called by confirm(). */
     virtual bool acceptChoice()                         { return true; }
 
+    juce::Label prompt;
     juce::ComboBox list;
     juce::TextButton cancelButton { "Cancel" }, confirmButton;
 

@@ -18,7 +18,7 @@ struct KeyboardUse
     /** Draws the outline of the focus around a component's area, in the component's graphics. */
     static void drawFocusOutline (juce::Graphics& g, juce::Rectangle<float> area);
 
-    /** The look every keyboard-usable window shares: the framework's own with the outline. */
+    /** The look every keyboard-usable window shares: the program's one look, with the outline. */
     static juce::LookAndFeel& lookAndFeel();
 };
 

@@ -135,7 +135,7 @@ namespace
     {
     public:
         GuardedDialog (const juce::String& title, bool escapeCloses, float scale, std::function<bool()> guard)
-            : juce::DialogWindow (title, juce::Colours::lightgrey, escapeCloses, true, scale),
+            : juce::DialogWindow (title, Look::background(), escapeCloses, true, scale),
               mayClose (std::move (guard))
         {
             // When the window gets the focus, its content takes it, so the content's keys work
@@ -232,7 +232,7 @@ namespace
         const auto folder = start == juce::File() ? juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                                                   : (start.isDirectory() ? start : start.getParentDirectory());
         juce::FileBrowserComponent browser (flags, start.existsAsFile() ? start : folder, &filter, nullptr);
-        juce::FileChooserDialogBox box (title, {}, browser, saving, juce::Colours::lightgrey);
+        juce::FileChooserDialogBox box (title, {}, browser, saving, Look::background());
         keepAboveWhatItBlocks (box);
         KeyboardUse::applyTo (box);
 

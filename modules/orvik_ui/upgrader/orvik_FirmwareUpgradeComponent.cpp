@@ -59,6 +59,10 @@ FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
     updateNameButton.addListener (this);
     addAndMakeVisible (updateNameButton);
 
+    // The way out with the keyboard alone; live whenever the window may close.
+    closeButton.addListener (this);
+    addAndMakeVisible (closeButton);
+
     showSessionState();
 
     // Tab goes through the buttons that can be pressed, each outlined when it has the focus;
@@ -112,6 +116,13 @@ void FirmwareUpgradeComponent::resized()
     }
 
     updateNameButton.setBounds ((w - 120) / 2, descriptions[4]->getBottom() - 22, 120, 20);
+    closeButton.setBounds (stepButtons[4]->getX(), updateNameButton.getY(), stepButtons[4]->getWidth(), 20);
+}
+
+void FirmwareUpgradeComponent::setStepDescription (int index, const juce::String& text)
+{
+    if (juce::isPositiveAndBelow (index, UpgradeHelpers::numSteps))
+        descriptions[(size_t) index]->setText (text, juce::dontSendNotification);
 }
 
 void FirmwareUpgradeComponent::showSessionState()
@@ -120,6 +131,7 @@ void FirmwareUpgradeComponent::showSessionState()
         stepButtons[(size_t) i]->setEnabled (session.isStepButtonEnabled (i));
 
     updateNameButton.setEnabled (session.respondTo (UpgradeSession::Action::updateDeviceName) == UpgradeSession::Response::perform);
+    closeButton.setEnabled (session.mayCloseNow());
 }
 
 void FirmwareUpgradeComponent::setWindowName (const juce::String& name)
@@ -171,6 +183,12 @@ void FirmwareUpgradeComponent::buttonClicked (juce::Button* button)
     if (button == &updateNameButton)
     {
         session.explainDeviceNames();
+        return;
+    }
+
+    if (button == &closeButton)
+    {
+        userTriedToCloseWindow();
         return;
     }
 

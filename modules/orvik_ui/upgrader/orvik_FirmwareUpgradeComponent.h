@@ -56,6 +56,7 @@ public:
     juce::String getHeading() const                  { return headingLabel.getText(); }
     juce::TextButton& getStepButton (int i)          { return *stepButtons[(size_t) i]; }
     juce::TextButton& getUpdateNameButton()          { return updateNameButton; }
+    juce::TextButton& getCloseButton()               { return closeButton; }
     juce::Label& getDescription (int i)              { return *descriptions[(size_t) i]; }
     juce::String getSelectedDevice() const           { return session.getSelectedDevice(); }
     juce::String getUpgradeDevice() const            { return session.getUpgradeDevice(); }
@@ -66,6 +67,7 @@ private:
     std::array<std::unique_ptr<juce::Label>, 5> titles, captions, descriptions;
     std::array<std::unique_ptr<juce::TextButton>, 5> stepButtons;
     juce::TextButton updateNameButton { "Update Device Name" };
+    juce::TextButton closeButton { "Close" };
     juce::Label noteLabel, hintLabel, headingLabel;
     UpgradeSession session;
     juce::ProgressBar progressBar { session.progressForDisplay() };
@@ -76,6 +78,7 @@ private:
     void setQuitNote (const juce::String& note) override;
     juce::String windowName, quitNote;
     void setHeadingText (const juce::String& text) override     { headingLabel.setText (text, juce::dontSendNotification); }
+    void setStepDescription (int index, const juce::String& text) override;
     void bringToFront() override                                { toFront (true); }
     WindowPart dialogParent() override                          { return this; }
     void keepScreenAwake (bool awake) override;
