@@ -1294,6 +1294,45 @@ TEST (Simulator, TheDeviceChooserStaysOnTopWhateverIsClicked)
     }
 }
 
+// The cable comes out in the middle of the write: the write's own failure in its box, a heading
+// that says what to do; plugged back (F7, with the upgrader's window in front), the next run
+// writes the keyboard whole.
+TEST (Simulator, ACablePulledMidWriteThenPluggedBackWritesWhole)
+{
+    OneSimulatorAtATime turn;
+
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool and openbox";
+
+    SimulatorUnderTest s ("vask-cable", 4096, { "--automatic", "--pull-cable-at-block", "2" });
+    ASSERT_TRUE (s.started) << s.problem;
+    const auto& env = s.env;
+
+    const auto wizard = s.openWizard ("cable");
+    ASSERT_TRUE (wizard.isNotEmpty()) << describeScreen (env, "cable");
+    pressAt (env, wizard, 62, 102);
+
+    const auto failed = findWindow (env, "^Firmware Upgrade Error$");
+    ASSERT_TRUE (failed.isNotEmpty()) << s.report().loadFileAsString() << "; " << describeScreen (env, "cable-failed");
+    EXPECT_TRUE (reportSays (s.report(), "heading: The firmware was not written whole. Check the keyboard's USB cable and power, "
+                                         "then click \"Start\" to write it again.", testing_time::generousWaitMs))
+        << s.report().loadFileAsString();
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", failed });
+    pressKey (env, "Return");
+    juce::Thread::sleep (500);
+
+    runTool ({ "env", env, "xdotool", "windowactivate", "--sync", wizard });
+    pressKey (env, "F7");
+    juce::Thread::sleep (500);
+    pressAt (env, wizard, 62, 102);
+    ASSERT_TRUE (reportSays (s.report(), "upgraded 4096 bytes", 6 * testing_time::generousWaitMs))
+        << s.report().loadFileAsString() << "; " << describeScreen (env, "cable-second");
+    EXPECT_TRUE (reportSays (s.report(), "deviations: none", testing_time::generousWaitMs)) << s.report().loadFileAsString();
+    EXPECT_TRUE (reportSays (s.report(), "heading: Your firmware has been upgraded! Version 1.05.", testing_time::generousWaitMs))
+        << s.report().loadFileAsString();
+}
+
 // Without the server, the automatic run writes the image kept from an earlier download, and its
 // heading says so, with the version and the day it was downloaded.
 TEST (Simulator, OfflineTheKeptImageIsWrittenAndTheHeadingSaysSo)
