@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <orvik_ui/orvik_ui.h>
 
 #include "tonsel.h"
 
@@ -46,18 +47,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
 };
 
-//==============================================================================
-/** Typing the start of an item's text (or its number) in a focused list chooses that item, as
-    in the lists of every desktop; what is typed within a second counts as one word. */
-struct TypeAhead
-{
-    /** True when the key was taken: the box then has the item chosen, with its notification. */
-    bool keyPressed (juce::ComboBox& box, const juce::KeyPress& key);
-
-private:
-    juce::String typed;
-    juce::uint32 lastKeyMs = 0;
-};
 
 //==============================================================================
 /** An attribute box that remembers the number each of its items stands for. */
@@ -75,7 +64,7 @@ public:
 
 private:
     juce::Array<int> values;
-    TypeAhead typeAhead;
+    orvik::TypeAhead typeAhead;
 };
 
 //==============================================================================
@@ -91,7 +80,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
-    TypeAhead typeAhead;
+    orvik::TypeAhead typeAhead;
 };
 
 /** Mode identifier for each item index of the mode list: one item per row of the table of

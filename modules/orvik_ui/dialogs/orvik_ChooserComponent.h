@@ -49,7 +49,7 @@ protected:
     virtual bool acceptChoice()                         { return true; }
 
     juce::Label prompt;
-    juce::ComboBox list;
+    TypingComboBox list;
     juce::TextButton cancelButton { "Cancel" }, confirmButton;
 
 private:

@@ -22,4 +22,32 @@ struct KeyboardUse
     static juce::LookAndFeel& lookAndFeel();
 };
 
+//==============================================================================
+/** Typing the start of an item's text (or its number) in a focused list chooses that item, as
+    in the lists of every desktop; what is typed within a second counts as one word. */
+struct TypeAhead
+{
+    /** True when the key was taken: the box then has the item chosen, with its notification. */
+    bool keyPressed (juce::ComboBox& box, const juce::KeyPress& key);
+
+private:
+    juce::String typed;
+    juce::uint32 lastKeyMs = 0;
+};
+
+/** A list whose items are chosen by typing, as TypeAhead says. */
+class TypingComboBox : public juce::ComboBox
+{
+public:
+    using juce::ComboBox::ComboBox;
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        return typeAhead.keyPressed (*this, key) || juce::ComboBox::keyPressed (key);
+    }
+
+private:
+    TypeAhead typeAhead;
+};
+
 } // namespace orvik
