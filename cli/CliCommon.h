@@ -80,12 +80,26 @@ struct Output
     /** The system's reason when standard output first failed (0 while it has not). */
     mutable int lostErrno = 0;
 
-    /** Data, on standard output. */
+    /** Data, on standard output, kept in its buffer: what a command prints leaves in one
+        write at its end (or at record()), so a reader that stops early finds it whole. */
     void line (const juce::String& text) const
     {
         errno = 0;
-        out << printable (text) << std::endl;
+        out << printable (text) << '\n';
+        noteLoss();
+    }
 
+    /** A record of a stream of data (a message monitor heard): written out at once. */
+    void record (const juce::String& text) const
+    {
+        line (text);
+        errno = 0;
+        out.flush();
+        noteLoss();
+    }
+
+    void noteLoss() const
+    {
         if (! out.good() && lostErrno == 0)
             lostErrno = errno;
     }
@@ -187,17 +201,19 @@ struct Simulation
         return "The transfer's scheduling: " + orvik::ScopedTransferScheduling::lastDescription();
     }
 
-    /** Tells a report on standard error, and appends it to the file --simulate-report names
-        (where it survives output that went away). */
+    /** Tells a report on standard error (not with -q, which keeps only errors), and appends
+        it to the file --simulate-report names (where it survives output that went away). */
     void report (const juce::String& text) const
     {
-        std::cerr << text << std::endl;
+        if (! quiet)
+            std::cerr << text << std::endl;
 
         if (reportFile != juce::File())
             reportFile.appendText (text + "\n");
     }
 
     juce::File reportFile;
+    bool quiet = false;
 };
 
 /** A simulated keyboard of the model (leaving its second firmware block unanswered when

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -185,6 +188,13 @@ namespace
 
 namespace
 {
+    /** Whether standard output is a pipe nobody reads any more. */
+    bool readerGone()
+    {
+        pollfd end { STDOUT_FILENO, 0, 0 };
+        return ::poll (&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
+    }
+
     /** What the command ends with once its output has gone where it was sent: output that could
         not be written (a full disk, a closed pipe) fails a command that had done its task. */
     int withOutputChecked (const cli::Output& io, int status)
@@ -199,6 +209,15 @@ namespace
         }
 
         const auto why = io.lostErrno != 0 ? io.lostErrno : errno;
+
+        // A reader that went away (head, grep -q) ends the command as it ends the GNU tools:
+        // quietly, by the signal a closed pipe sends.
+        if (why == EPIPE || readerGone())
+        {
+            std::signal (SIGPIPE, SIG_DFL);
+            std::raise (SIGPIPE);
+        }
+
         io.error ("the output could not be written" + (why != 0 ? ": " + juce::String (std::strerror (why)).toLowerCase() : juce::String())
                   + ".");
         return status == cli::done ? (int) cli::failed : status;
@@ -218,6 +237,13 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         if (std::strcmp (argv[i], "firmware") == 0 && ! stopSignals.has_value())
             stopSignals.emplace();
+
+    // Data leaves in one write at the end, as cat writes a small file; a terminal sees each
+    // line as it comes.
+    static char outputBuffer[1 << 20];
+
+    if (::isatty (STDOUT_FILENO) == 0)
+        std::setvbuf (stdout, outputBuffer, _IOFBF, sizeof (outputBuffer));
 
     const cli::Output io { std::cout, std::cerr };
     return withOutputChecked (io, run (argc, argv, io));
@@ -316,6 +342,9 @@ int run (int argc, char* argv[], const Output& io)
     initValueNameTables();
 
     const auto simulation = simulated != 0 ? cli::makeSimulation (simulated, fault.has_value()) : nullptr;
+
+    if (simulation != nullptr)
+        simulation->quiet = io.quiet;
 
     if (simulation != nullptr && reportFile.has_value())
         simulation->reportFile = juce::File::getCurrentWorkingDirectory().getChildFile (*reportFile);

@@ -570,7 +570,12 @@ Status exportMap (Arguments& args, const Output& io)
     // "-" is standard output; any other name a file, written only where its folder is.
     const auto toStdout = file == "-";
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (file);
-    const auto saved = toStdout ? orvik::SafeFile::writeToDescriptor (STDOUT_FILENO, bytes.getData(), bytes.getSize(), "Standard output")
+    // Standard output takes the bytes with the rest of the command's data, so a reader that
+    // goes away ends the command as it ends any other that prints data.
+    if (toStdout)
+        io.out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize()), io.noteLoss();
+
+    const auto saved = toStdout ? juce::Result::ok()
                                 : orvik::SafeFile::write (target, bytes.getData(), bytes.getSize(), orvik::SafeFile::Folders::mustExist);
 
     if (saved.failed())

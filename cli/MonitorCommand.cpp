@@ -114,7 +114,7 @@ Status monitor (Arguments& args, const Output& io)
         if (control > 0)
             selected = control;
 
-        io.line (json ? jsonFor (m, control) : lineFor (m, control));
+        io.record (json ? jsonFor (m, control) : lineFor (m, control));
     };
 
     follower.follow (chosen->port);
@@ -125,8 +125,9 @@ Status monitor (Arguments& args, const Output& io)
     io.say ("Listening to " + chosen->port + " in " + workspace.getCurrentCtMode().getName() + " mode; Ctrl+C ends.");
 
     monitorStopAsked = false;
-    std::signal (SIGINT, onStopSignal);
-    std::signal (SIGTERM, onStopSignal);
+    // Ctrl+C, the system's request to end and a closed terminal end the listening alike.
+    for (const auto number : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (number, onStopSignal);
 
     bool listening = true;
 
@@ -142,8 +143,9 @@ Status monitor (Arguments& args, const Output& io)
         }
     }
 
-    std::signal (SIGINT, SIG_DFL);
-    std::signal (SIGTERM, SIG_DFL);
+    for (const auto number : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (number, SIG_DFL);
+
     return done;
 }
 

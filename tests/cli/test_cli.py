@@ -708,6 +708,25 @@ class Cli(unittest.TestCase):
         self.assertEqual(code, 1, err)
         self.assertIn("Error connecting to server. No catalogue has been kept", err)
 
+    def test_pipes_behave_as_with_cat(self):
+        self.assertEqual(self.run_cli("-q", "export", "User Defined", "pipe.vask")[0], 0)
+
+        # The reader stops as soon as it has what it wants; under pipefail the line still succeeds.
+        for _ in range(20):
+            done = subprocess.run(["bash", "-o", "pipefail", "-c", "'%s' show pipe.vask | grep -q Flip" % CLI], cwd=self.dir,
+                                  env=self.env, capture_output=True, text=True, timeout=60 * SLOWDOWN)
+            self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+        # A reader gone before anything was written: the command ends quietly, as GNU tools do.
+        for args in (["show", "pipe.vask"], ["export", "1", "-"], ["--simulate", "ports", "--json"]):
+            reading, writing = os.pipe()
+            os.close(reading)
+            done = subprocess.run([CLI, *args], cwd=self.dir, env=self.env, stdout=writing, stderr=subprocess.PIPE, text=True,
+                                  timeout=60 * SLOWDOWN)
+            os.close(writing)
+            self.assertEqual((done.returncode, done.stderr.replace("Wrote the factory map of Cubase (MCP) to standard output.\n", "")),
+                             (-signal.SIGPIPE, ""), args)
+
     def test_files_as_cp_and_the_shell_treat_them(self):
         # "-" is standard output for export and standard input for show and send.
         code, written, err = self.run_cli("export", "0", "-")
