@@ -805,7 +805,7 @@ private:
                         continue;
 
                     const auto text = control[r.name].toString().trim();
-                    const auto number = juce::jlimit (r.low, r.high, text.getIntValue());
+                    const auto number = nearestInRange (text, r.low, r.high);
 
                     if (text != juce::String (number))
                     {
@@ -815,6 +815,19 @@ private:
                 }
 
         return changed;
+    }
+
+    /** The number a text begins with, or the end of the range nearest to it when it has more
+        digits than an int holds (a long run of 9s is the highest, not an overflowed number). */
+    static int nearestInRange (const juce::String& text, int low, int high)
+    {
+        const auto negative = text.startsWithChar ('-');
+        const auto digits = text.substring (negative ? 1 : 0).initialSectionContainingOnly ("0123456789").trimCharactersAtStart ("0");
+
+        if (digits.length() > 9)
+            return negative ? low : high;
+
+        return juce::jlimit (low, high, text.getIntValue());
     }
 
     static int readInt (const juce::ValueTree& node, const juce::Identifier& name, int fallback, int low, int high)

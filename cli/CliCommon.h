@@ -2,6 +2,7 @@
 
 #include "tonsel.h"
 #include "Keyboards.h"
+#include "MappingFindings.h"
 
 #include <orvik_firmware/orvik_firmware.h>
 
@@ -106,6 +107,9 @@ struct Output
 
     /** What is said to the user, on standard error; nothing with -q. */
     void say (const juce::String& text) const           { if (! quiet) err << printable (text) << std::endl; }
+
+    /** A warning, on standard error; nothing with -q. */
+    void warning (const juce::String& text) const       { if (! quiet) err << "tonsel-cli: warning: " << printable (sentence (text)) << std::endl; }
 
     /** An error, on standard error, whatever -q says. */
     void error (const juce::String& text) const         { err << "tonsel-cli: " << printable (sentence (text)) << std::endl; }
@@ -223,8 +227,12 @@ std::unique_ptr<Simulation> makeSimulation (int pid, bool leaveSecondBlockUnansw
 /** Whether this build of the tool has --simulate. */
 bool canSimulate();
 
-/** Loads a mapping file into the workspace as Load File does; "-" reads standard input. */
-juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name);
+/** Loads a mapping file into the workspace as Load File does; "-" reads standard input.
+    What the load took otherwise than the file says goes into findings, when given. */
+juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name, std::vector<MappingFinding>* findings = nullptr);
+
+/** openMappingNamed, with every finding said as a warning naming the file. */
+juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, const Output& io);
 
 /** The tool's workspace: the factory maps, never saved to the editor's settings. */
 Zelmo& toolWorkspace();
@@ -233,6 +241,7 @@ Status ports (Arguments&, const Output&);
 Status send (Arguments&, const Output&, Simulation*);
 Status exportMap (Arguments&, const Output&);
 Status show (Arguments&, const Output&);
+Status check (Arguments&, const Output&);
 Status firmware (Arguments&, const Output&, Simulation*, const std::optional<juce::String>& firmwareUrl);
 Status monitor (Arguments&, const Output&);
 

@@ -315,7 +315,7 @@ namespace
         return done;
     }
 
-    Status check (Arguments& args, const Output& io)
+    Status checkFirmware (Arguments& args, const Output& io)
     {
         std::optional<juce::String> model;
 
@@ -529,7 +529,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
     if (simulation != nullptr)
         simulation->setUpgradeDelayMs (300);
 
-    const auto status = what == "check" ? check (args, io) : write (args, io);
+    const auto status = what == "check" ? checkFirmware (args, io) : write (args, io);
 
     // What the simulated keyboard took.
     if (simulation != nullptr && what == "write")

@@ -59,6 +59,14 @@ namespace
               "  Prints the map of a mapping file (- for standard input): every control with what the\n"
               "  editor's boxes show.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::show (a, io); } },
+            { "check", { "--json" }, "check FILE... [-j|--json]", "say what in mapping files is not read as it stands",
+              "  Reads each mapping file (- for standard input) as send and show read it and prints, a line\n"
+              "  each, every error (a file that does not load) and every warning: a mode that names no\n"
+              "  mode, a number the keyboard does not take and the one used instead, a type that is no\n"
+              "  type, a control given twice or one there is not, an attribute nothing reads. Exits 0\n"
+              "  when every file is read as it stands, 1 otherwise. --json prints one JSON object\n"
+              "  (tonsel-cli(5) gives its shape).\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::check (a, io); } },
             { "monitor", { "--port", "--mode", "--file", "--json" }, "monitor [-p PORT] [--mode MODE | --file FILE] [-j]",
               "print what the keyboard sends, control by control",
               "  Listens to the keyboard (the named port, or the one connected) and prints each message\n"

@@ -354,33 +354,77 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
     return target;
 }
 
-juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name)
+namespace
 {
-    if (name != "-")
-        return workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (name));
-
-    // Standard input, read up to one byte past the limit so that a larger one is refused.
-    juce::MemoryBlock bytes;
-    const auto limit = (size_t) Zelmo::maxMappingFileBytes + 1;
-    char buffer[8192];
-
-    while (bytes.getSize() < limit)
+    /** The bytes of a mapping file, or of standard input for "-", read as Load File reads a file. */
+    juce::Result readMappingBytes (const juce::String& name, juce::MemoryBlock& bytes)
     {
-        const auto n = ::read (STDIN_FILENO, buffer, juce::jmin (sizeof (buffer), limit - bytes.getSize()));
+        if (name != "-")
+            return orvik::SafeFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (name), bytes,
+                                          (size_t) Zelmo::maxMappingFileBytes, "mapping file");
 
-        if (n < 0 && errno == EINTR)
-            continue;
+        // Standard input, read up to one byte past the limit so that a larger one is refused.
+        const auto limit = (size_t) Zelmo::maxMappingFileBytes + 1;
+        char buffer[8192];
 
-        if (n < 0)
-            return juce::Result::fail ("Standard input could not be read: " + orvik::systemErrorText (errno) + ".");
+        while (bytes.getSize() < limit)
+        {
+            const auto n = ::read (STDIN_FILENO, buffer, juce::jmin (sizeof (buffer), limit - bytes.getSize()));
 
-        if (n == 0)
-            break;
+            if (n < 0 && errno == EINTR)
+                continue;
 
-        bytes.append (buffer, (size_t) n);
+            if (n < 0)
+                return juce::Result::fail ("Standard input could not be read: " + orvik::systemErrorText (errno) + ".");
+
+            if (n == 0)
+                break;
+
+            bytes.append (buffer, (size_t) n);
+        }
+
+        return juce::Result::ok();
     }
 
-    return workspace.openMapping (bytes, "Standard input");
+    /** The file as messages name it: standard input, or its whole path, quoted. */
+    juce::String mappingName (const juce::String& name)
+    {
+        return name == "-" ? juce::String ("Standard input") : juce::File::getCurrentWorkingDirectory().getChildFile (name).getFullPathName().quoted();
+    }
+}
+
+juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name, std::vector<MappingFinding>* findings)
+{
+    juce::MemoryBlock bytes;
+
+    if (const auto read = readMappingBytes (name, bytes); read.failed())
+    {
+        // Worded as the workspace words a file it could not load.
+        auto reason = read.getErrorMessage();
+
+        if (reason.length() > 1 && juce::CharacterFunctions::isUpperCase (reason[0]) && juce::CharacterFunctions::isLowerCase (reason[1]))
+            reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
+
+        return juce::Result::fail ("Could not load mapping data: " + reason);
+    }
+
+    const auto loaded = workspace.openMapping (bytes, mappingName (name));
+
+    if (loaded.wasOk() && findings != nullptr)
+        *findings = findingsOfLoad (bytes, workspace.getCurrentMap());
+
+    return loaded;
+}
+
+juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, const Output& io)
+{
+    std::vector<MappingFinding> findings;
+    const auto loaded = openMappingNamed (workspace, name, &findings);
+
+    for (const auto& finding : findings)
+        io.warning ((name == "-" ? juce::String ("standard input") : name) + ": " + finding.text);
+
+    return loaded;
 }
 
 Zelmo& toolWorkspace()
@@ -520,7 +564,7 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
         return status;
 
     auto& workspace = toolWorkspace();
-    const auto loaded = openMappingNamed (workspace, file);
+    const auto loaded = openMappingWarning (workspace, file, io);
 
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;
@@ -597,7 +641,7 @@ Status show (Arguments& args, const Output& io)
         return usageError (io, "show needs the mapping FILE to show", "show");
 
     auto& workspace = toolWorkspace();
-    const auto loaded = openMappingNamed (workspace, file);
+    const auto loaded = openMappingWarning (workspace, file, io);
 
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;
@@ -639,6 +683,92 @@ Status show (Arguments& args, const Output& io)
     }
 
     return done;
+}
+
+} // namespace cli
+
+namespace cli
+{
+
+namespace
+{
+    juce::var orNull (const juce::String& text)        { return text.isEmpty() ? juce::var() : juce::var (text); }
+
+    juce::var findingObject (const MappingFinding& finding)
+    {
+        auto* one = new juce::DynamicObject();
+        one->setProperty ("control", finding.control > 0 ? juce::var (finding.control) : juce::var());
+        one->setProperty ("attribute", orNull (finding.attribute));
+        one->setProperty ("read", finding.read);
+        one->setProperty ("used", orNull (finding.used));
+        one->setProperty ("text", finding.text);
+        return juce::var (one);
+    }
+}
+
+//==============================================================================
+Status check (Arguments& args, const Output& io)
+{
+    const auto json = args.flag ("--json");
+    juce::StringArray files;
+
+    for (auto file = args.next(); file.isNotEmpty(); file = args.next())
+        files.add (file);
+
+    if (const auto wrong = args.leftOver ("check"); wrong.isNotEmpty())
+        return usageError (io, wrong, "check");
+
+    if (files.isEmpty())
+        return usageError (io, "check needs the mapping FILE to check", "check");
+
+    auto& workspace = toolWorkspace();
+    juce::Array<juce::var> reports;
+    bool clean = true;
+
+    for (const auto& file : files)
+    {
+        std::vector<MappingFinding> findings;
+        const auto loaded = openMappingNamed (workspace, file, &findings);
+        const auto shown = file == "-" ? juce::String ("standard input") : file;
+        clean = clean && loaded.wasOk() && findings.empty();
+
+        auto* report = new juce::DynamicObject();
+        report->setProperty ("file", file);
+        report->setProperty ("mode", loaded.wasOk() ? juce::var (workspace.getCurrentCtMode().getSlug()) : juce::var());
+        juce::Array<juce::var> errors, warnings;
+
+        if (loaded.failed())
+            errors.add (Output::sentence (loaded.getErrorMessage()));
+
+        for (const auto& finding : findings)
+            warnings.add (findingObject (finding));
+
+        report->setProperty ("errors", errors);
+        report->setProperty ("warnings", warnings);
+        reports.add (juce::var (report));
+
+        if (json)
+            continue;
+
+        if (loaded.failed())
+            io.line (shown + ": error: " + Output::sentence (loaded.getErrorMessage()));
+
+        for (const auto& finding : findings)
+            io.line (shown + ": warning: " + Output::sentence (finding.text));
+    }
+
+    if (json)
+    {
+        auto* all = new juce::DynamicObject();
+        all->setProperty ("version", 1);
+        all->setProperty ("files", reports);
+        io.line (juce::JSON::toString (juce::var (all), true));
+    }
+
+    if (clean)
+        io.say (files.size() == 1 ? "The file is read as it stands." : "Every file is read as it stands.");
+
+    return clean ? done : failed;
 }
 
 } // namespace cli

@@ -96,7 +96,7 @@ Status monitor (Arguments& args, const Output& io)
 
     if (file.has_value())
     {
-        const auto loaded = openMappingNamed (workspace, *file);
+        const auto loaded = openMappingWarning (workspace, *file, io);
 
         if (loaded.failed())
             return io.error (loaded.getErrorMessage()), failed;

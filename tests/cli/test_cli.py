@@ -727,6 +727,74 @@ class Cli(unittest.TestCase):
             self.assertEqual((done.returncode, done.stderr.replace("Wrote the factory map of Cubase (MCP) to standard output.\n", "")),
                              (-signal.SIGPIPE, ""), args)
 
+    def test_what_a_file_says_otherwise_is_named_wherever_it_is_read(self):
+        def mapping(name, mode='mode="User Defined" ', controls=""):
+            with open(self.path(name), "w") as f:
+                f.write('<?xml version="1.0" encoding="UTF-8"?>\n<map %sname="x"><controls>%s</controls></map>\n' % (mode, controls))
+            return name
+
+        long_value = "9" * 100000
+        cases = [
+            (mapping("logik.vask", 'mode="Logik" '), ['the map\'s mode="Logik" names no mode; it is read as "Cubase"']),
+            (mapping("nomode.vask", ""), ['the map names no mode (it has no mode attribute); it is read as "Cubase"']),
+            (mapping("user.vask", 'mode="User" '), ['the map\'s mode="User" names no mode; it is read as "Cubase"']),
+            (mapping("range.vask", controls='<control id="5" type="banana" chan="17" value="200"/><control id="6" chan="-3"/>'),
+             ['control 5 (>>): type="banana" is no message type (note, cc, program or pitch); "note" is used',
+              'control 5 (>>): chan="17" is not a value the keyboard takes; 16 is used',
+              'control 5 (>>): value="200" is not a value the keyboard takes; 127 is used',
+              'control 6 (Loop): chan="-3" is not a value the keyboard takes; 1 is used']),
+            (mapping("twice.vask", controls='<control id="4" chan="2"/><control id="4" chan="3"/><control id="999"/>'),
+             ["control 4 (<<) is given more than once; the first is used, this one is ignored",
+              'there is no control id="999"; it is ignored']),
+            (mapping("keys.vask", controls='<control id="31" curve="9" octave="x"/><control id="32" clockwise="1"/>'),
+             ['control 31 (Keys): curve="9" is not a value the keyboard takes; 6 is used',
+              'control 31 (Keys): octave="x" is not a value the keyboard takes; 4 is used',
+              'control 32 (Sustain pedal): clockwise="1" is not read for this control; it is ignored']),
+            (mapping("long.vask", controls='<control id="7" value="%s"/>' % long_value),
+             ['control 7 (Stop): value="%s..." (100000 characters) is not a value the keyboard takes; 127 is used' % ("9" * 40)]),
+        ]
+        for name, said in cases:
+            code, out, err = self.run_cli("check", name)
+            self.assertEqual((code, err), (1, ""), name)
+            self.assertEqual(out.splitlines(), ["%s: warning: %s." % (name, text) for text in said], name)
+
+            # The same warnings where the file is read to be shown or sent; the data is unchanged.
+            for command in (["show"], ["--simulate", "send"]):
+                code, out, err = self.run_cli(*command, name)
+                self.assertEqual(code, 0, (command, name, err))
+                warnings = [line for line in err.splitlines() if "warning" in line]
+                self.assertEqual(warnings, ["tonsel-cli: warning: %s: %s." % (name, text) for text in said], (command, name))
+                self.assertEqual(self.run_cli("-q", *command, name)[2], "", (command, name))
+
+        # What the warnings say is used is what is used: the file with those values instead is
+        # read as it stands and sends the same bytes.
+        code, out, _ = self.run_cli("check", "--json", "range.vask", "twice.vask")
+        self.assertEqual(code, 1)
+        report = json.loads(out)
+        self.assertEqual(report["version"], 1)
+        self.assertEqual([f["file"] for f in report["files"]], ["range.vask", "twice.vask"])
+        self.assertEqual([f["mode"] for f in report["files"]], ["User Defined", "User Defined"])
+        used = {(w["control"], w["attribute"]): w["used"] for w in report["files"][0]["warnings"]}
+        self.assertEqual(used, {(5, "type"): "note", (5, "chan"): "16", (5, "value"): "127", (6, "chan"): "1"})
+        self.assertEqual(report["files"][1]["warnings"][1], {"control": None, "attribute": "id", "read": "999", "used": None,
+                                                             "text": 'there is no control id="999"; it is ignored'})
+        mapping("used.vask", controls='<control id="5" type="%s" chan="%s" value="%s"/><control id="6" chan="%s"/>'
+                % (used[(5, "type")], used[(5, "chan")], used[(5, "value")], used[(6, "chan")]))
+        self.assertEqual(self.run_cli("check", "used.vask"), (0, "", "The file is read as it stands.\n"))
+        sent = [self.run_cli("--simulate", "send", name)[2].split("took ")[1].splitlines()[0] for name in ("range.vask", "used.vask")]
+        self.assertEqual(sent[0], sent[1])
+
+        # Every factory map reads as it stands; a file that does not load is an error among the rest.
+        for mode in range(11):
+            self.assertEqual(self.run_cli("-q", "export", str(mode), "factory-%d.vask" % mode)[0], 0)
+        code, out, err = self.run_cli("check", *["factory-%d.vask" % mode for mode in range(11)])
+        self.assertEqual((code, out, err), (0, "", "Every file is read as it stands.\n"))
+        code, out, err = self.run_cli("check", "factory-1.vask", "missing.vask", "logik.vask")
+        self.assertEqual(code, 1)
+        self.assertEqual([line.split(": ")[:2] for line in out.splitlines()], [["missing.vask", "error"], ["logik.vask", "warning"]])
+        code, out, _ = self.run_cli("check", "-j", "missing.vask")
+        self.assertIn("there is no mapping file", json.loads(out)["files"][0]["errors"][0])
+
     def test_files_as_cp_and_the_shell_treat_them(self):
         # "-" is standard output for export and standard input for show and send.
         code, written, err = self.run_cli("export", "0", "-")
