@@ -127,6 +127,16 @@ struct Output
     static juce::String printable (const juce::String& text);
 };
 
+/** A value from the command line, quoted, as messages echo it: a long one cut to its first
+    60 characters and its length. */
+inline juce::String echoed (const juce::String& value)
+{
+    if (value.length() <= 60)
+        return value.quoted();
+
+    return (value.substring (0, 60) + "...").quoted() + " (" + juce::String (value.length()) + " characters)";
+}
+
 /** Says what was wrong with the command line, in one line naming it, with a hint to the
     help of the command (or of the tool); the usage status. */
 Status usageError (const Output& io, const juce::String& what, const juce::String& command = {});

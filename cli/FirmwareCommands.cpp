@@ -513,7 +513,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
         return usageError (io, "firmware needs check or write", "firmware");
 
     if (what != "check" && what != "write")
-        return usageError (io, "unknown firmware command " + what.quoted() + " (check or write)", "firmware");
+        return usageError (io, "unknown firmware command " + echoed (what) + " (check or write)", "firmware");
 
     // Only a simulated run asks another server, and only one on this machine.
     std::unique_ptr<FirmwareServer::ScopedAddress> address;

@@ -264,7 +264,7 @@ int run (int argc, char* argv[], const Output& io)
     juce::StringArray words;
 
     for (int i = 1; i < argc; ++i)
-        words.add (juce::String::fromUTF8 (argv[i]));
+        words.add (orvik::SafeXml::textOfBytes (argv[i]));
 
     // What bash's completion asks: the words of the line up to the one being completed.
     if (words[0] == "--complete")
@@ -307,7 +307,7 @@ int run (int argc, char* argv[], const Output& io)
         simulated = model->isEmpty() ? 135 : cli::pidOfModel (*model);
 
         if (simulated == 0)
-            return cli::usageError (io, "there is no model " + model->quoted() + " (--simulate takes " + orvik::KeyboardModels::shortNamesText() + ")");
+            return cli::usageError (io, "there is no model " + cli::echoed (*model) + " (--simulate takes " + orvik::KeyboardModels::shortNamesText() + ")");
     }
 
     // What the simulated keyboard does wrong, to try the failures (with --simulate).
@@ -332,16 +332,17 @@ int run (int argc, char* argv[], const Output& io)
         else if (command != nullptr)
             io.out << "tonsel-cli " << command->synopsis << "\n" << juce::String (command->help).replace ("MODE_NUMBERS", cli::modeNumbers());
         else
-            return cli::usageError (io, "unknown command " + commandName.quoted());
+            return cli::usageError (io, "unknown command " + cli::echoed (commandName));
 
         return cli::done;
     }
 
+    // Before a command, an option the tool does not know (or one without its value) is what is wrong.
     if (commandName.isEmpty())
-        return cli::usageError (io, "no command given");
+        return cli::usageError (io, args.leftOver ({}).isNotEmpty() ? args.leftOver ({}) : juce::String ("no command given"));
 
     if (command == nullptr)
-        return cli::usageError (io, "unknown command " + commandName.quoted());
+        return cli::usageError (io, "unknown command " + cli::echoed (commandName));
 
     if (firmwareUrl.has_value() && commandName != "firmware")
         return cli::usageError (io, "--firmware-url is for the firmware commands");

@@ -22,13 +22,34 @@ const std::vector<Arguments::OptionSpec>& Arguments::options()
 
 namespace
 {
-    const Arguments::OptionSpec* findOption (const juce::String& name)
+    /** The option a long name stands for as getopt_long takes it: the option of that name, or
+        the one option it is the beginning of. Several: their names, for the message. */
+    const Arguments::OptionSpec* findOption (const juce::String& name, juce::StringArray* several = nullptr)
     {
+        const Arguments::OptionSpec* found = nullptr;
+        juce::StringArray candidates;
+
         for (const auto& spec : Arguments::options())
+        {
             if (name == spec.name)
                 return &spec;
 
-        return nullptr;
+            if (name.length() > 2 && juce::String (spec.name).startsWith (name))
+            {
+                found = &spec;
+                candidates.add (spec.name);
+            }
+        }
+
+        if (candidates.size() > 1)
+        {
+            if (several != nullptr)
+                *several = candidates;
+
+            return nullptr;
+        }
+
+        return found;
     }
 
     const Arguments::OptionSpec* findLetter (juce::juce_wchar letter)
@@ -72,8 +93,14 @@ juce::String Arguments::parse (const juce::StringArray& argv)
         if (word.startsWith ("--"))
         {
             const auto hasValue = word.containsChar ('=');
-            const auto name = hasValue ? word.upToFirstOccurrenceOf ("=", false, false) : word;
-            const auto* spec = findOption (name);
+            const auto given = hasValue ? word.upToFirstOccurrenceOf ("=", false, false) : word;
+            juce::StringArray several;
+            const auto* spec = findOption (given, &several);
+
+            if (! several.isEmpty())
+                return "option " + echoed (given) + " is ambiguous (" + several.joinIntoString (", ") + ")";
+
+            const auto name = spec != nullptr ? juce::String (spec->name) : given;
             words.push_back ({ name, Kind::option });
 
             if (spec == nullptr)
@@ -181,7 +208,7 @@ std::optional<juce::String> Arguments::option (const juce::String& name)
 
     // Two different keyboards named: guessing which one to write to is not safe.
     if (name == "--port" && values.size() > 1 && problem.isEmpty())
-        problem = "--port is given twice (" + values.joinIntoString (" and ") + "); give one";
+        problem = "--port is given twice (" + echoed (values[0]) + " and " + echoed (values[1]) + "); give one";
 
     return last;
 }
@@ -226,13 +253,33 @@ juce::String Arguments::leftOver (const juce::String& command) const
     if (problem.isNotEmpty())
         return problem;
 
+    // Before any command: what the tool does not know, or an option without its value.
+    if (command.isEmpty())
+    {
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            if (words[i].kind != Kind::option)
+                continue;
+
+            const auto* spec = findOption (words[i].text);
+
+            if (spec == nullptr)
+                return "unknown option " + echoed (words[i].text);
+
+            if (spec->takesValue && (i + 1 == words.size() || words[i + 1].kind != Kind::value))
+                return words[i].text + " needs a value";
+        }
+
+        return {};
+    }
+
     for (const auto& w : words)
         if (w.kind == Kind::option)
-            return "unknown option " + w.text.quoted() + " for " + command;
+            return "unknown option " + echoed (w.text) + (command.isNotEmpty() ? " for " + command : juce::String());
 
     for (const auto& w : words)
         if (w.kind == Kind::operand)
-            return "unexpected argument " + w.text.quoted() + " for " + command;
+            return "unexpected argument " + echoed (w.text) + (command.isNotEmpty() ? " for " + command : juce::String());
 
     return {};
 }
@@ -264,7 +311,7 @@ bool modelOption (Arguments& args, const Output& io, const juce::String& command
 
     if (model.has_value() && pidOfModel (*model) == 0)
     {
-        usageError (io, "there is no model " + model->quoted() + " (--model takes " + orvik::KeyboardModels::shortNamesText() + ")", command);
+        usageError (io, "there is no model " + echoed (*model) + " (--model takes " + orvik::KeyboardModels::shortNamesText() + ")", command);
         return false;
     }
 
@@ -294,8 +341,8 @@ juce::String resolvePort (const juce::String& given, const Output& io, Status& s
         return matching[0];
 
     status = matching.isEmpty() ? failed : usage;
-    io.error (matching.isEmpty() ? "There is no MIDI output " + given.quoted() + "; tonsel-cli ports lists them."
-                                 : "Several MIDI outputs match " + given.quoted() + "; give more of the name:");
+    io.error (matching.isEmpty() ? "There is no MIDI output " + echoed (given) + "; tonsel-cli ports lists them."
+                                 : "Several MIDI outputs match " + echoed (given) + "; give more of the name:");
 
     for (const auto& name : matching)
         io.err << "  " << Output::printable (name) << std::endl;
@@ -486,7 +533,7 @@ namespace
 
 juce::String noSuchMode (const juce::String& text)
 {
-    return "there is no mode " + text.quoted() + " (the modes are " + modeNumbers() + " or their names, such as \"Logic Pro\")";
+    return "there is no mode " + echoed (text) + " (the modes are " + modeNumbers() + " or their names, such as \"Logic Pro\")";
 }
 
 //==============================================================================

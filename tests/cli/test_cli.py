@@ -667,6 +667,16 @@ class Cli(unittest.TestCase):
             (["--simulate", "9S", "ports"], 2, 'there is no model "9S"'),
             (["--json=yes", "ports"], 2, "--json takes no value"),
             (["-x", "ports"], 2, 'unknown option "-x"'),
+            # Unambiguous beginnings of long options, as getopt_long takes them.
+            (["--vers"], 0, ""),
+            (["--simulate", "--jso", "--qu", "ports"], 0, ""),
+            (["--simulate", "send", "opt.vask", "--po=5S"], 0, "Sent User Defined"),
+            (["--s", "ports"], 2, 'option "--s" is ambiguous (--simulate, --simulate-fault, --simulate-report)'),
+            # What is wrong before the command is named as such.
+            (["--bogus"], 2, 'unknown option "--bogus"'),
+            (["--bogus", "ports"], 2, 'unknown option "--bogus" for ports'),
+            (["--port"], 2, "--port needs a value"),
+            (["-q"], 2, "no command given"),
         ]
         for args, status, said in cases:
             code, out, err = self.run_cli(*args)
@@ -674,6 +684,15 @@ class Cli(unittest.TestCase):
             self.assertIn(said, err, args)
             if status == 2:
                 self.assertTrue(err.rstrip().endswith("--help."), err)
+
+        # Values are echoed cut to a sensible length; bytes that are not UTF-8 are shown escaped.
+        code, _, err = self.run_cli("--simulate", "send", "opt.vask", "-p", "x" * 100000)
+        self.assertEqual(code, 1)
+        self.assertIn('There is no MIDI output "%s..." (100000 characters)' % ("x" * 60), err)
+        self.assertLess(len(err), 300)
+        code, _, err = self.run_cli("show", os.fsdecode(b"\xff\xfeab\xc3\xa9.vask"))
+        self.assertEqual(code, 1)
+        self.assertIn('/\\xff\\xfeab\u00e9.vask"', err)
 
         self.assertTrue(os.path.exists(self.path("-dash.vask")))
         self.assertRegex(self.run_cli("-V")[1], r"^tonsel-cli \d+\.\d+\.\d+\n$")
