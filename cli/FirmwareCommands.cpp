@@ -255,8 +255,16 @@ namespace
         asked anything: downloaded (and kept for use without a connection, where it can be), or,
         when the server cannot be reached, the newest image kept from an earlier download. A
         failure has been told to the user; the status says how the command ends. */
+    /** Said once, where the server is asked: without a home folder nothing is kept, and none is made. */
+    void sayIfNothingIsKept (const Output& io)
+    {
+        if (juce::String why; ! FirmwareCache::canBeKept (&why))
+            io.say ("Nothing fetched is kept for use without a connection: " + why + ".");
+    }
+
     Status obtainNewest (int pid, const Output& io, juce::MemoryBlock& bytes, juce::File& origin)
     {
+        sayIfNothingIsKept (io);
         juce::ValueTree catalogue ("firmwares");
         const auto fetched = untilStopped ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
 
@@ -308,7 +316,7 @@ namespace
 
         if (kept.wasOk())
             io.say ("It is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
-        else
+        else if (FirmwareCache::canBeKept())
             io.say ("It could not be kept for use without a connection: " + kept.getErrorMessage() + ".");
 
         origin = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (url.getFileName());
@@ -337,6 +345,7 @@ namespace
         if (! isPidInRange (pid))
             return usageError (io, "which model? Connect one keyboard or give --model", "firmware");
 
+        sayIfNothingIsKept (io);
         juce::ValueTree catalogue ("firmwares");
         const auto fetched = untilStopped ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
 
@@ -467,6 +476,14 @@ namespace
         if (wrote && user.failures.isEmpty() && ! stopAsked())
         {
             io.say ("The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again.");
+            return done;
+        }
+
+        // A stop that came once the write was whole changes nothing of it: the task was done.
+        if (stopAsked() && wrote && user.failures.isEmpty())
+        {
+            io.say ("The write had ended when it was stopped: the firmware was written whole and the keyboard reset. "
+                    "Power the keyboard off, wait 5 seconds and turn it on again.");
             return done;
         }
 

@@ -814,6 +814,67 @@ class Cli(unittest.TestCase):
         code, out, _ = self.run_cli("check", "-j", "missing.vask")
         self.assertIn("there is no mapping file", json.loads(out)["files"][0]["errors"][0])
 
+    def test_exit_statuses_tell_what_was_done(self):
+        def started(args, said):
+            process = subprocess.Popen([CLI, *args], cwd=self.dir, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       text=True, start_new_session=True)
+            self.addCleanup(process.kill)
+            seen = ""
+            while said not in seen:
+                line = process.stderr.readline()
+                self.assertTrue(line, "never said %r: %s" % (said, seen))
+                seen += line
+            return process
+
+        # monitor ends alike on Ctrl+C, the system's request and a closed terminal.
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            process = started(["--simulate", "monitor"], "Ctrl+C ends.")
+            process.send_signal(number)
+            out, err = process.communicate(timeout=60 * SLOWDOWN)
+            self.assertEqual(process.returncode, 0, (signal.Signals(number).name, err))
+
+        # A stop that comes once the write is whole: the firmware was written, and the status says so.
+        image = self.write_image(4 * 512)
+        process = started(["--simulate", "firmware", "write", image, "--yes"], "Your firmware has been upgraded!")
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=60 * SLOWDOWN)
+        self.assertEqual(process.returncode, 0, err)
+        self.assertIn("The write had ended when it was stopped: the firmware was written whole", err)
+        self.assertIn("The simulated keyboard took 4 blocks and was reset", err)
+
+    def test_the_firmware_cache_is_shared_and_never_makes_a_home(self):
+        url = self.start_server(root="shared-server")
+
+        # Four writers side by side into one cache: each keeps the download or finds it kept.
+        command = [CLI, "--simulate", "firmware", "write", "--yes", "--firmware-url", url]
+        env = dict(self.env, XDG_CACHE_HOME=self.path("shared-cache"))
+        writers = [subprocess.Popen(command, cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                    start_new_session=True) for _ in range(4)]
+        for writer in writers:
+            self.addCleanup(writer.kill)
+        for writer in writers:
+            out, err = writer.communicate(timeout=120 * SLOWDOWN)
+            self.assertEqual(writer.returncode, 0, err)
+            self.assertIn("It is kept in ", err)
+            self.assertNotIn("could not be kept", err)
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
+                                      cache="shared-cache")
+        self.assertEqual(code, 0, err)
+        self.assertIn("using Tonvela 5S (Harmek III) firmware 1.07", err)
+
+        # Without a home folder nothing is kept, none is made, and that is said once.
+        home = self.path("no-such-home")
+        env = {k: v for k, v in self.env.items() if k != "XDG_CACHE_HOME"}
+        env["HOME"] = home
+        for args in (["firmware", "check"], ["firmware", "write", "--yes"]):
+            done = subprocess.run([CLI, "--simulate", "--firmware-url", url, *args], cwd=self.dir, env=env, capture_output=True,
+                                  text=True, timeout=120 * SLOWDOWN, start_new_session=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr.count("Nothing fetched is kept for use without a connection: the home folder %s does not exist."
+                                               % home), 1, done.stderr)
+            self.assertNotIn("could not be kept", done.stderr)
+            self.assertFalse(os.path.exists(home), args)
+
     def test_files_as_cp_and_the_shell_treat_them(self):
         # "-" is standard output for export and standard input for show and send.
         code, written, err = self.run_cli("export", "0", "-")
