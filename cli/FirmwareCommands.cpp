@@ -248,6 +248,22 @@ namespace
         return juce::String::fromUTF8 (line.c_str()).trim();
     }
 
+    /** The model an image's name names ("tonvela_6s_..." the 6S) when it is not the keyboard's,
+        else an empty text. */
+    juce::String otherModelNamed (const juce::String& fileName, int pid)
+    {
+        const auto name = fileName.toLowerCase();
+        const auto at = name.indexOf ("tonvela");
+
+        if (at < 0)
+            return {};
+
+        const auto model = name.substring (at + 7, at + 10).retainCharacters ("0123456789s").toUpperCase();
+        const auto named = pidOfModel (model);
+
+        return named != 0 && named != pid ? Product::getName ((Product::PID) named) : juce::String();
+    }
+
     const juce::String noImageText = "No firmware to write: the firmware server cannot be reached and no image has been kept "
                                      "from an earlier download. Give an IMAGE file.";
 
@@ -325,6 +341,7 @@ namespace
 
     Status checkFirmware (Arguments& args, const Output& io)
     {
+        const auto json = args.flag ("--json");
         std::optional<juce::String> model;
 
         if (! modelOption (args, io, "firmware", model))
@@ -352,26 +369,61 @@ namespace
         if (stopAsked())
             return io.error ("Stopped before the catalogue arrived."), stoppedStatus();
 
+        // Without the server, the catalogue kept from the last fetch answers, and says (as a
+        // note beside the data) when it was fetched.
+        std::optional<juce::Time> keptOn;
+
         if (catalogue.getNumChildren() == 0 && Product::serverWasUnreachable (fetched))
         {
-            // Without the server, the catalogue kept from the last fetch answers, and says when it was fetched.
             juce::Time fetchedOn;
 
             if (Product::readKeptCatalogue (pid, catalogue, fetchedOn).failed() || catalogue.getNumChildren() == 0)
                 return io.error (Output::sentence (fetched.getErrorMessage()) + " No catalogue has been kept from an earlier connection."), failed;
 
-            io.line (Output::sentence (fetched.getErrorMessage()) + " From the catalogue kept on " + fetchedOn.formatted ("%Y-%m-%d %H:%M") + ":");
+            keptOn = fetchedOn;
+            io.say (Output::sentence (fetched.getErrorMessage()) + " From the catalogue kept on " + fetchedOn.formatted ("%Y-%m-%d %H:%M") + ":");
         }
 
         if (catalogue.getNumChildren() == 0)
             return io.error (fetched.failed() ? fetched.getErrorMessage() : juce::String ("The catalogue has no firmware for this model.")), failed;
 
-        for (const auto& kept : FirmwareCache::findImages (pid))
-            io.line ("Kept for use without a connection: " + kept.describe() + " (" + kept.fileName + ")");
+        const auto images = FirmwareCache::findImages (pid);
+
+        for (const auto& kept : images)
+            io.say ("Kept for use without a connection: " + kept.describe() + " (" + kept.fileName + ")");
 
         const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
-        io.line (Product::getName ((Product::PID) pid) + ": newest firmware " + newest["version"].toString() + ", file "
-                 + juce::File::createFileWithoutCheckingPath ("/" + newest["fw"].toString()).getFileName());
+        const auto version = newest["version"].toString();
+        const auto file = juce::File::createFileWithoutCheckingPath ("/" + newest["fw"].toString()).getFileName();
+
+        if (! json)
+        {
+            io.line (Product::getName ((Product::PID) pid) + ": newest firmware " + version + ", file " + file);
+            return done;
+        }
+
+        auto* answer = new juce::DynamicObject();
+        answer->setProperty ("version", 1);
+        answer->setProperty ("model", Product::getName ((Product::PID) pid));
+        answer->setProperty ("product", pid);
+        answer->setProperty ("newest", version);
+        answer->setProperty ("file", file);
+        answer->setProperty ("from", keptOn.has_value() ? "kept" : "server");
+        answer->setProperty ("fetched", keptOn.has_value() ? juce::var (keptOn->toISO8601 (true)) : juce::var());
+        juce::Array<juce::var> kept;
+
+        for (const auto& image : images)
+        {
+            auto* one = new juce::DynamicObject();
+            one->setProperty ("version", image.version);
+            one->setProperty ("file", image.fileName);
+            one->setProperty ("fetched", image.fetched.toISO8601 (true));
+            one->setProperty ("sha256", image.sha256);
+            kept.add (juce::var (one));
+        }
+
+        answer->setProperty ("kept", kept);
+        io.line (juce::JSON::toString (juce::var (answer), true));
         return done;
     }
 
@@ -384,6 +436,7 @@ namespace
             return usage;
 
         const auto yes = args.flag ("--yes");
+        const auto dryRun = args.flag ("--dry-run");
         const auto imageName = args.next();
 
         if (const auto wrong = args.leftOver ("firmware write"); wrong.isNotEmpty())
@@ -433,9 +486,26 @@ namespace
         if (stopAsked())
             return nothingWritten();
 
+        // A dry run stops here: everything is read and checked, the keyboard is not opened.
+        if (dryRun)
+        {
+            io.line (image.getFileName() + ": " + juce::String ((juce::int64) bytes.getSize()) + " bytes in "
+                     + juce::String (((int) bytes.getSize() + 511) / 512) + " blocks of 512, sha256 " + FirmwareCache::sha256Of (bytes)
+                     + ", for " + target + " (" + Product::getName ((Product::PID) pid) + ")");
+            io.say ("Nothing was written (--dry-run).");
+            return done;
+        }
+
+        // The name rule takes an image named for any of the models; the question says when
+        // the name is another model's than the keyboard's.
+        const auto other = fromServer ? juce::String() : otherModelNamed (image.getFileName(), pid);
+
         if (! yes)
         {
-            const auto answer = askOnTerminal ("Write " + (fromServer ? juce::String ("the newest firmware") : image.getFileName()) + " to "
+            const auto answer = askOnTerminal ((other.isNotEmpty() ? "The name of " + image.getFileName() + " is for the " + other
+                                                                         + ", and this keyboard is a " + Product::getName ((Product::PID) pid) + ". "
+                                                                   : juce::String())
+                                               + "Write " + (fromServer ? juce::String ("the newest firmware") : image.getFileName()) + " to "
                                                + target + "? Do not unplug the keyboard while it is written. [y/N] ");
 
             if (! answer.has_value())

@@ -46,18 +46,24 @@ namespace
               "  it), the model its name gives, and whether it is a keyboard in normal operation or a\n"
               "  unit in firmware-upgrade mode. --json prints one JSON object.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::ports (a, io); } },
-            { "send", { "--port", "--model" }, "send FILE [-p PORT] [-m MODEL]", "send a mapping file to a keyboard",
+            { "send", { "--port", "--model", "--dry-run", "--json" }, "send FILE [-p PORT] [-m MODEL] [-n|--dry-run] [-j|--json]",
+              "send a mapping file to a keyboard",
               "  Loads the mapping file (- for standard input) as the editor's Load File does and sends\n"
               "  it to the keyboard: the named port, or the one keyboard connected. The model comes from\n"
-              "  --model, else from the port's name. The editor's settings are not touched.\n",
+              "  --model, else from the port's name. The editor's settings are not touched. What the\n"
+              "  file says that is not taken as it stands is said as a warning (see check).\n"
+              "  --dry-run reads and checks everything and prints the bytes that would be sent, in\n"
+              "  hexadecimal, without opening the keyboard. --json prints what was sent (or would be)\n"
+              "  as one JSON object (tonsel-cli(5) gives its shape).\n",
               [] (Arguments& a, const Output& io, Context& c) { return cli::send (a, io, c.simulation); } },
             { "export", {}, "export MODE FILE", "write a mode's factory map as a mapping file",
               "  Writes the factory map of a mode (MODE_NUMBERS or its name) as a mapping file; - writes it\n"
               "  to standard output.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::exportMap (a, io); } },
-            { "show", {}, "show FILE", "print a mapping file as the editor shows it",
+            { "show", { "--json" }, "show FILE [-j|--json]", "print a mapping file as the editor shows it",
               "  Prints the map of a mapping file (- for standard input): every control with what the\n"
-              "  editor's boxes show.\n",
+              "  editor's boxes show. --json prints one JSON object (tonsel-cli(5) gives its shape).\n"
+              "  What the file says that is not taken as it stands is said as a warning (see check).\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::show (a, io); } },
             { "check", { "--json" }, "check FILE... [-j|--json]", "say what in mapping files is not read as it stands",
               "  Reads each mapping file (- for standard input) as send and show read it and prints, a line\n"
@@ -74,19 +80,27 @@ namespace
               "  (the factory Cubase map otherwise), until Ctrl+C. A keyboard unplugged and plugged back\n"
               "  is listened to again. --json prints one JSON object a line.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::monitor (a, io); } },
-            { "firmware", { "--model", "--port", "--yes" }, "firmware check [-m MODEL] | firmware write [IMAGE] [-p PORT] [-m MODEL] [-y]",
+            { "firmware", { "--model", "--port", "--yes", "--dry-run", "--json" },
+              "firmware check [-m MODEL] [-j] | firmware write [IMAGE] [-p PORT] [-m MODEL] [-y] [-n]",
               "the newest firmware for a model; write an image (or the newest) to a keyboard",
               "  check: asks the firmware catalogue for the newest version for the model. When the server\n"
-              "  cannot be reached, answers from the catalogue kept from the last fetch, and says so.\n"
+              "  cannot be reached, answers from the catalogue kept from the last fetch, and says so on\n"
+              "  standard error. --json prints one JSON object (tonsel-cli(5) gives its shape).\n"
               "  write: writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks\n"
               "  first on the terminal unless --yes. Without IMAGE it downloads the newest version from\n"
               "  the server, or, when the server cannot be reached, writes the newest image kept from an\n"
               "  earlier download (its bytes checked first), and says so. The whole image is in memory\n"
-              "  and checked (a regular file of 512 bytes up to 2 MiB, named for the model) before the\n"
-              "  keyboard is asked anything, and exactly those bytes are written. Ctrl+C, SIGTERM and\n"
-              "  SIGHUP stop at the next safe point: before the erase nothing is written, a download is\n"
-              "  dropped at once, a write stops between blocks. Output that goes away never stops a write.\n"
-              "  Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware (~/.cache/...), two per model.\n",
+              "  and checked (a regular file of 512 bytes up to 2 MiB) before the keyboard is asked\n"
+              "  anything, and exactly those bytes are written. The image's name must hold \"tonvela\",\n"
+              "  two characters, \"s\", one character and \"harmek\", one character, \"iii\" (or \"vst\"),\n"
+              "  such as tonvela_5s_harmek_iii_v1.09.bin; an image named for any of the five models is\n"
+              "  taken for each of them, and the question before the write says when the name is another\n"
+              "  model's. --dry-run reads and checks everything, prints the image's size, blocks and\n"
+              "  SHA-256, and neither asks nor opens the keyboard. Ctrl+C, SIGTERM and SIGHUP stop at the\n"
+              "  next safe point: before the erase nothing is written, a download is dropped at once, a\n"
+              "  write stops between blocks; a stop once the write is whole exits 0. Output that goes\n"
+              "  away never stops a write. Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware\n"
+              "  (~/.cache/...), two per model; without a home folder nothing is kept.\n",
               [] (Arguments& a, const Output& io, Context& c) { return cli::firmware (a, io, c.simulation, c.firmwareUrl); } },
         };
 

@@ -16,7 +16,7 @@ const std::vector<Arguments::OptionSpec>& Arguments::options()
         { "--port", 'p', true },  { "--model", 'm', true }, { "--mode", 0, true },   { "--file", 0, true },
         { "--json", 'j', false }, { "--yes", 'y', false },  { "--quiet", 'q', false }, { "--help", 'h', false },
         { "--version", 'V', false }, { "--simulate", 0, false }, { "--simulate-fault", 0, true }, { "--simulate-report", 0, true },
-        { "--firmware-url", 0, true } };
+        { "--firmware-url", 0, true }, { "--dry-run", 'n', false }, { "--saved", 0, false } };
     return table;
 }
 
@@ -531,6 +531,11 @@ namespace
     }
 }
 
+namespace
+{
+    juce::var orNull (const juce::String& text)        { return text.isEmpty() ? juce::var() : juce::var (text); }
+}
+
 juce::String noSuchMode (const juce::String& text)
 {
     return "there is no mode " + echoed (text) + " (the modes are " + modeNumbers() + " or their names, such as \"Logic Pro\")";
@@ -591,6 +596,8 @@ Status ports (Arguments& args, const Output& io)
 Status send (Arguments& args, const Output& io, Simulation* simulation)
 {
     const auto port = args.option ("--port");
+    const auto json = args.flag ("--json");
+    const auto dryRun = args.flag ("--dry-run");
     std::optional<juce::String> model;
 
     if (! modelOption (args, io, "send", model))
@@ -618,12 +625,34 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
 
     workspace.setPID ((orvik::PID_S) chosen->pid);
     workspace.setCurrentOutputDevice (chosen->port);
-    const auto sent = workspace.sendCurrentMapping();
+    const auto mode = workspace.getCurrentCtMode();
+    const auto bytes = workspace.tables().bytesToSend();
+    const auto hex = juce::String::toHexString (bytes.data(), (int) bytes.size());
 
-    if (sent.failed())
-        return io.error (sent.getErrorMessage()), failed;
+    // A dry run opens nothing: the keyboard hears nothing of it.
+    if (! dryRun)
+        if (const auto sent = workspace.sendCurrentMapping(); sent.failed())
+            return io.error (sent.getErrorMessage()), failed;
 
-    io.say ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
+    if (json)
+    {
+        auto* what = new juce::DynamicObject();
+        what->setProperty ("version", 1);
+        what->setProperty ("file", file);
+        what->setProperty ("mode", mode.getSlug());
+        what->setProperty ("modeNumber", mode.getIndex());
+        what->setProperty ("port", chosen->port);
+        what->setProperty ("product", Zelmo::transferProductNumber (chosen->pid));
+        what->setProperty ("bytes", hex);
+        what->setProperty ("sent", ! dryRun);
+        io.line (juce::JSON::toString (juce::var (what), true));
+    }
+    else if (dryRun)
+    {
+        io.line (hex);
+    }
+
+    io.say ((dryRun ? "Would send " : "Sent ") + mode.getName() + " to " + chosen->port + (dryRun ? " (nothing was sent)." : "."));
 
     if (const auto report = simulation != nullptr ? simulation->mappingReport() : juce::String(); report.isNotEmpty())
     {
@@ -677,8 +706,25 @@ Status exportMap (Arguments& args, const Output& io)
 }
 
 //==============================================================================
+namespace
+{
+    juce::var boxObject (const AttributeBoxes::Box& box)
+    {
+        if (box.caption.isEmpty() && box.items.isEmpty())
+            return {};
+
+        auto* one = new juce::DynamicObject();
+        one->setProperty ("caption", box.caption);
+        one->setProperty ("text", orNull (box.selectedText()));
+        one->setProperty ("number", box.selected >= 0 && box.selected < box.values.size() ? juce::var (box.values[box.selected]) : juce::var());
+        one->setProperty ("enabled", box.enabled);
+        return juce::var (one);
+    }
+}
+
 Status show (Arguments& args, const Output& io)
 {
+    const auto json = args.flag ("--json");
     const auto file = args.next();
 
     if (const auto wrong = args.leftOver ("show"); wrong.isNotEmpty())
@@ -694,7 +740,10 @@ Status show (Arguments& args, const Output& io)
         return io.error (loaded.getErrorMessage()), failed;
 
     // What the editor's boxes show for each control, from the same description they are filled from.
-    io.line ("Mode: " + workspace.getCurrentCtMode().getName());
+    if (! json)
+        io.line ("Mode: " + workspace.getCurrentCtMode().getName());
+
+    juce::Array<juce::var> controls;
 
     const std::pair<int, const char*> unnamed[] = { { 17, "Mon" }, { 18, "Jog wheel" }, { 21, "Fader" }, { 31, "Keys" } };
     const int order[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 31, 32, 33, 34, 35 };
@@ -726,7 +775,34 @@ Status show (Arguments& args, const Output& io)
         if (entry.greyed)
             line << "  (not editable)";
 
-        io.line (line.trimEnd());
+        if (! json)
+        {
+            io.line (line.trimEnd());
+            continue;
+        }
+
+        auto* control = new juce::DynamicObject();
+        control->setProperty ("id", id);
+        control->setProperty ("name", name);
+        control->setProperty ("kind", CtKind (Defa::kindForCid (id)).getSlug());
+        control->setProperty ("editable", ! entry.greyed);
+
+        for (const auto& [key, index] : { std::pair { "type", AttributeBoxes::typeBox }, std::pair { "channel", AttributeBoxes::channelBox },
+                                          std::pair { "value", AttributeBoxes::valueBox }, std::pair { "option", AttributeBoxes::optionBox } })
+            control->setProperty (key, boxObject (boxes[(size_t) index]));
+
+        controls.add (juce::var (control));
+    }
+
+    if (json)
+    {
+        auto* map = new juce::DynamicObject();
+        map->setProperty ("version", 1);
+        map->setProperty ("file", file);
+        map->setProperty ("mode", workspace.getCurrentCtMode().getSlug());
+        map->setProperty ("modeName", workspace.getCurrentCtMode().getName());
+        map->setProperty ("controls", controls);
+        io.line (juce::JSON::toString (juce::var (map), true));
     }
 
     return done;
@@ -739,8 +815,6 @@ namespace cli
 
 namespace
 {
-    juce::var orNull (const juce::String& text)        { return text.isEmpty() ? juce::var() : juce::var (text); }
-
     juce::var findingObject (const MappingFinding& finding)
     {
         auto* one = new juce::DynamicObject();

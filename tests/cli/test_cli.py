@@ -248,7 +248,7 @@ class Cli(unittest.TestCase):
         # Offline once a catalogue has been fetched: it answers, and says where from.
         code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", gone, cache="check-cache")
         self.assertEqual(code, 0, err)
-        self.assertIn("From the catalogue kept on ", out)
+        self.assertIn("From the catalogue kept on ", err)
         self.assertIn("newest firmware 1.07", out)
 
     def test_firmware_write_the_newest_then_what_was_kept_and_never_a_damaged_one(self):
@@ -671,7 +671,7 @@ class Cli(unittest.TestCase):
             (["--vers"], 0, ""),
             (["--simulate", "--jso", "--qu", "ports"], 0, ""),
             (["--simulate", "send", "opt.vask", "--po=5S"], 0, "Sent User Defined"),
-            (["--s", "ports"], 2, 'option "--s" is ambiguous (--simulate, --simulate-fault, --simulate-report)'),
+            (["--s", "ports"], 2, 'option "--s" is ambiguous (--simulate, --simulate-fault, --simulate-report, --saved)'),
             # What is wrong before the command is named as such.
             (["--bogus"], 2, 'unknown option "--bogus"'),
             (["--bogus", "ports"], 2, 'unknown option "--bogus" for ports'),
@@ -874,6 +874,89 @@ class Cli(unittest.TestCase):
                                                % home), 1, done.stderr)
             self.assertNotIn("could not be kept", done.stderr)
             self.assertFalse(os.path.exists(home), args)
+
+    def test_json_in_its_documented_shapes_and_dry_runs_that_touch_nothing(self):
+        self.assertEqual(self.run_cli("-q", "export", "User Defined", "shape.vask")[0], 0)
+
+        # show: every control with its boxes, as the text shows them.
+        code, text, _ = self.run_cli("show", "shape.vask")
+        code, out, err = self.run_cli("show", "--json", "shape.vask")
+        self.assertEqual((code, err), (0, ""))
+        shown = json.loads(out)
+        self.assertEqual(set(shown), {"version", "file", "mode", "modeName", "controls"})
+        self.assertEqual((shown["version"], shown["mode"], shown["modeName"]), (1, "User Defined", "User Defined (MCP)"))
+        lines = {int(line.split()[0]): line for line in text.splitlines()[1:]}
+        self.assertEqual([c["id"] for c in shown["controls"]], list(lines))
+        for control in shown["controls"]:
+            self.assertEqual(set(control), {"id", "name", "kind", "editable", "type", "channel", "value", "option"})
+            for key in ("type", "channel", "value"):
+                box = control[key]
+                self.assertEqual(set(box), {"caption", "text", "number", "enabled"})
+                self.assertIn("%s: %s" % (box["caption"], box["text"] or "-"), lines[control["id"]])
+        self.assertEqual(shown["controls"][0]["value"]["number"], 50)
+
+        # send: the bytes a dry run prints are the bytes a send sends; the dry run sends nothing.
+        code, sent_json, err = self.run_cli("--simulate", "send", "--json", "shape.vask")
+        self.assertEqual(code, 0, err)
+        took = err.split("took mode 7: ")[1].splitlines()[0]
+        sent = json.loads(sent_json)
+        self.assertEqual(set(sent), {"version", "file", "mode", "modeNumber", "port", "product", "bytes", "sent"})
+        self.assertEqual((sent["version"], sent["mode"], sent["modeNumber"], sent["port"], sent["product"], sent["bytes"], sent["sent"]),
+                         (1, "User Defined", 7, "Tonvela 5S (HK III)", 135, took, True))
+        for args in (["--dry-run"], ["-n", "--json"]):
+            code, out, err = self.run_cli("--simulate", "send", *args, "shape.vask")
+            self.assertEqual(code, 0, err)
+            self.assertNotIn("took", err)
+            self.assertIn("Would send User Defined (MCP) to Tonvela 5S (HK III) (nothing was sent).", err)
+            self.assertEqual(json.loads(out) if "--json" in args else out, dict(sent, sent=False) if "--json" in args else took + "\n")
+
+        # firmware check: one line (or one object) of data, the notes about where it came from beside it.
+        url = self.start_server(root="shape-server")
+        gone = "http://127.0.0.1:9/"
+        self.assertEqual(self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="shape-cache")[0], 0)
+        for server, source in ((url, "server"), (gone, "kept")):
+            code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", server, cache="shape-cache")
+            self.assertEqual(code, 0, err)
+            self.assertEqual(out, "Tonvela 5S (Harmek III): newest firmware 1.07, file tonvela_5s_harmek_iii_v1.07.bin\n", source)
+            self.assertIn("Kept for use without a connection: Tonvela 5S (Harmek III) firmware 1.07", err)
+            code, out, err = self.run_cli("--simulate", "firmware", "check", "-j", "--firmware-url", server, cache="shape-cache")
+            self.assertEqual(code, 0, err)
+            answer = json.loads(out)
+            self.assertEqual(set(answer), {"version", "model", "product", "newest", "file", "from", "fetched", "kept"})
+            self.assertEqual((answer["version"], answer["model"], answer["product"], answer["newest"], answer["file"], answer["from"]),
+                             (1, "Tonvela 5S (Harmek III)", 135, "1.07", "tonvela_5s_harmek_iii_v1.07.bin", source))
+            self.assertEqual(answer["fetched"] is None, source == "server")
+            self.assertEqual([(k["version"], k["file"], k["sha256"]) for k in answer["kept"]],
+                             [("1.07", "tonvela_5s_harmek_iii_v1.07.bin", hashlib.sha256(bytes(2048)).hexdigest())])
+
+        # firmware write --dry-run: the image read and checked, its blocks and hash printed, nothing asked or sent.
+        image = self.write_image(3 * 512 + 1)
+        code, out, err = self.run_cli("--simulate", "firmware", "write", image, "--dry-run")
+        self.assertEqual(code, 0, err)
+        with open(self.path(image), "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        self.assertEqual(out, "%s: 1537 bytes in 4 blocks of 512, sha256 %s, for Tonvela 5S (HK III) (Tonvela 5S (Harmek III))\n"
+                         % (os.path.basename(image), digest))
+        self.assertEqual(self.report(err), (0, False, 0))
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "-n", "tonvela_5s_other.bin")
+        self.assertEqual((code, out), (1, ""), err)
+
+    def test_the_question_before_a_write_names_another_models_image(self):
+        with open(self.path(self.write_image(1024)), "rb") as f:
+            content = f.read()
+        for name, said in (("tonvela_6s_harmek_iii_v1.09.bin", "The name of tonvela_6s_harmek_iii_v1.09.bin is for the Tonvela 6S "
+                                                                "(Harmek III), and this keyboard is a Tonvela 5S (Harmek III). Write"),
+                           ("tonvela_5s_harmek_iii_v1.09.bin", "Write tonvela_5s_harmek_iii_v1.09.bin")):
+            with open(self.path(name), "wb") as f:
+                f.write(content)
+            code, out, err, prompt = self.answer_on_terminal(["--simulate", "firmware", "write", name], "n\n")
+            self.assertEqual(code, 1, err)
+            self.assertTrue(prompt.startswith(said), prompt)
+            self.assertIn("upgrade requests: 0", err)
+
+        # --yes writes it, as the name rule allows.
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "tonvela_6s_harmek_iii_v1.09.bin", "--yes")
+        self.assertEqual(code, 0, err)
 
     def test_files_as_cp_and_the_shell_treat_them(self):
         # "-" is standard output for export and standard input for show and send.
