@@ -56,9 +56,11 @@ namespace
               "  hexadecimal, without opening the keyboard. --json prints what was sent (or would be)\n"
               "  as one JSON object (tonsel-cli(5) gives its shape).\n",
               [] (Arguments& a, const Output& io, Context& c) { return cli::send (a, io, c.simulation); } },
-            { "export", {}, "export MODE FILE", "write a mode's factory map as a mapping file",
+            { "export", { "--saved" }, "export [--saved] MODE FILE", "write a mode's factory map, or the editor's, as a mapping file",
               "  Writes the factory map of a mode (MODE_NUMBERS or its name) as a mapping file; - writes it\n"
-              "  to standard output.\n",
+              "  to standard output. --saved writes the map the editor keeps for the mode instead, read\n"
+              "  from the editor's settings as the editor reads them at its start (the settings are never\n"
+              "  changed); before the editor has kept any, that is the factory map, and the tool says so.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::exportMap (a, io); } },
             { "show", { "--json" }, "show FILE [-j|--json]", "print a mapping file as the editor shows it",
               "  Prints the map of a mapping file (- for standard input): every control with what the\n"

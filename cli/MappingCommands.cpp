@@ -476,6 +476,8 @@ juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, con
 
 Zelmo& toolWorkspace()
 {
+    // The tool reads the editor's settings at most; it never changes them on disk.
+    Settings::onlyRead() = true;
     auto* workspace = Zelmo::getInstance();
     jassert (workspace != nullptr);
     workspace->neverSaveSettings();
@@ -664,8 +666,37 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
 }
 
 //==============================================================================
+namespace
+{
+    /** Puts the maps the editor keeps (its settings file, read as the editor reads it at start)
+        into the workspace; nothing on disk is changed. An empty text when they were taken or
+        there are none yet (note says which), else why they could not be read. */
+    juce::String takeSavedMaps (Zelmo& workspace, juce::String& note)
+    {
+        const auto file = Settings::makeOptions().getDefaultFile();
+
+        if (! file.exists())
+        {
+            note = "the editor has kept no settings yet (" + file.getFullPathName() + " does not exist): this is the factory map";
+            return {};
+        }
+
+        juce::MemoryBlock bytes;
+
+        if (const auto read = orvik::SafeFile::read (file, bytes, 64 * 1024 * 1024, "settings file"); read.failed())
+            return read.getErrorMessage();
+
+        if (! workspace.restoreSettingsFrom (bytes))
+            return "the editor's settings " + file.getFullPathName().quoted() + " hold no maps that can be read";
+
+        note = "from " + file.getFullPathName();
+        return {};
+    }
+}
+
 Status exportMap (Arguments& args, const Output& io)
 {
+    const auto saved = args.flag ("--saved");
     const auto modeText = args.next();
     const auto file = args.next();
 
@@ -681,11 +712,30 @@ Status exportMap (Arguments& args, const Output& io)
         return usageError (io, noSuchMode (modeText), "export");
 
     auto& workspace = toolWorkspace();
+    juce::String note;
+
+    if (saved)
+        if (const auto problem = takeSavedMaps (workspace, note); problem.isNotEmpty())
+            return io.error (problem), failed;
+
     workspace.setCtMode (CtMode (mode));
     juce::MemoryBlock bytes;
 
-    if (const auto made = workspace.currentMappingBytes (bytes); made.failed())
+    // Settings that keep no map of the mode: the editor would show its factory map.
+    if (saved && ! workspace.getCurrentMap().getState().isValid())
+    {
+        note = "the editor's settings keep no map of this mode: this is its factory map";
+        Zelmo factory;
+        factory.neverSaveSettings();
+        factory.setCtMode (CtMode (mode));
+
+        if (const auto made = factory.currentMappingBytes (bytes); made.failed())
+            return io.error (made.getErrorMessage()), failed;
+    }
+    else if (const auto made = workspace.currentMappingBytes (bytes); made.failed())
+    {
         return io.error (made.getErrorMessage()), failed;
+    }
 
     // "-" is standard output; any other name a file, written only where its folder is.
     const auto toStdout = file == "-";
@@ -695,13 +745,14 @@ Status exportMap (Arguments& args, const Output& io)
     if (toStdout)
         io.out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize()), io.noteLoss();
 
-    const auto saved = toStdout ? juce::Result::ok()
-                                : orvik::SafeFile::write (target, bytes.getData(), bytes.getSize(), orvik::SafeFile::Folders::mustExist);
+    const auto written = toStdout ? juce::Result::ok()
+                                  : orvik::SafeFile::write (target, bytes.getData(), bytes.getSize(), orvik::SafeFile::Folders::mustExist);
 
-    if (saved.failed())
-        return io.error (saved.getErrorMessage()), failed;
+    if (written.failed())
+        return io.error (written.getErrorMessage()), failed;
 
-    io.say ("Wrote the factory map of " + CtMode (mode).getName() + " to " + (toStdout ? juce::String ("standard output") : target.getFullPathName()) + ".");
+    io.say ("Wrote the " + juce::String (saved ? "saved" : "factory") + " map of " + CtMode (mode).getName() + " to "
+            + (toStdout ? juce::String ("standard output") : target.getFullPathName()) + (note.isNotEmpty() ? " (" + note + ")." : "."));
     return done;
 }
 

@@ -938,7 +938,7 @@ class Cli(unittest.TestCase):
         self.assertEqual(out, "%s: 1537 bytes in 4 blocks of 512, sha256 %s, for Tonvela 5S (HK III) (Tonvela 5S (Harmek III))\n"
                          % (os.path.basename(image), digest))
         self.assertEqual(self.report(err), (0, False, 0))
-        code, out, err = self.run_cli("--simulate", "firmware", "write", "-n", "tonvela_5s_other.bin")
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "-n", "tonvela_5s_harmek_iii_v9.99.bin")
         self.assertEqual((code, out), (1, ""), err)
 
     def test_the_question_before_a_write_names_another_models_image(self):
@@ -957,6 +957,52 @@ class Cli(unittest.TestCase):
         # --yes writes it, as the name rule allows.
         code, out, err = self.run_cli("--simulate", "firmware", "write", "tonvela_6s_harmek_iii_v1.09.bin", "--yes")
         self.assertEqual(code, 0, err)
+
+    def test_export_saved_writes_the_editors_own_map_and_never_touches_the_settings(self):
+        from xml.sax.saxutils import quoteattr
+        config = self.path("saved-config")
+        folder = os.path.join(config, "Orvik", "Tonsel")
+        os.makedirs(folder)
+        settings = os.path.join(folder, "Tonsel.conf")
+        maps = ('<modes current="User Defined" pid="135"><map mode="User Defined" name="User Defined (MCP)"><controls>'
+                '<control id="5" kind="button" type="cc" chan="3" value="61"/></controls></map></modes>')
+        readable = '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="modes" val=%s/>\n</PROPERTIES>\n' % quoteattr(maps)
+        env = dict(self.env, XDG_CONFIG_HOME=config)
+
+        def export(mode, content):
+            if content is None:
+                if os.path.exists(settings):
+                    os.remove(settings)
+            else:
+                with open(settings, "w") as f:
+                    f.write(content)
+            before = sorted(os.listdir(folder))
+            done = subprocess.run([CLI, "export", "--saved", mode, "-"], cwd=self.dir, env=env, capture_output=True, text=True,
+                                  timeout=60 * SLOWDOWN)
+            self.assertEqual(sorted(os.listdir(folder)), before, mode)
+            if content is not None:
+                with open(settings) as f:
+                    self.assertEqual(f.read(), content)
+            return done.returncode, done.stdout, done.stderr
+
+        code, out, err = export("User Defined", readable)
+        self.assertEqual(code, 0, err)
+        self.assertIn('<control id="5" kind="button" type="cc" chan="3" value="61"/>', out)
+        self.assertIn("Wrote the saved map of User Defined (MCP) to standard output (from %s)." % settings, err)
+        self.assertEqual(self.run_cli("check", "-", stdin=out), (0, "", "The file is read as it stands.\n"))
+        code, factory, _ = self.run_cli("export", "User Defined", "-")
+        self.assertEqual([l for l in out.splitlines() if 'id="5"' not in l], [l for l in factory.splitlines() if 'id="5"' not in l])
+
+        code, factory, _ = self.run_cli("export", "Cubase", "-")
+        for content, note in ((readable, "the editor's settings keep no map of this mode: this is its factory map"),
+                              (None, "the editor has kept no settings yet (%s does not exist): this is the factory map" % settings)):
+            code, out, err = export("Cubase", content)
+            self.assertEqual((code, out), (0, factory), err)
+            self.assertIn(note, err)
+
+        code, out, err = export("Cubase", "not settings")
+        self.assertEqual((code, out), (1, ""), err)
+        self.assertIn("hold no maps that can be read", err)
 
     def test_files_as_cp_and_the_shell_treat_them(self):
         # "-" is standard output for export and standard input for show and send.
