@@ -54,7 +54,7 @@ namespace
               "  file says that is not taken as it stands is said as a warning (see check).\n"
               "  --dry-run reads and checks everything and prints the bytes that would be sent, in\n"
               "  hexadecimal, without opening the keyboard. --json prints what was sent (or would be)\n"
-              "  as one JSON object (tonsel-cli(5) gives its shape).\n",
+              "  as one JSON object (tonsel-cli(1) gives its shape).\n",
               [] (Arguments& a, const Output& io, Context& c) { return cli::send (a, io, c.simulation); } },
             { "export", { "--saved" }, "export [--saved] MODE FILE", "write a mode's factory map, or the editor's, as a mapping file",
               "  Writes the factory map of a mode (MODE_NUMBERS or its name) as a mapping file; - writes it\n"
@@ -64,7 +64,7 @@ namespace
               [] (Arguments& a, const Output& io, Context&) { return cli::exportMap (a, io); } },
             { "show", { "--json" }, "show FILE [-j|--json]", "print a mapping file as the editor shows it",
               "  Prints the map of a mapping file (- for standard input): every control with what the\n"
-              "  editor's boxes show. --json prints one JSON object (tonsel-cli(5) gives its shape).\n"
+              "  editor's boxes show. --json prints one JSON object (tonsel-cli(1) gives its shape).\n"
               "  What the file says that is not taken as it stands is said as a warning (see check).\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::show (a, io); } },
             { "check", { "--json" }, "check FILE... [-j|--json]", "say what in mapping files is not read as it stands",
@@ -73,7 +73,7 @@ namespace
               "  mode, a number the keyboard does not take and the one used instead, a type that is no\n"
               "  type, a control given twice or one there is not, an attribute nothing reads. Exits 0\n"
               "  when every file is read as it stands, 1 otherwise. --json prints one JSON object\n"
-              "  (tonsel-cli(5) gives its shape).\n",
+              "  (tonsel-cli(1) gives its shape).\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::check (a, io); } },
             { "monitor", { "--port", "--mode", "--file", "--json" }, "monitor [-p PORT] [--mode MODE | --file FILE] [-j]",
               "print what the keyboard sends, control by control",
@@ -87,7 +87,7 @@ namespace
               "the newest firmware for a model; write an image (or the newest) to a keyboard",
               "  check: asks the firmware catalogue for the newest version for the model. When the server\n"
               "  cannot be reached, answers from the catalogue kept from the last fetch, and says so on\n"
-              "  standard error. --json prints one JSON object (tonsel-cli(5) gives its shape).\n"
+              "  standard error. --json prints one JSON object (tonsel-cli(1) gives its shape).\n"
               "  write: writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks\n"
               "  first on the terminal unless --yes. Without IMAGE it downloads the newest version from\n"
               "  the server, or, when the server cannot be reached, writes the newest image kept from an\n"
@@ -149,8 +149,8 @@ namespace
         return text;
     }
 
-    /** The words bash may complete the last of the given words with, one a line: commands,
-        options, modes, models, port names. */
+    /** The words a shell (bash, zsh, fish) may complete the last of the given words with, one
+        a line: commands, options, modes, models, port names; nothing where a file stands. */
     Status complete (const juce::StringArray& given, const Output& io)
     {
         const auto current = given[given.size() - 1];
@@ -172,7 +172,7 @@ namespace
             for (const auto& model : orvik::KeyboardModels::all())
                 candidates.add (model.shortName);
         }
-        else if (previous == "--mode" || (commandName == "export" && previous == "export"))
+        else if (previous == "--mode" || (commandName == "export" && (previous == "export" || previous == "--saved")))
         {
             candidates.addArray (cli::modeNames());
         }
@@ -193,10 +193,14 @@ namespace
             {
                 candidates.addArray ({ "check", "write" });
             }
-            else
+            else if (current.startsWith ("-") || commandName == "ports" || commandName == "monitor")
             {
                 candidates.addArray (findCommand (commandName)->options);
                 candidates.add ("--help");
+            }
+            else
+            {
+                return cli::done;   // a file: the shell's own completion
             }
         }
 

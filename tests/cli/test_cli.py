@@ -1097,6 +1097,44 @@ class Cli(unittest.TestCase):
             self.assertEqual(done.returncode, 0, (words, done.stderr))
             self.assertEqual(done.stdout.splitlines(), expected, words)
 
+    def test_zsh_and_fish_complete_from_the_same_table(self):
+        packaging = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(SERVER)))), "packaging")
+        with open(self.path("zz-complete.vask"), "w") as f:
+            f.write("<map/>")
+        cases = [
+            (["po"], ["ports"]),
+            (["ch"], ["check"]),
+            (["firmware", ""], ["check", "write"]),
+            (["send", "x.vask", "--p"], ["--port"]),
+            (["send", "x.vask", "--d"], ["--dry-run"]),
+            (["export", "Lo"], ["Logic Pro"]),
+            (["export", "--saved", "Lo"], ["Logic Pro"]),
+            (["send", "x.vask", "-m", "8"], ["8S"]),
+            (["--simulate", "send", "x.vask", "--port", "Ton"], ["Tonvela 5S (HK III)"]),
+            (["check", "zz-"], ["zz-complete.vask"]),
+        ]
+        folder = tempfile.mkdtemp(prefix="vask-complete-")
+        self.addCleanup(shutil.rmtree, folder)
+        os.symlink(os.path.abspath(CLI), os.path.join(folder, "tonsel-cli"))
+        env = dict(self.env, PATH=folder + os.pathsep + os.environ["PATH"])
+        for words, expected in cases:
+            # zsh, interactive: the completion function as compsys runs it, its compadd and _files answering.
+            quoted = " ".join("'%s'" % w for w in ["tonsel-cli"] + words)
+            session = ("compadd() { [[ $1 == -a ]] && print -rl -- \"${(@P)2}\"; }; _files() { print -rl -- %s*(N); }; "
+                       "words=(%s); CURRENT=%d; source '%s'" % (words[-1] or "''", quoted, len(words) + 1,
+                                                                os.path.join(packaging, "tonsel-cli.zsh-completion")))
+            done = subprocess.run(["zsh", "-f", "-i", "-c", session], cwd=self.dir, env=env, capture_output=True, text=True,
+                                  stdin=subprocess.DEVNULL, timeout=60 * SLOWDOWN, start_new_session=True)
+            self.assertEqual((done.returncode, done.stdout.splitlines()), (0, expected), (words, done.stderr))
+
+            # fish: its own completion of the command line.
+            line = " ".join(["tonsel-cli"] + [w.replace(" ", "\\ ") for w in words])
+            done = subprocess.run(["fish", "--no-config", "-c", "source '%s'; complete -C '%s'"
+                                   % (os.path.join(packaging, "tonsel-cli.fish-completion"), line)],
+                                  cwd=self.dir, env=env, capture_output=True, text=True, timeout=60 * SLOWDOWN,
+                                  start_new_session=True)
+            self.assertEqual((done.returncode, done.stdout.splitlines()), (0, expected), (words, done.stderr))
+
     def test_the_development_servers_address_is_checked_on_its_host(self):
         for url in ("http://127.0.0.1:1@elsewhere.example/", "http://127.0.0.1.example:80/", "http://127.0.0.1/",
                     "https://127.0.0.1:443/", "http://localhost:8000/"):
