@@ -130,16 +130,21 @@ namespace
                 "  -m, --model MODEL  " << orvik::KeyboardModels::shortNamesText() << "\n"
                 "      --mode MODE    " << cli::modeNumbers() << " or a mode's name, such as \"Logic Pro\"\n"
                 "      --file FILE    a mapping file\n"
-                "  -j, --json         JSON output\n"
+                "  -j, --json         JSON output (show, check, send, firmware check: one versioned object)\n"
+                "  -n, --dry-run      read and check, print what would be sent, open no keyboard\n"
+                "      --saved        export the map the editor keeps, not the factory map\n"
                 "  -y, --yes          write without asking\n"
                 "  -q, --quiet        say nothing but errors\n"
                 "  -h, --help         this help, or a command's (tonsel-cli COMMAND --help)\n"
                 "  -V, --version      the version\n"
-                "Options may stand before or after the command, as --name VALUE or --name=VALUE; -- ends\n"
-                "the options. Data goes to standard output, everything said to the user to standard error.\n"
+                "Options may stand before or after the command, as --name VALUE or --name=VALUE, a long\n"
+                "one shortened to any beginning no other shares; -- ends the options. Data goes to\n"
+                "standard output in one write at the end, everything said to the user to standard error;\n"
+                "a command whose reader has gone ends quietly, as the GNU tools do.\n"
                 "Exit status: 0 done, 1 the task failed (or its output could not be written), 2 the command\n"
                 "line was wrong; a write stopped by Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once\n"
-                "the keyboard is in a safe state. See tonsel-cli(1).\n";
+                "the keyboard is in a safe state (0 when the write was already whole). See tonsel-cli(1)\n"
+                "and, for mapping files, tonsel-mapping(5).\n";
 
         if (cli::canSimulate())
             text << "\n--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
