@@ -127,14 +127,18 @@ struct Output
     static juce::String printable (const juce::String& text);
 };
 
-/** A value from the command line, quoted, as messages echo it: a long one cut to its first
-    60 characters and its length. */
+/** A value from the command line, quoted, as messages echo it: on one line (line breaks and
+    tabs escaped as \xNN, as every control character is), a long one cut to its first 60
+    characters and its length. */
 inline juce::String echoed (const juce::String& value)
 {
-    if (value.length() <= 60)
-        return value.quoted();
+    const auto cut = value.length() <= 60 ? value : value.substring (0, 60) + "...";
+    juce::String shown;
 
-    return (value.substring (0, 60) + "...").quoted() + " (" + juce::String (value.length()) + " characters)";
+    for (auto c : cut)
+        shown << (c < 0x20 ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2) : juce::String::charToString (c));
+
+    return shown.quoted() + (value.length() > 60 ? " (" + juce::String (value.length()) + " characters)" : juce::String());
 }
 
 /** Says what was wrong with the command line, in one line naming it, with a hint to the

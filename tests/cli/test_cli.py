@@ -108,6 +108,7 @@ class Cli(unittest.TestCase):
             (["--simulate", "9S", "ports"], '"9S"'),
             (["ports", "--jsn"], '"--jsn"'),
             (["show", "a.vask", "b.vask"], '"b.vask"'),
+            (["show", "a.vask", "b\nc.vask"], '"b\\x0ac.vask"'),
             (["send", "f.vask", "--port"], "--port needs a value"),
             (["--simulate", "firmware", "fly"], '"fly"'),
             (["monitor", "--mode", "Polka"], '"Polka"'),
