@@ -122,12 +122,14 @@ Status monitor (Arguments& args, const Output& io)
     if (! follower.isListening())
         return io.error (follower.getOpenProblem().describe (chosen->port)), failed;
 
-    io.say ("Listening to " + chosen->port + " in " + workspace.getCurrentCtMode().getName() + " mode; Ctrl+C ends.");
-
+    // Ctrl+C, the system's request to end and a closed terminal end the listening alike, from
+    // before the line that says so.
     monitorStopAsked = false;
-    // Ctrl+C, the system's request to end and a closed terminal end the listening alike.
+
     for (const auto number : { SIGINT, SIGTERM, SIGHUP })
         std::signal (number, onStopSignal);
+
+    io.say ("Listening to " + chosen->port + " in " + workspace.getCurrentCtMode().getName() + " mode; Ctrl+C ends.");
 
     bool listening = true;
 

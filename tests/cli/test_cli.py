@@ -276,6 +276,10 @@ class Cli(unittest.TestCase):
         self.assertIn("took 0 blocks", err)
         self.assertFalse(os.path.exists(kept))
 
+    def write_mapping(self):
+        self.assertEqual(self.run_cli("-q", "export", "User Defined", "quiet.vask")[0], 0)
+        return "quiet.vask"
+
     def write_image(self, size):
         name = "tonvela_5s_harmek_iii_v1.08.bin"
         with open(self.path(name), "wb") as f:
@@ -842,6 +846,10 @@ class Cli(unittest.TestCase):
         self.assertEqual(process.returncode, 0, err)
         self.assertIn("The write had ended when it was stopped: the firmware was written whole", err)
         self.assertIn("The simulated keyboard took 4 blocks and was reset", err)
+
+        # -q keeps only errors, in the developer's build too: no progress, no keyboard's report.
+        self.assertEqual(self.run_cli("-q", "--simulate", "firmware", "write", image, "--yes"), (0, "", ""))
+        self.assertEqual(self.run_cli("-q", "--simulate", "send", self.write_mapping()), (0, "", ""))
 
     def test_the_firmware_cache_is_shared_and_never_makes_a_home(self):
         url = self.start_server(root="shared-server")
