@@ -252,15 +252,7 @@ namespace
         else an empty text. */
     juce::String otherModelNamed (const juce::String& fileName, int pid)
     {
-        const auto name = fileName.toLowerCase();
-        const auto at = name.indexOf ("tonvela");
-
-        if (at < 0)
-            return {};
-
-        const auto model = name.substring (at + 7, at + 10).retainCharacters ("0123456789s").toUpperCase();
-        const auto named = pidOfModel (model);
-
+        const auto named = modelNamedInFirmwareName (fileName);
         return named != 0 && named != pid ? Product::getName ((Product::PID) named) : juce::String();
     }
 
