@@ -127,18 +127,24 @@ struct Output
     static juce::String printable (const juce::String& text);
 };
 
+/** A text on one line: line breaks, tabs and every other control character as \xNN. */
+inline juce::String oneLine (const juce::String& text)
+{
+    juce::String shown;
+
+    for (auto c : text)
+        shown << (c < 0x20 ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2) : juce::String::charToString (c));
+
+    return shown;
+}
+
 /** A value from the command line, quoted, as messages echo it: on one line (line breaks and
     tabs escaped as \xNN, as every control character is), a long one cut to its first 60
     characters and its length. */
 inline juce::String echoed (const juce::String& value)
 {
     const auto cut = value.length() <= 60 ? value : value.substring (0, 60) + "...";
-    juce::String shown;
-
-    for (auto c : cut)
-        shown << (c < 0x20 ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2) : juce::String::charToString (c));
-
-    return shown.quoted() + (value.length() > 60 ? " (" + juce::String (value.length()) + " characters)" : juce::String());
+    return oneLine (cut).quoted() + (value.length() > 60 ? " (" + juce::String (value.length()) + " characters)" : juce::String());
 }
 
 /** Says what was wrong with the command line, in one line naming it, with a hint to the

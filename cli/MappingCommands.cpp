@@ -469,7 +469,7 @@ juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, con
     const auto loaded = openMappingNamed (workspace, name, &findings);
 
     for (const auto& finding : findings)
-        io.warning ((name == "-" ? juce::String ("standard input") : name) + ": " + finding.text);
+        io.warning ((name == "-" ? juce::String ("standard input") : oneLine (name)) + ": " + finding.text);
 
     return loaded;
 }
@@ -901,7 +901,7 @@ Status check (Arguments& args, const Output& io)
     {
         std::vector<MappingFinding> findings;
         const auto loaded = openMappingNamed (workspace, file, &findings);
-        const auto shown = file == "-" ? juce::String ("standard input") : file;
+        const auto shown = file == "-" ? juce::String ("standard input") : oneLine (file);
         clean = clean && loaded.wasOk() && findings.empty();
 
         auto* report = new juce::DynamicObject();

@@ -808,6 +808,13 @@ class Cli(unittest.TestCase):
         sent = [self.run_cli("--simulate", "send", name)[2].split("took ")[1].splitlines()[0] for name in ("range.vask", "used.vask")]
         self.assertEqual(sent[0], sent[1])
 
+        # A finding a line, whatever the file's name holds.
+        shutil.copy(self.path("twice.vask"), self.path("two\nlines.vask"))
+        code, out, err = self.run_cli("check", "two\nlines.vask")
+        self.assertEqual([line.split(": ")[0] for line in out.splitlines()], ["two\\x0alines.vask"] * 2)
+        code, out, err = self.run_cli("show", "two\nlines.vask")
+        self.assertEqual([line.split(": ")[2] for line in err.splitlines()], ["two\\x0alines.vask"] * 2)
+
         # Every factory map reads as it stands; a file that does not load is an error among the rest.
         for mode in range(11):
             self.assertEqual(self.run_cli("-q", "export", str(mode), "factory-%d.vask" % mode)[0], 0)
