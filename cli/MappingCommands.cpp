@@ -1,4 +1,4 @@
-// ports, send, export and show: the editor's model, files and transfer from a command line.
+// ports, send, export, show and check: the editor's model, files and transfer from a command line.
 
 #include "CliCommon.h"
 #include "AttributeBoxes.h"
