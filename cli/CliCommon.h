@@ -122,6 +122,9 @@ struct Output
         return trimmed.isEmpty() || juce::String (".!?:").containsChar (trimmed.getLastCharacter()) ? trimmed : trimmed + ".";
     }
 
+    /** Whether standard output is a pipe nobody reads any more. */
+    static bool readerGone();
+
     /** The text as a terminal may show it: control characters (an escape sequence in a file's
         or port's name) escaped as \xNN; line breaks and tabs stay. */
     static juce::String printable (const juce::String& text);

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
 #include <unistd.h>
 #include <functional>
 #include <vector>
@@ -222,13 +221,6 @@ namespace
 
 namespace
 {
-    /** Whether standard output is a pipe nobody reads any more. */
-    bool readerGone()
-    {
-        pollfd end { STDOUT_FILENO, 0, 0 };
-        return ::poll (&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
-    }
-
     /** What the command ends with once its output has gone where it was sent: output that could
         not be written (a full disk, a closed pipe) fails a command that had done its task. */
     int withOutputChecked (const cli::Output& io, int status)
@@ -246,7 +238,7 @@ namespace
 
         // A reader that went away (head, grep -q) ends the command as it ends the GNU tools:
         // quietly, by the signal a closed pipe sends.
-        if (why == EPIPE || readerGone())
+        if (why == EPIPE || cli::Output::readerGone())
         {
             std::signal (SIGPIPE, SIG_DFL);
             std::raise (SIGPIPE);

@@ -4,6 +4,7 @@
 #include "AttributeBoxes.h"
 #include "Panel.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace cli
@@ -282,6 +283,12 @@ juce::String Arguments::leftOver (const juce::String& command) const
             return "unexpected argument " + echoed (w.text) + (command.isNotEmpty() ? " for " + command : juce::String());
 
     return {};
+}
+
+bool Output::readerGone()
+{
+    pollfd end { STDOUT_FILENO, 0, 0 };
+    return ::poll (&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
 }
 
 juce::String Output::printable (const juce::String& text)

@@ -133,8 +133,9 @@ Status monitor (Arguments& args, const Output& io)
 
     bool listening = true;
 
-    // Output that can no longer be written (a closed pipe, a full disk) ends the listening.
-    while (! monitorStopAsked && io.out.good())
+    // Output that can no longer be written (a closed pipe, a full disk) ends the listening, and
+    // so does a reader that went away while the keyboard was quiet.
+    while (! monitorStopAsked && io.out.good() && ! Output::readerGone())
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
@@ -147,6 +148,14 @@ Status monitor (Arguments& args, const Output& io)
 
     for (const auto number : { SIGINT, SIGTERM, SIGHUP })
         std::signal (number, SIG_DFL);
+
+    // A reader gone ends the listening as it ends every data command: quietly, by the signal
+    // of a closed pipe.
+    if (Output::readerGone())
+    {
+        std::signal (SIGPIPE, SIG_DFL);
+        std::raise (SIGPIPE);
+    }
 
     return done;
 }

@@ -742,7 +742,7 @@ class Cli(unittest.TestCase):
             self.assertEqual((done.returncode, done.stderr), (0, ""))
 
         # A reader gone before anything was written: the command ends quietly, as GNU tools do.
-        for args in (["show", "pipe.vask"], ["export", "1", "-"], ["--simulate", "ports", "--json"]):
+        for args in (["show", "pipe.vask"], ["export", "1", "-"], ["--simulate", "ports", "--json"], ["-q", "--simulate", "monitor"]):
             reading, writing = os.pipe()
             os.close(reading)
             done = subprocess.run([CLI, *args], cwd=self.dir, env=self.env, stdout=writing, stderr=subprocess.PIPE, text=True,
