@@ -2,6 +2,7 @@
 
 #include "tonsel.h"
 #include "Keyboards.h"
+#include "MappingFindings.h"
 
 #include <orvik_firmware/orvik_firmware.h>
 
@@ -80,18 +81,35 @@ struct Output
     /** The system's reason when standard output first failed (0 while it has not). */
     mutable int lostErrno = 0;
 
-    /** Data, on standard output. */
+    /** Data, on standard output, kept in its buffer: what a command prints leaves in one
+        write at its end (or at record()), so a reader that stops early finds it whole. */
     void line (const juce::String& text) const
     {
         errno = 0;
-        out << printable (text) << std::endl;
+        out << printable (text) << '\n';
+        noteLoss();
+    }
 
+    /** A record of a stream of data (a message monitor heard): written out at once. */
+    void record (const juce::String& text) const
+    {
+        line (text);
+        errno = 0;
+        out.flush();
+        noteLoss();
+    }
+
+    void noteLoss() const
+    {
         if (! out.good() && lostErrno == 0)
             lostErrno = errno;
     }
 
     /** What is said to the user, on standard error; nothing with -q. */
     void say (const juce::String& text) const           { if (! quiet) err << printable (text) << std::endl; }
+
+    /** A warning, on standard error; nothing with -q. */
+    void warning (const juce::String& text) const       { if (! quiet) err << "tonsel-cli: warning: " << printable (sentence (text)) << std::endl; }
 
     /** An error, on standard error, whatever -q says. */
     void error (const juce::String& text) const         { err << "tonsel-cli: " << printable (sentence (text)) << std::endl; }
@@ -104,10 +122,33 @@ struct Output
         return trimmed.isEmpty() || juce::String (".!?:").containsChar (trimmed.getLastCharacter()) ? trimmed : trimmed + ".";
     }
 
+    /** Whether standard output is a pipe nobody reads any more. */
+    static bool readerGone();
+
     /** The text as a terminal may show it: control characters (an escape sequence in a file's
         or port's name) escaped as \xNN; line breaks and tabs stay. */
     static juce::String printable (const juce::String& text);
 };
+
+/** A text on one line: line breaks, tabs and every other control character as \xNN. */
+inline juce::String oneLine (const juce::String& text)
+{
+    juce::String shown;
+
+    for (auto c : text)
+        shown << (c < 0x20 ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2) : juce::String::charToString (c));
+
+    return shown;
+}
+
+/** A value from the command line, quoted, as messages echo it: on one line (line breaks and
+    tabs escaped as \xNN, as every control character is), a long one cut to its first 60
+    characters and its length. */
+inline juce::String echoed (const juce::String& value)
+{
+    const auto cut = value.length() <= 60 ? value : value.substring (0, 60) + "...";
+    return oneLine (cut).quoted() + (value.length() > 60 ? " (" + juce::String (value.length()) + " characters)" : juce::String());
+}
 
 /** Says what was wrong with the command line, in one line naming it, with a hint to the
     help of the command (or of the tool); the usage status. */
@@ -187,17 +228,19 @@ struct Simulation
         return "The transfer's scheduling: " + orvik::ScopedTransferScheduling::lastDescription();
     }
 
-    /** Tells a report on standard error, and appends it to the file --simulate-report names
-        (where it survives output that went away). */
+    /** Tells a report on standard error (not with -q, which keeps only errors), and appends
+        it to the file --simulate-report names (where it survives output that went away). */
     void report (const juce::String& text) const
     {
-        std::cerr << text << std::endl;
+        if (! quiet)
+            std::cerr << text << std::endl;
 
         if (reportFile != juce::File())
             reportFile.appendText (text + "\n");
     }
 
     juce::File reportFile;
+    bool quiet = false;
 };
 
 /** A simulated keyboard of the model (leaving its second firmware block unanswered when
@@ -207,8 +250,12 @@ std::unique_ptr<Simulation> makeSimulation (int pid, bool leaveSecondBlockUnansw
 /** Whether this build of the tool has --simulate. */
 bool canSimulate();
 
-/** Loads a mapping file into the workspace as Load File does; "-" reads standard input. */
-juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name);
+/** Loads a mapping file into the workspace as Load File does; "-" reads standard input.
+    What the load took otherwise than the file says goes into findings, when given. */
+juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name, std::vector<MappingFinding>* findings = nullptr);
+
+/** openMappingNamed, with every finding said as a warning naming the file. */
+juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, const Output& io);
 
 /** The tool's workspace: the factory maps, never saved to the editor's settings. */
 Zelmo& toolWorkspace();
@@ -217,6 +264,7 @@ Status ports (Arguments&, const Output&);
 Status send (Arguments&, const Output&, Simulation*);
 Status exportMap (Arguments&, const Output&);
 Status show (Arguments&, const Output&);
+Status check (Arguments&, const Output&);
 Status firmware (Arguments&, const Output&, Simulation*, const std::optional<juce::String>& firmwareUrl);
 Status monitor (Arguments&, const Output&);
 

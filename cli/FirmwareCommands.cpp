@@ -248,6 +248,14 @@ namespace
         return juce::String::fromUTF8 (line.c_str()).trim();
     }
 
+    /** The model an image's name names ("tonvela_6s_..." the 6S) when it is not the keyboard's,
+        else an empty text. */
+    juce::String otherModelNamed (const juce::String& fileName, int pid)
+    {
+        const auto named = modelNamedInFirmwareName (fileName);
+        return named != 0 && named != pid ? Product::getName ((Product::PID) named) : juce::String();
+    }
+
     const juce::String noImageText = "No firmware to write: the firmware server cannot be reached and no image has been kept "
                                      "from an earlier download. Give an IMAGE file.";
 
@@ -255,8 +263,16 @@ namespace
         asked anything: downloaded (and kept for use without a connection, where it can be), or,
         when the server cannot be reached, the newest image kept from an earlier download. A
         failure has been told to the user; the status says how the command ends. */
+    /** Said once, where the server is asked: without a home folder nothing is kept, and none is made. */
+    void sayIfNothingIsKept (const Output& io)
+    {
+        if (juce::String why; ! FirmwareCache::canBeKept (&why))
+            io.say ("Nothing fetched is kept for use without a connection: " + why + ".");
+    }
+
     Status obtainNewest (int pid, const Output& io, juce::MemoryBlock& bytes, juce::File& origin)
     {
+        sayIfNothingIsKept (io);
         juce::ValueTree catalogue ("firmwares");
         const auto fetched = untilStopped ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
 
@@ -308,15 +324,16 @@ namespace
 
         if (kept.wasOk())
             io.say ("It is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
-        else
+        else if (FirmwareCache::canBeKept())
             io.say ("It could not be kept for use without a connection: " + kept.getErrorMessage() + ".");
 
         origin = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (url.getFileName());
         return done;
     }
 
-    Status check (Arguments& args, const Output& io)
+    Status checkFirmware (Arguments& args, const Output& io)
     {
+        const auto json = args.flag ("--json");
         std::optional<juce::String> model;
 
         if (! modelOption (args, io, "firmware", model))
@@ -337,32 +354,68 @@ namespace
         if (! isPidInRange (pid))
             return usageError (io, "which model? Connect one keyboard or give --model", "firmware");
 
+        sayIfNothingIsKept (io);
         juce::ValueTree catalogue ("firmwares");
         const auto fetched = untilStopped ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
 
         if (stopAsked())
             return io.error ("Stopped before the catalogue arrived."), stoppedStatus();
 
+        // Without the server, the catalogue kept from the last fetch answers, and says (as a
+        // note beside the data) when it was fetched.
+        std::optional<juce::Time> keptOn;
+
         if (catalogue.getNumChildren() == 0 && Product::serverWasUnreachable (fetched))
         {
-            // Without the server, the catalogue kept from the last fetch answers, and says when it was fetched.
             juce::Time fetchedOn;
 
             if (Product::readKeptCatalogue (pid, catalogue, fetchedOn).failed() || catalogue.getNumChildren() == 0)
                 return io.error (Output::sentence (fetched.getErrorMessage()) + " No catalogue has been kept from an earlier connection."), failed;
 
-            io.line (Output::sentence (fetched.getErrorMessage()) + " From the catalogue kept on " + fetchedOn.formatted ("%Y-%m-%d %H:%M") + ":");
+            keptOn = fetchedOn;
+            io.say (Output::sentence (fetched.getErrorMessage()) + " From the catalogue kept on " + fetchedOn.formatted ("%Y-%m-%d %H:%M") + ":");
         }
 
         if (catalogue.getNumChildren() == 0)
             return io.error (fetched.failed() ? fetched.getErrorMessage() : juce::String ("The catalogue has no firmware for this model.")), failed;
 
-        for (const auto& kept : FirmwareCache::findImages (pid))
-            io.line ("Kept for use without a connection: " + kept.describe() + " (" + kept.fileName + ")");
+        const auto images = FirmwareCache::findImages (pid);
+
+        for (const auto& kept : images)
+            io.say ("Kept for use without a connection: " + kept.describe() + " (" + kept.fileName + ")");
 
         const auto newest = catalogue.getChild (FirmwareVersion::newestIn (catalogue));
-        io.line (Product::getName ((Product::PID) pid) + ": newest firmware " + newest["version"].toString() + ", file "
-                 + juce::File::createFileWithoutCheckingPath ("/" + newest["fw"].toString()).getFileName());
+        const auto version = newest["version"].toString();
+        const auto file = juce::File::createFileWithoutCheckingPath ("/" + newest["fw"].toString()).getFileName();
+
+        if (! json)
+        {
+            io.line (Product::getName ((Product::PID) pid) + ": newest firmware " + version + ", file " + file);
+            return done;
+        }
+
+        auto* answer = new juce::DynamicObject();
+        answer->setProperty ("version", 1);
+        answer->setProperty ("model", Product::getName ((Product::PID) pid));
+        answer->setProperty ("product", pid);
+        answer->setProperty ("newest", version);
+        answer->setProperty ("file", file);
+        answer->setProperty ("from", keptOn.has_value() ? "kept" : "server");
+        answer->setProperty ("fetched", keptOn.has_value() ? juce::var (keptOn->toISO8601 (true)) : juce::var());
+        juce::Array<juce::var> kept;
+
+        for (const auto& image : images)
+        {
+            auto* one = new juce::DynamicObject();
+            one->setProperty ("version", image.version);
+            one->setProperty ("file", image.fileName);
+            one->setProperty ("fetched", image.fetched.toISO8601 (true));
+            one->setProperty ("sha256", image.sha256);
+            kept.add (juce::var (one));
+        }
+
+        answer->setProperty ("kept", kept);
+        io.line (juce::JSON::toString (juce::var (answer), true));
         return done;
     }
 
@@ -375,6 +428,7 @@ namespace
             return usage;
 
         const auto yes = args.flag ("--yes");
+        const auto dryRun = args.flag ("--dry-run");
         const auto imageName = args.next();
 
         if (const auto wrong = args.leftOver ("firmware write"); wrong.isNotEmpty())
@@ -424,9 +478,26 @@ namespace
         if (stopAsked())
             return nothingWritten();
 
+        // A dry run stops here: everything is read and checked, the keyboard is not opened.
+        if (dryRun)
+        {
+            io.line (image.getFileName() + ": " + juce::String ((juce::int64) bytes.getSize()) + " bytes in "
+                     + juce::String (((int) bytes.getSize() + 511) / 512) + " blocks of 512, sha256 " + FirmwareCache::sha256Of (bytes)
+                     + ", for " + target + " (" + Product::getName ((Product::PID) pid) + ")");
+            io.say ("Nothing was written (--dry-run).");
+            return done;
+        }
+
+        // The name rule takes an image named for any of the models; the question says when
+        // the name is another model's than the keyboard's.
+        const auto other = fromServer ? juce::String() : otherModelNamed (image.getFileName(), pid);
+
         if (! yes)
         {
-            const auto answer = askOnTerminal ("Write " + (fromServer ? juce::String ("the newest firmware") : image.getFileName()) + " to "
+            const auto answer = askOnTerminal ((other.isNotEmpty() ? "The name of " + image.getFileName() + " is for the " + other
+                                                                         + ", and this keyboard is a " + Product::getName ((Product::PID) pid) + ". "
+                                                                   : juce::String())
+                                               + "Write " + (fromServer ? juce::String ("the newest firmware") : image.getFileName()) + " to "
                                                + target + "? Do not unplug the keyboard while it is written. [y/N] ");
 
             if (! answer.has_value())
@@ -467,6 +538,14 @@ namespace
         if (wrote && user.failures.isEmpty() && ! stopAsked())
         {
             io.say ("The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again.");
+            return done;
+        }
+
+        // A stop that came once the write was whole changes nothing of it: the task was done.
+        if (stopAsked() && wrote && user.failures.isEmpty())
+        {
+            io.say ("The write had ended when it was stopped: the firmware was written whole and the keyboard reset. "
+                    "Power the keyboard off, wait 5 seconds and turn it on again.");
             return done;
         }
 
@@ -513,7 +592,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
         return usageError (io, "firmware needs check or write", "firmware");
 
     if (what != "check" && what != "write")
-        return usageError (io, "unknown firmware command " + what.quoted() + " (check or write)", "firmware");
+        return usageError (io, "unknown firmware command " + echoed (what) + " (check or write)", "firmware");
 
     // Only a simulated run asks another server, and only one on this machine.
     std::unique_ptr<FirmwareServer::ScopedAddress> address;
@@ -529,7 +608,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
     if (simulation != nullptr)
         simulation->setUpgradeDelayMs (300);
 
-    const auto status = what == "check" ? check (args, io) : write (args, io);
+    const auto status = what == "check" ? checkFirmware (args, io) : write (args, io);
 
     // What the simulated keyboard took.
     if (simulation != nullptr && what == "write")

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -43,19 +45,35 @@ namespace
               "  it), the model its name gives, and whether it is a keyboard in normal operation or a\n"
               "  unit in firmware-upgrade mode. --json prints one JSON object.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::ports (a, io); } },
-            { "send", { "--port", "--model" }, "send FILE [-p PORT] [-m MODEL]", "send a mapping file to a keyboard",
+            { "send", { "--port", "--model", "--dry-run", "--json" }, "send FILE [-p PORT] [-m MODEL] [-n|--dry-run] [-j|--json]",
+              "send a mapping file to a keyboard",
               "  Loads the mapping file (- for standard input) as the editor's Load File does and sends\n"
               "  it to the keyboard: the named port, or the one keyboard connected. The model comes from\n"
-              "  --model, else from the port's name. The editor's settings are not touched.\n",
+              "  --model, else from the port's name. The editor's settings are not touched. What the\n"
+              "  file says that is not taken as it stands is said as a warning (see check).\n"
+              "  --dry-run reads and checks everything and prints the bytes that would be sent, in\n"
+              "  hexadecimal, without opening the keyboard. --json prints what was sent (or would be)\n"
+              "  as one JSON object (tonsel-cli(1) gives its shape).\n",
               [] (Arguments& a, const Output& io, Context& c) { return cli::send (a, io, c.simulation); } },
-            { "export", {}, "export MODE FILE", "write a mode's factory map as a mapping file",
+            { "export", { "--saved" }, "export [--saved] MODE FILE", "write a mode's factory map, or the editor's, as a mapping file",
               "  Writes the factory map of a mode (MODE_NUMBERS or its name) as a mapping file; - writes it\n"
-              "  to standard output.\n",
+              "  to standard output. --saved writes the map the editor keeps for the mode instead, read\n"
+              "  from the editor's settings as the editor reads them at its start (the settings are never\n"
+              "  changed); before the editor has kept any, that is the factory map, and the tool says so.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::exportMap (a, io); } },
-            { "show", {}, "show FILE", "print a mapping file as the editor shows it",
+            { "show", { "--json" }, "show FILE [-j|--json]", "print a mapping file as the editor shows it",
               "  Prints the map of a mapping file (- for standard input): every control with what the\n"
-              "  editor's boxes show.\n",
+              "  editor's boxes show. --json prints one JSON object (tonsel-cli(1) gives its shape).\n"
+              "  What the file says that is not taken as it stands is said as a warning (see check).\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::show (a, io); } },
+            { "check", { "--json" }, "check FILE... [-j|--json]", "say what in mapping files is not read as it stands",
+              "  Reads each mapping file (- for standard input) as send and show read it and prints, a line\n"
+              "  each, every error (a file that does not load) and every warning: a mode that names no\n"
+              "  mode, a number the keyboard does not take and the one used instead, a type that is no\n"
+              "  type, a control given twice or one there is not, an attribute nothing reads. Exits 0\n"
+              "  when every file is read as it stands, 1 otherwise. --json prints one JSON object\n"
+              "  (tonsel-cli(1) gives its shape).\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::check (a, io); } },
             { "monitor", { "--port", "--mode", "--file", "--json" }, "monitor [-p PORT] [--mode MODE | --file FILE] [-j]",
               "print what the keyboard sends, control by control",
               "  Listens to the keyboard (the named port, or the one connected) and prints each message\n"
@@ -63,19 +81,28 @@ namespace
               "  (the factory Cubase map otherwise), until Ctrl+C. A keyboard unplugged and plugged back\n"
               "  is listened to again. --json prints one JSON object a line.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::monitor (a, io); } },
-            { "firmware", { "--model", "--port", "--yes" }, "firmware check [-m MODEL] | firmware write [IMAGE] [-p PORT] [-m MODEL] [-y]",
+            { "firmware", { "--model", "--port", "--yes", "--dry-run", "--json" },
+              "firmware check [-m MODEL] [-j] | firmware write [IMAGE] [-p PORT] [-m MODEL] [-y] [-n]",
               "the newest firmware for a model; write an image (or the newest) to a keyboard",
               "  check: asks the firmware catalogue for the newest version for the model. When the server\n"
-              "  cannot be reached, answers from the catalogue kept from the last fetch, and says so.\n"
+              "  cannot be reached, answers from the catalogue kept from the last fetch, and says so on\n"
+              "  standard error. --json prints one JSON object (tonsel-cli(1) gives its shape).\n"
               "  write: writes a firmware image to the keyboard as the upgrader's steps 3 to 5 do; asks\n"
               "  first on the terminal unless --yes. Without IMAGE it downloads the newest version from\n"
               "  the server, or, when the server cannot be reached, writes the newest image kept from an\n"
               "  earlier download (its bytes checked first), and says so. The whole image is in memory\n"
-              "  and checked (a regular file of 512 bytes up to 2 MiB, named for the model) before the\n"
-              "  keyboard is asked anything, and exactly those bytes are written. Ctrl+C, SIGTERM and\n"
-              "  SIGHUP stop at the next safe point: before the erase nothing is written, a download is\n"
-              "  dropped at once, a write stops between blocks. Output that goes away never stops a write.\n"
-              "  Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware (~/.cache/...), two per model.\n",
+              "  and checked (a regular file of 512 bytes up to 2 MiB) before the keyboard is asked\n"
+              "  anything, and exactly those bytes are written. The image's name must hold \"tonvela\",\n"
+              "  two characters, \"s\", one character, \"harmek\", one character, \"iii\" and one more (or\n"
+              "  \"vst\" for \"harmek\" and \"iii\"), such as tonvela_5s_harmek_iii_v1.09.bin (the part before\n"
+              "  the extension is read); an image named for any of the five models is\n"
+              "  taken for each of them, and the question before the write says when the name is another\n"
+              "  model's. --dry-run reads and checks everything, prints the image's size, blocks and\n"
+              "  SHA-256, and neither asks nor opens the keyboard. Ctrl+C, SIGTERM and SIGHUP stop at the\n"
+              "  next safe point: before the erase nothing is written, a download is dropped at once, a\n"
+              "  write stops between blocks; a stop once the write is whole exits 0. Output that goes\n"
+              "  away never stops a write. Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware\n"
+              "  (~/.cache/...), two per model; without a home folder nothing is kept.\n",
               [] (Arguments& a, const Output& io, Context& c) { return cli::firmware (a, io, c.simulation, c.firmwareUrl); } },
         };
 
@@ -103,16 +130,21 @@ namespace
                 "  -m, --model MODEL  " << orvik::KeyboardModels::shortNamesText() << "\n"
                 "      --mode MODE    " << cli::modeNumbers() << " or a mode's name, such as \"Logic Pro\"\n"
                 "      --file FILE    a mapping file\n"
-                "  -j, --json         JSON output\n"
+                "  -j, --json         JSON output (show, check, send, firmware check: one versioned object)\n"
+                "  -n, --dry-run      read and check, print what would be sent, open no keyboard\n"
+                "      --saved        export the map the editor keeps, not the factory map\n"
                 "  -y, --yes          write without asking\n"
                 "  -q, --quiet        say nothing but errors\n"
                 "  -h, --help         this help, or a command's (tonsel-cli COMMAND --help)\n"
                 "  -V, --version      the version\n"
-                "Options may stand before or after the command, as --name VALUE or --name=VALUE; -- ends\n"
-                "the options. Data goes to standard output, everything said to the user to standard error.\n"
+                "Options may stand before or after the command, as --name VALUE or --name=VALUE, a long\n"
+                "one shortened to any beginning no other shares; -- ends the options. Data goes to\n"
+                "standard output in one write at the end, everything said to the user to standard error;\n"
+                "a command whose reader has gone ends quietly, as the GNU tools do.\n"
                 "Exit status: 0 done, 1 the task failed (or its output could not be written), 2 the command\n"
                 "line was wrong; a write stopped by Ctrl+C, SIGTERM or SIGHUP exits 130, 143 or 129 once\n"
-                "the keyboard is in a safe state. See tonsel-cli(1).\n";
+                "the keyboard is in a safe state (0 when the write was already whole). See tonsel-cli(1)\n"
+                "and, for mapping files, tonsel-mapping(5).\n";
 
         if (cli::canSimulate())
             text << "\n--simulate [MODEL] works with a simulated keyboard (5S unless given) inside the program;\n"
@@ -122,8 +154,8 @@ namespace
         return text;
     }
 
-    /** The words bash may complete the last of the given words with, one a line: commands,
-        options, modes, models, port names. */
+    /** The words a shell (bash, zsh, fish) may complete the last of the given words with, one
+        a line: commands, options, modes, models, port names; nothing where a file stands. */
     Status complete (const juce::StringArray& given, const Output& io)
     {
         const auto current = given[given.size() - 1];
@@ -145,7 +177,7 @@ namespace
             for (const auto& model : orvik::KeyboardModels::all())
                 candidates.add (model.shortName);
         }
-        else if (previous == "--mode" || (commandName == "export" && previous == "export"))
+        else if (previous == "--mode" || (commandName == "export" && (previous == "export" || previous == "--saved")))
         {
             candidates.addArray (cli::modeNames());
         }
@@ -166,10 +198,14 @@ namespace
             {
                 candidates.addArray ({ "check", "write" });
             }
-            else
+            else if (current.startsWith ("-") || commandName == "ports" || commandName == "monitor")
             {
                 candidates.addArray (findCommand (commandName)->options);
                 candidates.add ("--help");
+            }
+            else
+            {
+                return cli::done;   // a file: the shell's own completion
             }
         }
 
@@ -199,6 +235,15 @@ namespace
         }
 
         const auto why = io.lostErrno != 0 ? io.lostErrno : errno;
+
+        // A reader that went away (head, grep -q) ends the command as it ends the GNU tools:
+        // quietly, by the signal a closed pipe sends.
+        if (why == EPIPE || cli::Output::readerGone())
+        {
+            std::signal (SIGPIPE, SIG_DFL);
+            std::raise (SIGPIPE);
+        }
+
         io.error ("the output could not be written" + (why != 0 ? ": " + juce::String (std::strerror (why)).toLowerCase() : juce::String())
                   + ".");
         return status == cli::done ? (int) cli::failed : status;
@@ -219,6 +264,13 @@ int main (int argc, char* argv[])
         if (std::strcmp (argv[i], "firmware") == 0 && ! stopSignals.has_value())
             stopSignals.emplace();
 
+    // Data leaves in one write at the end, as cat writes a small file; a terminal sees each
+    // line as it comes.
+    static char outputBuffer[1 << 20];
+
+    if (::isatty (STDOUT_FILENO) == 0)
+        std::setvbuf (stdout, outputBuffer, _IOFBF, sizeof (outputBuffer));
+
     const cli::Output io { std::cout, std::cerr };
     return withOutputChecked (io, run (argc, argv, io));
 }
@@ -230,7 +282,7 @@ int run (int argc, char* argv[], const Output& io)
     juce::StringArray words;
 
     for (int i = 1; i < argc; ++i)
-        words.add (juce::String::fromUTF8 (argv[i]));
+        words.add (orvik::SafeXml::textOfBytes (argv[i]));
 
     // What bash's completion asks: the words of the line up to the one being completed.
     if (words[0] == "--complete")
@@ -273,7 +325,7 @@ int run (int argc, char* argv[], const Output& io)
         simulated = model->isEmpty() ? 135 : cli::pidOfModel (*model);
 
         if (simulated == 0)
-            return cli::usageError (io, "there is no model " + model->quoted() + " (--simulate takes " + orvik::KeyboardModels::shortNamesText() + ")");
+            return cli::usageError (io, "there is no model " + cli::echoed (*model) + " (--simulate takes " + orvik::KeyboardModels::shortNamesText() + ")");
     }
 
     // What the simulated keyboard does wrong, to try the failures (with --simulate).
@@ -298,16 +350,17 @@ int run (int argc, char* argv[], const Output& io)
         else if (command != nullptr)
             io.out << "tonsel-cli " << command->synopsis << "\n" << juce::String (command->help).replace ("MODE_NUMBERS", cli::modeNumbers());
         else
-            return cli::usageError (io, "unknown command " + commandName.quoted());
+            return cli::usageError (io, "unknown command " + cli::echoed (commandName));
 
         return cli::done;
     }
 
+    // Before a command, an option the tool does not know (or one without its value) is what is wrong.
     if (commandName.isEmpty())
-        return cli::usageError (io, "no command given");
+        return cli::usageError (io, args.leftOver ({}).isNotEmpty() ? args.leftOver ({}) : juce::String ("no command given"));
 
     if (command == nullptr)
-        return cli::usageError (io, "unknown command " + commandName.quoted());
+        return cli::usageError (io, "unknown command " + cli::echoed (commandName));
 
     if (firmwareUrl.has_value() && commandName != "firmware")
         return cli::usageError (io, "--firmware-url is for the firmware commands");
@@ -316,6 +369,9 @@ int run (int argc, char* argv[], const Output& io)
     initValueNameTables();
 
     const auto simulation = simulated != 0 ? cli::makeSimulation (simulated, fault.has_value()) : nullptr;
+
+    if (simulation != nullptr)
+        simulation->quiet = io.quiet;
 
     if (simulation != nullptr && reportFile.has_value())
         simulation->reportFile = juce::File::getCurrentWorkingDirectory().getChildFile (*reportFile);

@@ -1,9 +1,10 @@
-// ports, send, export and show: the editor's model, files and transfer from a command line.
+// ports, send, export, show and check: the editor's model, files and transfer from a command line.
 
 #include "CliCommon.h"
 #include "AttributeBoxes.h"
 #include "Panel.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace cli
@@ -16,19 +17,40 @@ const std::vector<Arguments::OptionSpec>& Arguments::options()
         { "--port", 'p', true },  { "--model", 'm', true }, { "--mode", 0, true },   { "--file", 0, true },
         { "--json", 'j', false }, { "--yes", 'y', false },  { "--quiet", 'q', false }, { "--help", 'h', false },
         { "--version", 'V', false }, { "--simulate", 0, false }, { "--simulate-fault", 0, true }, { "--simulate-report", 0, true },
-        { "--firmware-url", 0, true } };
+        { "--firmware-url", 0, true }, { "--dry-run", 'n', false }, { "--saved", 0, false } };
     return table;
 }
 
 namespace
 {
-    const Arguments::OptionSpec* findOption (const juce::String& name)
+    /** The option a long name stands for as getopt_long takes it: the option of that name, or
+        the one option it is the beginning of. Several: their names, for the message. */
+    const Arguments::OptionSpec* findOption (const juce::String& name, juce::StringArray* several = nullptr)
     {
+        const Arguments::OptionSpec* found = nullptr;
+        juce::StringArray candidates;
+
         for (const auto& spec : Arguments::options())
+        {
             if (name == spec.name)
                 return &spec;
 
-        return nullptr;
+            if (name.length() > 2 && juce::String (spec.name).startsWith (name))
+            {
+                found = &spec;
+                candidates.add (spec.name);
+            }
+        }
+
+        if (candidates.size() > 1)
+        {
+            if (several != nullptr)
+                *several = candidates;
+
+            return nullptr;
+        }
+
+        return found;
     }
 
     const Arguments::OptionSpec* findLetter (juce::juce_wchar letter)
@@ -72,8 +94,14 @@ juce::String Arguments::parse (const juce::StringArray& argv)
         if (word.startsWith ("--"))
         {
             const auto hasValue = word.containsChar ('=');
-            const auto name = hasValue ? word.upToFirstOccurrenceOf ("=", false, false) : word;
-            const auto* spec = findOption (name);
+            const auto given = hasValue ? word.upToFirstOccurrenceOf ("=", false, false) : word;
+            juce::StringArray several;
+            const auto* spec = findOption (given, &several);
+
+            if (! several.isEmpty())
+                return "option " + echoed (given) + " is ambiguous (" + several.joinIntoString (", ") + ")";
+
+            const auto name = spec != nullptr ? juce::String (spec->name) : given;
             words.push_back ({ name, Kind::option });
 
             if (spec == nullptr)
@@ -181,7 +209,7 @@ std::optional<juce::String> Arguments::option (const juce::String& name)
 
     // Two different keyboards named: guessing which one to write to is not safe.
     if (name == "--port" && values.size() > 1 && problem.isEmpty())
-        problem = "--port is given twice (" + values.joinIntoString (" and ") + "); give one";
+        problem = "--port is given twice (" + echoed (values[0]) + " and " + echoed (values[1]) + "); give one";
 
     return last;
 }
@@ -226,15 +254,41 @@ juce::String Arguments::leftOver (const juce::String& command) const
     if (problem.isNotEmpty())
         return problem;
 
+    // Before any command: what the tool does not know, or an option without its value.
+    if (command.isEmpty())
+    {
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            if (words[i].kind != Kind::option)
+                continue;
+
+            const auto* spec = findOption (words[i].text);
+
+            if (spec == nullptr)
+                return "unknown option " + echoed (words[i].text);
+
+            if (spec->takesValue && (i + 1 == words.size() || words[i + 1].kind != Kind::value))
+                return words[i].text + " needs a value";
+        }
+
+        return {};
+    }
+
     for (const auto& w : words)
         if (w.kind == Kind::option)
-            return "unknown option " + w.text.quoted() + " for " + command;
+            return "unknown option " + echoed (w.text) + (command.isNotEmpty() ? " for " + command : juce::String());
 
     for (const auto& w : words)
         if (w.kind == Kind::operand)
-            return "unexpected argument " + w.text.quoted() + " for " + command;
+            return "unexpected argument " + echoed (w.text) + (command.isNotEmpty() ? " for " + command : juce::String());
 
     return {};
+}
+
+bool Output::readerGone()
+{
+    pollfd end { STDOUT_FILENO, 0, 0 };
+    return ::poll (&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
 }
 
 juce::String Output::printable (const juce::String& text)
@@ -264,7 +318,7 @@ bool modelOption (Arguments& args, const Output& io, const juce::String& command
 
     if (model.has_value() && pidOfModel (*model) == 0)
     {
-        usageError (io, "there is no model " + model->quoted() + " (--model takes " + orvik::KeyboardModels::shortNamesText() + ")", command);
+        usageError (io, "there is no model " + echoed (*model) + " (--model takes " + orvik::KeyboardModels::shortNamesText() + ")", command);
         return false;
     }
 
@@ -294,8 +348,8 @@ juce::String resolvePort (const juce::String& given, const Output& io, Status& s
         return matching[0];
 
     status = matching.isEmpty() ? failed : usage;
-    io.error (matching.isEmpty() ? "There is no MIDI output " + given.quoted() + "; tonsel-cli ports lists them."
-                                 : "Several MIDI outputs match " + given.quoted() + "; give more of the name:");
+    io.error (matching.isEmpty() ? "There is no MIDI output " + echoed (given) + "; tonsel-cli ports lists them."
+                                 : "Several MIDI outputs match " + echoed (given) + "; give more of the name:");
 
     for (const auto& name : matching)
         io.err << "  " << Output::printable (name) << std::endl;
@@ -354,37 +408,83 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
     return target;
 }
 
-juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name)
+namespace
 {
-    if (name != "-")
-        return workspace.openFile (juce::File::getCurrentWorkingDirectory().getChildFile (name));
-
-    // Standard input, read up to one byte past the limit so that a larger one is refused.
-    juce::MemoryBlock bytes;
-    const auto limit = (size_t) Zelmo::maxMappingFileBytes + 1;
-    char buffer[8192];
-
-    while (bytes.getSize() < limit)
+    /** The bytes of a mapping file, or of standard input for "-", read as Load File reads a file. */
+    juce::Result readMappingBytes (const juce::String& name, juce::MemoryBlock& bytes)
     {
-        const auto n = ::read (STDIN_FILENO, buffer, juce::jmin (sizeof (buffer), limit - bytes.getSize()));
+        if (name != "-")
+            return orvik::SafeFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (name), bytes,
+                                          (size_t) Zelmo::maxMappingFileBytes, "mapping file");
 
-        if (n < 0 && errno == EINTR)
-            continue;
+        // Standard input, read up to one byte past the limit so that a larger one is refused.
+        const auto limit = (size_t) Zelmo::maxMappingFileBytes + 1;
+        char buffer[8192];
 
-        if (n < 0)
-            return juce::Result::fail ("Standard input could not be read: " + orvik::systemErrorText (errno) + ".");
+        while (bytes.getSize() < limit)
+        {
+            const auto n = ::read (STDIN_FILENO, buffer, juce::jmin (sizeof (buffer), limit - bytes.getSize()));
 
-        if (n == 0)
-            break;
+            if (n < 0 && errno == EINTR)
+                continue;
 
-        bytes.append (buffer, (size_t) n);
+            if (n < 0)
+                return juce::Result::fail ("Standard input could not be read: " + orvik::systemErrorText (errno) + ".");
+
+            if (n == 0)
+                break;
+
+            bytes.append (buffer, (size_t) n);
+        }
+
+        return juce::Result::ok();
     }
 
-    return workspace.openMapping (bytes, "Standard input");
+    /** The file as messages name it: standard input, or its whole path, quoted. */
+    juce::String mappingName (const juce::String& name)
+    {
+        return name == "-" ? juce::String ("Standard input") : juce::File::getCurrentWorkingDirectory().getChildFile (name).getFullPathName().quoted();
+    }
+}
+
+juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name, std::vector<MappingFinding>* findings)
+{
+    juce::MemoryBlock bytes;
+
+    if (const auto read = readMappingBytes (name, bytes); read.failed())
+    {
+        // Worded as the workspace words a file it could not load.
+        auto reason = read.getErrorMessage();
+
+        if (reason.length() > 1 && juce::CharacterFunctions::isUpperCase (reason[0]) && juce::CharacterFunctions::isLowerCase (reason[1]))
+            reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
+
+        return juce::Result::fail ("Could not load mapping data: " + reason);
+    }
+
+    const auto loaded = workspace.openMapping (bytes, mappingName (name));
+
+    if (loaded.wasOk() && findings != nullptr)
+        *findings = findingsOfLoad (bytes, workspace.getCurrentMap());
+
+    return loaded;
+}
+
+juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, const Output& io)
+{
+    std::vector<MappingFinding> findings;
+    const auto loaded = openMappingNamed (workspace, name, &findings);
+
+    for (const auto& finding : findings)
+        io.warning ((name == "-" ? juce::String ("standard input") : oneLine (name)) + ": " + finding.text);
+
+    return loaded;
 }
 
 Zelmo& toolWorkspace()
 {
+    // The tool reads the editor's settings at most; it never changes them on disk.
+    Settings::onlyRead() = true;
     auto* workspace = Zelmo::getInstance();
     jassert (workspace != nullptr);
     workspace->neverSaveSettings();
@@ -440,9 +540,14 @@ namespace
     }
 }
 
+namespace
+{
+    juce::var orNull (const juce::String& text)        { return text.isEmpty() ? juce::var() : juce::var (text); }
+}
+
 juce::String noSuchMode (const juce::String& text)
 {
-    return "there is no mode " + text.quoted() + " (the modes are " + modeNumbers() + " or their names, such as \"Logic Pro\")";
+    return "there is no mode " + echoed (text) + " (the modes are " + modeNumbers() + " or their names, such as \"Logic Pro\")";
 }
 
 //==============================================================================
@@ -500,6 +605,8 @@ Status ports (Arguments& args, const Output& io)
 Status send (Arguments& args, const Output& io, Simulation* simulation)
 {
     const auto port = args.option ("--port");
+    const auto json = args.flag ("--json");
+    const auto dryRun = args.flag ("--dry-run");
     std::optional<juce::String> model;
 
     if (! modelOption (args, io, "send", model))
@@ -520,19 +627,41 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
         return status;
 
     auto& workspace = toolWorkspace();
-    const auto loaded = openMappingNamed (workspace, file);
+    const auto loaded = openMappingWarning (workspace, file, io);
 
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;
 
     workspace.setPID ((orvik::PID_S) chosen->pid);
     workspace.setCurrentOutputDevice (chosen->port);
-    const auto sent = workspace.sendCurrentMapping();
+    const auto mode = workspace.getCurrentCtMode();
+    const auto bytes = workspace.tables().bytesToSend();
+    const auto hex = juce::String::toHexString (bytes.data(), (int) bytes.size());
 
-    if (sent.failed())
-        return io.error (sent.getErrorMessage()), failed;
+    // A dry run opens nothing: the keyboard hears nothing of it.
+    if (! dryRun)
+        if (const auto sent = workspace.sendCurrentMapping(); sent.failed())
+            return io.error (sent.getErrorMessage()), failed;
 
-    io.say ("Sent " + workspace.getCurrentCtMode().getName() + " to " + chosen->port + ".");
+    if (json)
+    {
+        auto* what = new juce::DynamicObject();
+        what->setProperty ("version", 1);
+        what->setProperty ("file", file);
+        what->setProperty ("mode", mode.getSlug());
+        what->setProperty ("modeNumber", mode.getIndex());
+        what->setProperty ("port", chosen->port);
+        what->setProperty ("product", Zelmo::transferProductNumber (chosen->pid));
+        what->setProperty ("bytes", hex);
+        what->setProperty ("sent", ! dryRun);
+        io.line (juce::JSON::toString (juce::var (what), true));
+    }
+    else if (dryRun)
+    {
+        io.line (hex);
+    }
+
+    io.say ((dryRun ? "Would send " : "Sent ") + mode.getName() + " to " + chosen->port + (dryRun ? " (nothing was sent)." : "."));
 
     if (const auto report = simulation != nullptr ? simulation->mappingReport() : juce::String(); report.isNotEmpty())
     {
@@ -544,8 +673,37 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
 }
 
 //==============================================================================
+namespace
+{
+    /** Puts the maps the editor keeps (its settings file, read as the editor reads it at start)
+        into the workspace; nothing on disk is changed. An empty text when they were taken or
+        there are none yet (note says which), else why they could not be read. */
+    juce::String takeSavedMaps (Zelmo& workspace, juce::String& note)
+    {
+        const auto file = Settings::makeOptions().getDefaultFile();
+
+        if (! file.exists())
+        {
+            note = "the editor has kept no settings yet (" + file.getFullPathName() + " does not exist): this is the factory map";
+            return {};
+        }
+
+        juce::MemoryBlock bytes;
+
+        if (const auto read = orvik::SafeFile::read (file, bytes, 64 * 1024 * 1024, "settings file"); read.failed())
+            return read.getErrorMessage();
+
+        if (! workspace.restoreSettingsFrom (bytes))
+            return "the editor's settings " + file.getFullPathName().quoted() + " hold no maps that can be read";
+
+        note = "from " + file.getFullPathName();
+        return {};
+    }
+}
+
 Status exportMap (Arguments& args, const Output& io)
 {
+    const auto saved = args.flag ("--saved");
     const auto modeText = args.next();
     const auto file = args.next();
 
@@ -561,28 +719,70 @@ Status exportMap (Arguments& args, const Output& io)
         return usageError (io, noSuchMode (modeText), "export");
 
     auto& workspace = toolWorkspace();
+    juce::String note;
+
+    if (saved)
+        if (const auto problem = takeSavedMaps (workspace, note); problem.isNotEmpty())
+            return io.error (problem), failed;
+
     workspace.setCtMode (CtMode (mode));
     juce::MemoryBlock bytes;
 
-    if (const auto made = workspace.currentMappingBytes (bytes); made.failed())
+    // Settings that keep no map of the mode: the editor would show its factory map.
+    if (saved && ! workspace.getCurrentMap().getState().isValid())
+    {
+        note = "the editor's settings keep no map of this mode: this is its factory map";
+        Zelmo factory;
+        factory.neverSaveSettings();
+        factory.setCtMode (CtMode (mode));
+
+        if (const auto made = factory.currentMappingBytes (bytes); made.failed())
+            return io.error (made.getErrorMessage()), failed;
+    }
+    else if (const auto made = workspace.currentMappingBytes (bytes); made.failed())
+    {
         return io.error (made.getErrorMessage()), failed;
+    }
 
     // "-" is standard output; any other name a file, written only where its folder is.
     const auto toStdout = file == "-";
     const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (file);
-    const auto saved = toStdout ? orvik::SafeFile::writeToDescriptor (STDOUT_FILENO, bytes.getData(), bytes.getSize(), "Standard output")
-                                : orvik::SafeFile::write (target, bytes.getData(), bytes.getSize(), orvik::SafeFile::Folders::mustExist);
+    // Standard output takes the bytes with the rest of the command's data, so a reader that
+    // goes away ends the command as it ends any other that prints data.
+    if (toStdout)
+        io.out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize()), io.noteLoss();
 
-    if (saved.failed())
-        return io.error (saved.getErrorMessage()), failed;
+    const auto written = toStdout ? juce::Result::ok()
+                                  : orvik::SafeFile::write (target, bytes.getData(), bytes.getSize(), orvik::SafeFile::Folders::mustExist);
 
-    io.say ("Wrote the factory map of " + CtMode (mode).getName() + " to " + (toStdout ? juce::String ("standard output") : target.getFullPathName()) + ".");
+    if (written.failed())
+        return io.error (written.getErrorMessage()), failed;
+
+    io.say ("Wrote the " + juce::String (saved ? "saved" : "factory") + " map of " + CtMode (mode).getName() + " to "
+            + (toStdout ? juce::String ("standard output") : target.getFullPathName()) + (note.isNotEmpty() ? " (" + note + ")." : "."));
     return done;
 }
 
 //==============================================================================
+namespace
+{
+    juce::var boxObject (const AttributeBoxes::Box& box)
+    {
+        if (box.caption.isEmpty() && box.items.isEmpty())
+            return {};
+
+        auto* one = new juce::DynamicObject();
+        one->setProperty ("caption", box.caption);
+        one->setProperty ("text", orNull (box.selectedText()));
+        one->setProperty ("number", box.selected >= 0 && box.selected < box.values.size() ? juce::var (box.values[box.selected]) : juce::var());
+        one->setProperty ("enabled", box.enabled);
+        return juce::var (one);
+    }
+}
+
 Status show (Arguments& args, const Output& io)
 {
+    const auto json = args.flag ("--json");
     const auto file = args.next();
 
     if (const auto wrong = args.leftOver ("show"); wrong.isNotEmpty())
@@ -592,18 +792,138 @@ Status show (Arguments& args, const Output& io)
         return usageError (io, "show needs the mapping FILE to show", "show");
 
     auto& workspace = toolWorkspace();
-    const auto loaded = openMappingNamed (workspace, file);
+    const auto loaded = openMappingWarning (workspace, file, io);
 
     if (loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;
 
     // What the editor's boxes show for each control, from the same description they are filled from.
-    io.line ("Mode: " + workspace.getCurrentCtMode().getName());
+    if (! json)
+        io.line ("Mode: " + workspace.getCurrentCtMode().getName());
 
-    for (const auto& line : AttributeBoxes::describeMap (workspace))
-        io.line (line);
+    juce::Array<juce::var> controls;
+
+    if (! json)
+    {
+        for (const auto& line : AttributeBoxes::describeMap (workspace))
+            io.line (line);
+
+        return done;
+    }
+
+    // The same, as one object: the controls the panel shows, in identifier order.
+    for (const auto& row : Controls::table())
+    {
+        if (! row.onPanel)
+            continue;
+
+        const auto boxes = AttributeBoxes::describe (workspace, row.id);
+        auto* control = new juce::DynamicObject();
+        control->setProperty ("id", row.id);
+        control->setProperty ("name", row.shortName());
+        control->setProperty ("kind", CtKind (row.kind).getSlug());
+        control->setProperty ("editable", ! row.greyed);
+
+        for (const auto& [key, index] : { std::pair { "type", AttributeBoxes::typeBox }, std::pair { "channel", AttributeBoxes::channelBox },
+                                          std::pair { "value", AttributeBoxes::valueBox }, std::pair { "option", AttributeBoxes::optionBox } })
+            control->setProperty (key, boxObject (boxes[(size_t) index]));
+
+        controls.add (juce::var (control));
+    }
+
+    auto* map = new juce::DynamicObject();
+    map->setProperty ("version", 1);
+    map->setProperty ("file", file);
+    map->setProperty ("mode", workspace.getCurrentCtMode().getSlug());
+    map->setProperty ("modeName", workspace.getCurrentCtMode().getName());
+    map->setProperty ("controls", controls);
+    io.line (juce::JSON::toString (juce::var (map), true));
 
     return done;
+}
+
+} // namespace cli
+
+namespace cli
+{
+
+namespace
+{
+    juce::var findingObject (const MappingFinding& finding)
+    {
+        auto* one = new juce::DynamicObject();
+        one->setProperty ("control", finding.control > 0 ? juce::var (finding.control) : juce::var());
+        one->setProperty ("attribute", orNull (finding.attribute));
+        one->setProperty ("read", finding.read);
+        one->setProperty ("used", orNull (finding.used));
+        one->setProperty ("text", finding.text);
+        return juce::var (one);
+    }
+}
+
+//==============================================================================
+Status check (Arguments& args, const Output& io)
+{
+    const auto json = args.flag ("--json");
+    juce::StringArray files;
+
+    for (auto file = args.next(); file.isNotEmpty(); file = args.next())
+        files.add (file);
+
+    if (const auto wrong = args.leftOver ("check"); wrong.isNotEmpty())
+        return usageError (io, wrong, "check");
+
+    if (files.isEmpty())
+        return usageError (io, "check needs the mapping FILE to check", "check");
+
+    auto& workspace = toolWorkspace();
+    juce::Array<juce::var> reports;
+    bool clean = true;
+
+    for (const auto& file : files)
+    {
+        std::vector<MappingFinding> findings;
+        const auto loaded = openMappingNamed (workspace, file, &findings);
+        const auto shown = file == "-" ? juce::String ("standard input") : oneLine (file);
+        clean = clean && loaded.wasOk() && findings.empty();
+
+        auto* report = new juce::DynamicObject();
+        report->setProperty ("file", file);
+        report->setProperty ("mode", loaded.wasOk() ? juce::var (workspace.getCurrentCtMode().getSlug()) : juce::var());
+        juce::Array<juce::var> errors, warnings;
+
+        if (loaded.failed())
+            errors.add (Output::sentence (loaded.getErrorMessage()));
+
+        for (const auto& finding : findings)
+            warnings.add (findingObject (finding));
+
+        report->setProperty ("errors", errors);
+        report->setProperty ("warnings", warnings);
+        reports.add (juce::var (report));
+
+        if (json)
+            continue;
+
+        if (loaded.failed())
+            io.line (shown + ": error: " + Output::sentence (loaded.getErrorMessage()));
+
+        for (const auto& finding : findings)
+            io.line (shown + ": warning: " + Output::sentence (finding.text));
+    }
+
+    if (json)
+    {
+        auto* all = new juce::DynamicObject();
+        all->setProperty ("version", 1);
+        all->setProperty ("files", reports);
+        io.line (juce::JSON::toString (juce::var (all), true));
+    }
+
+    if (clean)
+        io.say (files.size() == 1 ? "The file is read as it stands." : "Every file is read as it stands.");
+
+    return clean ? done : failed;
 }
 
 } // namespace cli

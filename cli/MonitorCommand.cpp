@@ -96,7 +96,7 @@ Status monitor (Arguments& args, const Output& io)
 
     if (file.has_value())
     {
-        const auto loaded = openMappingNamed (workspace, *file);
+        const auto loaded = openMappingWarning (workspace, *file, io);
 
         if (loaded.failed())
             return io.error (loaded.getErrorMessage()), failed;
@@ -114,7 +114,7 @@ Status monitor (Arguments& args, const Output& io)
         if (control > 0)
             selected = control;
 
-        io.line (json ? jsonFor (m, control) : lineFor (m, control));
+        io.record (json ? jsonFor (m, control) : lineFor (m, control));
     };
 
     follower.follow (chosen->port);
@@ -122,16 +122,20 @@ Status monitor (Arguments& args, const Output& io)
     if (! follower.isListening())
         return io.error (follower.getOpenProblem().describe (chosen->port)), failed;
 
-    io.say ("Listening to " + chosen->port + " in " + workspace.getCurrentCtMode().getName() + " mode; Ctrl+C ends.");
-
+    // Ctrl+C, the system's request to end and a closed terminal end the listening alike, from
+    // before the line that says so.
     monitorStopAsked = false;
-    std::signal (SIGINT, onStopSignal);
-    std::signal (SIGTERM, onStopSignal);
+
+    for (const auto number : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (number, onStopSignal);
+
+    io.say ("Listening to " + chosen->port + " in " + workspace.getCurrentCtMode().getName() + " mode; Ctrl+C ends.");
 
     bool listening = true;
 
-    // Output that can no longer be written (a closed pipe, a full disk) ends the listening.
-    while (! monitorStopAsked && io.out.good())
+    // Output that can no longer be written (a closed pipe, a full disk) ends the listening, and
+    // so does a reader that went away while the keyboard was quiet.
+    while (! monitorStopAsked && io.out.good() && ! Output::readerGone())
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
@@ -142,8 +146,17 @@ Status monitor (Arguments& args, const Output& io)
         }
     }
 
-    std::signal (SIGINT, SIG_DFL);
-    std::signal (SIGTERM, SIG_DFL);
+    for (const auto number : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (number, SIG_DFL);
+
+    // A reader gone ends the listening as it ends every data command: quietly, by the signal
+    // of a closed pipe.
+    if (Output::readerGone())
+    {
+        std::signal (SIGPIPE, SIG_DFL);
+        std::raise (SIGPIPE);
+    }
+
     return done;
 }
 

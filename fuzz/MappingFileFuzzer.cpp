@@ -4,6 +4,7 @@
 // what is fuzzed is the reading and the model, not the file system.
 
 #include "FuzzSupport.h"
+#include "MappingFindings.h"
 #include "tonsel.h"
 
 #include <cstdio>
@@ -18,8 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& workspace = *Zelmo::getInstance();
 
-    if (workspace.openMapping (juce::MemoryBlock (data, size)).failed())
+    const juce::MemoryBlock bytes (data, size);
+
+    if (workspace.openMapping (bytes).failed())
         return 0;
+
+    // Whatever the file says, its findings name what the load took otherwise.
+    juce::ignoreUnused (findingsOfLoad (bytes, workspace.getCurrentMap()));
 
     juce::MemoryBlock saved, savedAgain;
 
@@ -33,6 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         // What the program writes must load.
         std::fprintf (stderr, "the saved mapping does not load: %s\n", reloaded.getErrorMessage().toRawUTF8());
         __builtin_trap();
+    }
+
+    // What the program writes names its mode and holds only numbers the keyboard takes.
+    for (const auto& finding : findingsOfLoad (saved, workspace.getCurrentMap()))
+    {
+        if ((finding.control == 0 && finding.attribute == "mode")
+            || (finding.attribute != "type" && finding.attribute != "kind" && finding.used.isNotEmpty()))
+        {
+            std::fprintf (stderr, "the saved mapping is not read as it stands: %s\n", finding.text.toRawUTF8());
+            __builtin_trap();
+        }
     }
 
     if (workspace.currentMappingBytes (savedAgain).failed() || saved != savedAgain)

@@ -35,6 +35,19 @@ TEST (FirmwareFiles, NamesThatFitTheProduct)
         EXPECT_EQ (isValidFmwName (c.name, c.pid), c.accepted) << c.name << " for " << c.pid;
 }
 
+TEST (FirmwareFiles, TheModelANameCarries)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "tonvela_5s_harmek_iii_v1.09.bin", 135 }, { "Tonvela_6S_Harmek_III_v1.09.bin", 136 },
+        { "old-tonvela 3s vst v1.bin", 133 },       { "tonvela_8s_harmek_iii_v2.bin", 137 },
+        { "tonvela_7s_harmek_iii_v1.bin", 0 },      { "tonvela_5s_other.bin", 0 },
+        { "firmware.bin", 0 },                      { "tonvela", 0 },
+    };
+
+    for (const auto& [name, pid] : cases)
+        EXPECT_EQ (orvik::modelNamedInFirmwareName (name), pid) << name;
+}
+
 TEST (FirmwareFiles, TheOtherProductsGroups)
 {
     std::set<int> pids;

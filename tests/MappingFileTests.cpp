@@ -1,5 +1,6 @@
 #include "support/Workspaces.h"
 #include "support/Hex.h"
+#include "MappingFindings.h"
 
 #include <cstring>
 
@@ -449,4 +450,34 @@ TEST_F (MappingFiles, NumbersOutsideTheirRangeAreBroughtIntoItOnceOnLoadAndNamed
     // A file within range changes nothing and names nothing.
     ASSERT_TRUE (z.openFile (saved).wasOk());
     EXPECT_TRUE (z.controlsBroughtIntoRange().isEmpty());
+}
+
+TEST_F (MappingFiles, TheFindingsOfALoadNameWhatTheEditorBroughtIntoRangeAndWithWhat)
+{
+    // The editor names the controls it brought into range; the findings name the same ones,
+    // each attribute with the value read and the value the map then holds.
+    Zelmo z;
+    const auto file = mapFile ("User Defined", R"(<control id="4" type="cc" chan="99" value="300"/>
+                                                  <control id="6" type="cc" chan="3" value="x"/>
+                                                  <control id="7" type="cc" chan="2" value="12"/>
+                                                  <control id="8" chan="99999999999999999999"/>
+                                                  <control id="9" value="-99999999999999999999"/>
+                                                  <control id="32" sustain="5"/>)");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_TRUE (z.openMapping (bytes).wasOk());
+
+    juce::Array<int> named;
+    juce::StringArray said;
+
+    for (const auto& finding : findingsOfLoad (bytes, z.getCurrentMap()))
+    {
+        named.addIfNotAlreadyThere (finding.control);
+        said.add (juce::String (finding.control) + " " + finding.attribute + " " + finding.read + " " + finding.used);
+        EXPECT_EQ (z.getCurrentMap().getControlById (finding.control)[juce::Identifier (finding.attribute)].toString(), finding.used);
+    }
+
+    EXPECT_EQ (named, z.controlsBroughtIntoRange());
+    EXPECT_EQ (said, juce::StringArray ({ "4 chan 99 16", "4 value 300 127", "6 value x 0", "8 chan 99999999999999999999 16",
+                                          "9 value -99999999999999999999 0", "32 sustain 5 1" }));
 }

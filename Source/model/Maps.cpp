@@ -162,6 +162,22 @@ orvik::PID_S Maps::storedPid() const
     return (orvik::PID_S) 0;
 }
 
+namespace
+{
+    /** The number a text begins with, or the end of the range nearest to it when it has more
+        digits than an int holds (a long run of 9s is the highest, not an overflowed number). */
+    int nearestInRange (const juce::String& text, int low, int high)
+    {
+        const auto negative = text.startsWithChar ('-');
+        const auto digits = text.substring (negative ? 1 : 0).initialSectionContainingOnly ("0123456789").trimCharactersAtStart ("0");
+
+        if (digits.length() > 9)
+            return negative ? low : high;
+
+        return juce::jlimit (low, high, text.getIntValue());
+    }
+}
+
 // Numbers from a file are brought into their field's range, so that a channel can never
 // spill into the message-type nibble and a value never becomes a status byte.
 juce::Array<int> Maps::bringIntoRange (juce::ValueTree map)
@@ -177,7 +193,7 @@ juce::Array<int> Maps::bringIntoRange (juce::ValueTree map)
                     continue;
 
                 const auto text = control[a->property].toString().trim();
-                const auto number = juce::jlimit (a->low, a->high, text.getIntValue());
+                const auto number = nearestInRange (text, a->low, a->high);
 
                 if (text != juce::String (number))
                 {

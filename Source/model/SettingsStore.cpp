@@ -141,11 +141,19 @@ juce::String& Settings::applicationName()
     return name;
 }
 
+bool& Settings::onlyRead()
+{
+    static bool reading = false;
+    return reading;
+}
+
 Settings::Settings()
 {
     const auto storage = makeOptions();
     setStorageParameters (storage);
-    setAsideUnreadableSettingsFile (storage.getDefaultFile());
+
+    if (! onlyRead())
+        setAsideUnreadableSettingsFile (storage.getDefaultFile());
 }
 
 std::optional<juce::StringPairArray> Settings::readProperties (const juce::MemoryBlock& bytes, bool* leftOut)

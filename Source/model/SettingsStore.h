@@ -26,6 +26,10 @@ public:
     /** The name the settings file and its folder are made from: "Tonsel", or another for a
         program whose settings must be kept apart. Set before the workspace is created. */
     static juce::String& applicationName();
+
+    /** Set by a program that only reads the settings (the tool) before it makes a workspace:
+        nothing on disk is then changed, not even an unreadable file set aside. */
+    static bool& onlyRead();
 };
 
 //==============================================================================

@@ -108,6 +108,7 @@ class Cli(unittest.TestCase):
             (["--simulate", "9S", "ports"], '"9S"'),
             (["ports", "--jsn"], '"--jsn"'),
             (["show", "a.vask", "b.vask"], '"b.vask"'),
+            (["show", "a.vask", "b\nc.vask"], '"b\\x0ac.vask"'),
             (["send", "f.vask", "--port"], "--port needs a value"),
             (["--simulate", "firmware", "fly"], '"fly"'),
             (["monitor", "--mode", "Polka"], '"Polka"'),
@@ -248,7 +249,7 @@ class Cli(unittest.TestCase):
         # Offline once a catalogue has been fetched: it answers, and says where from.
         code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", gone, cache="check-cache")
         self.assertEqual(code, 0, err)
-        self.assertIn("From the catalogue kept on ", out)
+        self.assertIn("From the catalogue kept on ", err)
         self.assertIn("newest firmware 1.07", out)
 
     def test_firmware_write_the_newest_then_what_was_kept_and_never_a_damaged_one(self):
@@ -274,6 +275,10 @@ class Cli(unittest.TestCase):
         self.assertIn("no image has been kept", err)
         self.assertIn("took 0 blocks", err)
         self.assertFalse(os.path.exists(kept))
+
+    def write_mapping(self):
+        self.assertEqual(self.run_cli("-q", "export", "User Defined", "quiet.vask")[0], 0)
+        return "quiet.vask"
 
     def write_image(self, size):
         name = "tonvela_5s_harmek_iii_v1.08.bin"
@@ -667,6 +672,16 @@ class Cli(unittest.TestCase):
             (["--simulate", "9S", "ports"], 2, 'there is no model "9S"'),
             (["--json=yes", "ports"], 2, "--json takes no value"),
             (["-x", "ports"], 2, 'unknown option "-x"'),
+            # Unambiguous beginnings of long options, as getopt_long takes them.
+            (["--vers"], 0, ""),
+            (["--simulate", "--jso", "--qu", "ports"], 0, ""),
+            (["--simulate", "send", "opt.vask", "--po=5S"], 0, "Sent User Defined"),
+            (["--s", "ports"], 2, 'option "--s" is ambiguous (--simulate, --simulate-fault, --simulate-report, --saved)'),
+            # What is wrong before the command is named as such.
+            (["--bogus"], 2, 'unknown option "--bogus"'),
+            (["--bogus", "ports"], 2, 'unknown option "--bogus" for ports'),
+            (["--port"], 2, "--port needs a value"),
+            (["-q"], 2, "no command given"),
         ]
         for args, status, said in cases:
             code, out, err = self.run_cli(*args)
@@ -674,6 +689,15 @@ class Cli(unittest.TestCase):
             self.assertIn(said, err, args)
             if status == 2:
                 self.assertTrue(err.rstrip().endswith("--help."), err)
+
+        # Values are echoed cut to a sensible length; bytes that are not UTF-8 are shown escaped.
+        code, _, err = self.run_cli("--simulate", "send", "opt.vask", "-p", "x" * 100000)
+        self.assertEqual(code, 1)
+        self.assertIn('There is no MIDI output "%s..." (100000 characters)' % ("x" * 60), err)
+        self.assertLess(len(err), 300)
+        code, _, err = self.run_cli("show", os.fsdecode(b"\xff\xfeab\xc3\xa9.vask"))
+        self.assertEqual(code, 1)
+        self.assertIn('/\\xff\\xfeab\u00e9.vask"', err)
 
         self.assertTrue(os.path.exists(self.path("-dash.vask")))
         self.assertRegex(self.run_cli("-V")[1], r"^tonsel-cli \d+\.\d+\.\d+\n$")
@@ -707,6 +731,294 @@ class Cli(unittest.TestCase):
         code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", url, cache="talk-cache")
         self.assertEqual(code, 1, err)
         self.assertIn("Error connecting to server. No catalogue has been kept", err)
+
+    def test_pipes_behave_as_with_cat(self):
+        self.assertEqual(self.run_cli("-q", "export", "User Defined", "pipe.vask")[0], 0)
+
+        # The reader stops as soon as it has what it wants; under pipefail the line still succeeds.
+        for _ in range(20):
+            done = subprocess.run(["bash", "-o", "pipefail", "-c", "'%s' show pipe.vask | grep -q Flip" % CLI], cwd=self.dir,
+                                  env=self.env, capture_output=True, text=True, timeout=60 * SLOWDOWN)
+            self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+        # A reader gone before anything was written: the command ends quietly, as GNU tools do.
+        for args in (["show", "pipe.vask"], ["export", "1", "-"], ["--simulate", "ports", "--json"], ["-q", "--simulate", "monitor"]):
+            reading, writing = os.pipe()
+            os.close(reading)
+            done = subprocess.run([CLI, *args], cwd=self.dir, env=self.env, stdout=writing, stderr=subprocess.PIPE, text=True,
+                                  timeout=60 * SLOWDOWN)
+            os.close(writing)
+            self.assertEqual((done.returncode, done.stderr.replace("Wrote the factory map of Cubase (MCP) to standard output.\n", "")),
+                             (-signal.SIGPIPE, ""), args)
+
+    def test_what_a_file_says_otherwise_is_named_wherever_it_is_read(self):
+        def mapping(name, mode='mode="User Defined" ', controls=""):
+            with open(self.path(name), "w") as f:
+                f.write('<?xml version="1.0" encoding="UTF-8"?>\n<map %sname="x"><controls>%s</controls></map>\n' % (mode, controls))
+            return name
+
+        long_value = "9" * 100000
+        cases = [
+            (mapping("logik.vask", 'mode="Logik" '), ['the map\'s mode="Logik" names no mode; it is read as "Cubase"']),
+            (mapping("nomode.vask", ""), ['the map names no mode (it has no mode attribute); it is read as "Cubase"']),
+            (mapping("user.vask", 'mode="User" '), ['the map\'s mode="User" names no mode; it is read as "Cubase"']),
+            (mapping("range.vask", controls='<control id="5" type="banana" chan="17" value="200"/><control id="6" chan="-3"/>'),
+             ['control 5 (>>): type="banana" is no message type (note, cc, program or pitch); "note" is used',
+              'control 5 (>>): chan="17" is not a value the keyboard takes; 16 is used',
+              'control 5 (>>): value="200" is not a value the keyboard takes; 127 is used',
+              'control 6 (Loop): chan="-3" is not a value the keyboard takes; 1 is used']),
+            (mapping("twice.vask", controls='<control id="4" chan="2"/><control id="4" chan="3"/><control id="999"/>'),
+             ["control 4 (<<) is given more than once; the first is used, this one is ignored",
+              'there is no control id="999"; it is ignored']),
+            (mapping("keys.vask", controls='<control id="31" curve="9" octave="x"/><control id="32" clockwise="1"/>'),
+             ['control 31 (Keys): curve="9" is not a value the keyboard takes; 6 is used',
+              'control 31 (Keys): octave="x" is not a value the keyboard takes; 4 is used',
+              'control 32 (Sustain pedal): clockwise="1" is not read for this control; it is ignored']),
+            (mapping("long.vask", controls='<control id="7" value="%s"/>' % long_value),
+             ['control 7 (Stop): value="%s..." (100000 characters) is not a value the keyboard takes; 127 is used' % ("9" * 40)]),
+        ]
+        for name, said in cases:
+            code, out, err = self.run_cli("check", name)
+            self.assertEqual((code, err), (1, ""), name)
+            self.assertEqual(out.splitlines(), ["%s: warning: %s." % (name, text) for text in said], name)
+
+            # The same warnings where the file is read to be shown or sent; the data is unchanged.
+            for command in (["show"], ["--simulate", "send"]):
+                code, out, err = self.run_cli(*command, name)
+                self.assertEqual(code, 0, (command, name, err))
+                warnings = [line for line in err.splitlines() if "warning" in line]
+                self.assertEqual(warnings, ["tonsel-cli: warning: %s: %s." % (name, text) for text in said], (command, name))
+                self.assertEqual(self.run_cli("-q", *command, name)[2], "", (command, name))
+
+        # What the warnings say is used is what is used: the file with those values instead is
+        # read as it stands and sends the same bytes.
+        code, out, _ = self.run_cli("check", "--json", "range.vask", "twice.vask")
+        self.assertEqual(code, 1)
+        report = json.loads(out)
+        self.assertEqual(report["version"], 1)
+        self.assertEqual([f["file"] for f in report["files"]], ["range.vask", "twice.vask"])
+        self.assertEqual([f["mode"] for f in report["files"]], ["User Defined", "User Defined"])
+        used = {(w["control"], w["attribute"]): w["used"] for w in report["files"][0]["warnings"]}
+        self.assertEqual(used, {(5, "type"): "note", (5, "chan"): "16", (5, "value"): "127", (6, "chan"): "1"})
+        self.assertEqual(report["files"][1]["warnings"][1], {"control": None, "attribute": "id", "read": "999", "used": None,
+                                                             "text": 'there is no control id="999"; it is ignored'})
+        mapping("used.vask", controls='<control id="5" type="%s" chan="%s" value="%s"/><control id="6" chan="%s"/>'
+                % (used[(5, "type")], used[(5, "chan")], used[(5, "value")], used[(6, "chan")]))
+        self.assertEqual(self.run_cli("check", "used.vask"), (0, "", "The file is read as it stands.\n"))
+        sent = [self.run_cli("--simulate", "send", name)[2].split("took ")[1].splitlines()[0] for name in ("range.vask", "used.vask")]
+        self.assertEqual(sent[0], sent[1])
+
+        # A finding a line, whatever the file's name holds.
+        shutil.copy(self.path("twice.vask"), self.path("two\nlines.vask"))
+        code, out, err = self.run_cli("check", "two\nlines.vask")
+        self.assertEqual([line.split(": ")[0] for line in out.splitlines()], ["two\\x0alines.vask"] * 2)
+        code, out, err = self.run_cli("show", "two\nlines.vask")
+        self.assertEqual([line.split(": ")[2] for line in err.splitlines()], ["two\\x0alines.vask"] * 2)
+
+        # Every factory map reads as it stands; a file that does not load is an error among the rest.
+        for mode in range(11):
+            self.assertEqual(self.run_cli("-q", "export", str(mode), "factory-%d.vask" % mode)[0], 0)
+        code, out, err = self.run_cli("check", *["factory-%d.vask" % mode for mode in range(11)])
+        self.assertEqual((code, out, err), (0, "", "Every file is read as it stands.\n"))
+        code, out, err = self.run_cli("check", "factory-1.vask", "missing.vask", "logik.vask")
+        self.assertEqual(code, 1)
+        self.assertEqual([line.split(": ")[:2] for line in out.splitlines()], [["missing.vask", "error"], ["logik.vask", "warning"]])
+        code, out, _ = self.run_cli("check", "-j", "missing.vask")
+        self.assertIn("there is no mapping file", json.loads(out)["files"][0]["errors"][0])
+
+    def test_exit_statuses_tell_what_was_done(self):
+        def started(args, said):
+            process = subprocess.Popen([CLI, *args], cwd=self.dir, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       text=True, start_new_session=True)
+            self.addCleanup(process.kill)
+            seen = ""
+            while said not in seen:
+                line = process.stderr.readline()
+                self.assertTrue(line, "never said %r: %s" % (said, seen))
+                seen += line
+            return process
+
+        # monitor ends alike on Ctrl+C, the system's request and a closed terminal.
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            process = started(["--simulate", "monitor"], "Ctrl+C ends.")
+            process.send_signal(number)
+            out, err = process.communicate(timeout=60 * SLOWDOWN)
+            self.assertEqual(process.returncode, 0, (signal.Signals(number).name, err))
+
+        # A stop that comes once the write is whole: the firmware was written, and the status says so.
+        image = self.write_image(4 * 512)
+        process = started(["--simulate", "firmware", "write", image, "--yes"], "Your firmware has been upgraded!")
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=60 * SLOWDOWN)
+        self.assertEqual(process.returncode, 0, err)
+        self.assertIn("The write had ended when it was stopped: the firmware was written whole", err)
+        self.assertIn("The simulated keyboard took 4 blocks and was reset", err)
+
+        # -q keeps only errors, in the developer's build too: no progress, no keyboard's report.
+        self.assertEqual(self.run_cli("-q", "--simulate", "firmware", "write", image, "--yes"), (0, "", ""))
+        self.assertEqual(self.run_cli("-q", "--simulate", "send", self.write_mapping()), (0, "", ""))
+
+    def test_the_firmware_cache_is_shared_and_never_makes_a_home(self):
+        url = self.start_server(root="shared-server")
+
+        # Four writers side by side into one cache: each keeps the download or finds it kept.
+        command = [CLI, "--simulate", "firmware", "write", "--yes", "--firmware-url", url]
+        env = dict(self.env, XDG_CACHE_HOME=self.path("shared-cache"))
+        writers = [subprocess.Popen(command, cwd=self.dir, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                    start_new_session=True) for _ in range(4)]
+        for writer in writers:
+            self.addCleanup(writer.kill)
+        for writer in writers:
+            out, err = writer.communicate(timeout=120 * SLOWDOWN)
+            self.assertEqual(writer.returncode, 0, err)
+            self.assertIn("It is kept in ", err)
+            self.assertNotIn("could not be kept", err)
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", "http://127.0.0.1:9/",
+                                      cache="shared-cache")
+        self.assertEqual(code, 0, err)
+        self.assertIn("using Tonvela 5S (Harmek III) firmware 1.07", err)
+
+        # Without a home folder nothing is kept, none is made, and that is said once.
+        home = self.path("no-such-home")
+        env = {k: v for k, v in self.env.items() if k != "XDG_CACHE_HOME"}
+        env["HOME"] = home
+        for args in (["firmware", "check"], ["firmware", "write", "--yes"]):
+            done = subprocess.run([CLI, "--simulate", "--firmware-url", url, *args], cwd=self.dir, env=env, capture_output=True,
+                                  text=True, timeout=120 * SLOWDOWN, start_new_session=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr.count("Nothing fetched is kept for use without a connection: the home folder %s does not exist."
+                                               % home), 1, done.stderr)
+            self.assertNotIn("could not be kept", done.stderr)
+            self.assertFalse(os.path.exists(home), args)
+
+    def test_json_in_its_documented_shapes_and_dry_runs_that_touch_nothing(self):
+        self.assertEqual(self.run_cli("-q", "export", "User Defined", "shape.vask")[0], 0)
+
+        # show: every control with its boxes, as the text shows them.
+        code, text, _ = self.run_cli("show", "shape.vask")
+        code, out, err = self.run_cli("show", "--json", "shape.vask")
+        self.assertEqual((code, err), (0, ""))
+        shown = json.loads(out)
+        self.assertEqual(set(shown), {"version", "file", "mode", "modeName", "controls"})
+        self.assertEqual((shown["version"], shown["mode"], shown["modeName"]), (1, "User Defined", "User Defined (MCP)"))
+        lines = {int(line.split()[0]): line for line in text.splitlines()[1:]}
+        self.assertEqual([c["id"] for c in shown["controls"]], list(lines))
+        for control in shown["controls"]:
+            self.assertEqual(set(control), {"id", "name", "kind", "editable", "type", "channel", "value", "option"})
+            for key in ("type", "channel", "value"):
+                box = control[key]
+                self.assertEqual(set(box), {"caption", "text", "number", "enabled"})
+                self.assertIn("%s: %s" % (box["caption"], box["text"] or "-"), lines[control["id"]])
+        self.assertEqual(shown["controls"][0]["value"]["number"], 50)
+
+        # send: the bytes a dry run prints are the bytes a send sends; the dry run sends nothing.
+        code, sent_json, err = self.run_cli("--simulate", "send", "--json", "shape.vask")
+        self.assertEqual(code, 0, err)
+        took = err.split("took mode 7: ")[1].splitlines()[0]
+        sent = json.loads(sent_json)
+        self.assertEqual(set(sent), {"version", "file", "mode", "modeNumber", "port", "product", "bytes", "sent"})
+        self.assertEqual((sent["version"], sent["mode"], sent["modeNumber"], sent["port"], sent["product"], sent["bytes"], sent["sent"]),
+                         (1, "User Defined", 7, "Tonvela 5S (HK III)", 135, took, True))
+        for args in (["--dry-run"], ["-n", "--json"]):
+            code, out, err = self.run_cli("--simulate", "send", *args, "shape.vask")
+            self.assertEqual(code, 0, err)
+            self.assertNotIn("took", err)
+            self.assertIn("Would send User Defined (MCP) to Tonvela 5S (HK III) (nothing was sent).", err)
+            self.assertEqual(json.loads(out) if "--json" in args else out, dict(sent, sent=False) if "--json" in args else took + "\n")
+
+        # firmware check: one line (or one object) of data, the notes about where it came from beside it.
+        url = self.start_server(root="shape-server")
+        gone = "http://127.0.0.1:9/"
+        self.assertEqual(self.run_cli("--simulate", "firmware", "write", "--yes", "--firmware-url", url, cache="shape-cache")[0], 0)
+        for server, source in ((url, "server"), (gone, "kept")):
+            code, out, err = self.run_cli("--simulate", "firmware", "check", "--firmware-url", server, cache="shape-cache")
+            self.assertEqual(code, 0, err)
+            self.assertEqual(out, "Tonvela 5S (Harmek III): newest firmware 1.07, file tonvela_5s_harmek_iii_v1.07.bin\n", source)
+            self.assertIn("Kept for use without a connection: Tonvela 5S (Harmek III) firmware 1.07", err)
+            code, out, err = self.run_cli("--simulate", "firmware", "check", "-j", "--firmware-url", server, cache="shape-cache")
+            self.assertEqual(code, 0, err)
+            answer = json.loads(out)
+            self.assertEqual(set(answer), {"version", "model", "product", "newest", "file", "from", "fetched", "kept"})
+            self.assertEqual((answer["version"], answer["model"], answer["product"], answer["newest"], answer["file"], answer["from"]),
+                             (1, "Tonvela 5S (Harmek III)", 135, "1.07", "tonvela_5s_harmek_iii_v1.07.bin", source))
+            self.assertEqual(answer["fetched"] is None, source == "server")
+            self.assertEqual([(k["version"], k["file"], k["sha256"]) for k in answer["kept"]],
+                             [("1.07", "tonvela_5s_harmek_iii_v1.07.bin", hashlib.sha256(bytes(2048)).hexdigest())])
+
+        # firmware write --dry-run: the image read and checked, its blocks and hash printed, nothing asked or sent.
+        image = self.write_image(3 * 512 + 1)
+        code, out, err = self.run_cli("--simulate", "firmware", "write", image, "--dry-run")
+        self.assertEqual(code, 0, err)
+        with open(self.path(image), "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        self.assertEqual(out, "%s: 1537 bytes in 4 blocks of 512, sha256 %s, for Tonvela 5S (HK III) (Tonvela 5S (Harmek III))\n"
+                         % (os.path.basename(image), digest))
+        self.assertEqual(self.report(err), (0, False, 0))
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "-n", "tonvela_5s_harmek_iii_v9.99.bin")
+        self.assertEqual((code, out), (1, ""), err)
+
+    def test_the_question_before_a_write_names_another_models_image(self):
+        with open(self.path(self.write_image(1024)), "rb") as f:
+            content = f.read()
+        for name, said in (("tonvela_6s_harmek_iii_v1.09.bin", "The name of tonvela_6s_harmek_iii_v1.09.bin is for the Tonvela 6S "
+                                                                "(Harmek III), and this keyboard is a Tonvela 5S (Harmek III). Write"),
+                           ("tonvela_5s_harmek_iii_v1.09.bin", "Write tonvela_5s_harmek_iii_v1.09.bin")):
+            with open(self.path(name), "wb") as f:
+                f.write(content)
+            code, out, err, prompt = self.answer_on_terminal(["--simulate", "firmware", "write", name], "n\n")
+            self.assertEqual(code, 1, err)
+            self.assertTrue(prompt.startswith(said), prompt)
+            self.assertIn("upgrade requests: 0", err)
+
+        # --yes writes it, as the name rule allows.
+        code, out, err = self.run_cli("--simulate", "firmware", "write", "tonvela_6s_harmek_iii_v1.09.bin", "--yes")
+        self.assertEqual(code, 0, err)
+
+    def test_export_saved_writes_the_editors_own_map_and_never_touches_the_settings(self):
+        from xml.sax.saxutils import quoteattr
+        config = self.path("saved-config")
+        folder = os.path.join(config, "Orvik", "Tonsel")
+        os.makedirs(folder)
+        settings = os.path.join(folder, "Tonsel.conf")
+        maps = ('<modes current="User Defined" pid="135"><map mode="User Defined" name="User Defined (MCP)"><controls>'
+                '<control id="5" kind="button" type="cc" chan="3" value="61"/></controls></map></modes>')
+        readable = '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="modes" val=%s/>\n</PROPERTIES>\n' % quoteattr(maps)
+        env = dict(self.env, XDG_CONFIG_HOME=config)
+
+        def export(mode, content):
+            if content is None:
+                if os.path.exists(settings):
+                    os.remove(settings)
+            else:
+                with open(settings, "w") as f:
+                    f.write(content)
+            before = sorted(os.listdir(folder))
+            done = subprocess.run([CLI, "export", "--saved", mode, "-"], cwd=self.dir, env=env, capture_output=True, text=True,
+                                  timeout=60 * SLOWDOWN)
+            self.assertEqual(sorted(os.listdir(folder)), before, mode)
+            if content is not None:
+                with open(settings) as f:
+                    self.assertEqual(f.read(), content)
+            return done.returncode, done.stdout, done.stderr
+
+        code, out, err = export("User Defined", readable)
+        self.assertEqual(code, 0, err)
+        self.assertIn('<control id="5" kind="button" type="cc" chan="3" value="61"/>', out)
+        self.assertIn("Wrote the saved map of User Defined (MCP) to standard output (from %s)." % settings, err)
+        self.assertEqual(self.run_cli("check", "-", stdin=out), (0, "", "The file is read as it stands.\n"))
+        code, factory, _ = self.run_cli("export", "User Defined", "-")
+        self.assertEqual([l for l in out.splitlines() if 'id="5"' not in l], [l for l in factory.splitlines() if 'id="5"' not in l])
+
+        code, factory, _ = self.run_cli("export", "Cubase", "-")
+        for content, note in ((readable, "the editor's settings keep no map of this mode: this is its factory map"),
+                              (None, "the editor has kept no settings yet (%s does not exist): this is the factory map" % settings)):
+            code, out, err = export("Cubase", content)
+            self.assertEqual((code, out), (0, factory), err)
+            self.assertIn(note, err)
+
+        code, out, err = export("Cubase", "not settings")
+        self.assertEqual((code, out), (1, ""), err)
+        self.assertIn("hold no maps that can be read", err)
 
     def test_files_as_cp_and_the_shell_treat_them(self):
         # "-" is standard output for export and standard input for show and send.
@@ -800,6 +1112,44 @@ class Cli(unittest.TestCase):
                                   capture_output=True, text=True, timeout=60 * SLOWDOWN, start_new_session=True)
             self.assertEqual(done.returncode, 0, (words, done.stderr))
             self.assertEqual(done.stdout.splitlines(), expected, words)
+
+    def test_zsh_and_fish_complete_from_the_same_table(self):
+        packaging = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(SERVER)))), "packaging")
+        with open(self.path("zz-complete.vask"), "w") as f:
+            f.write("<map/>")
+        cases = [
+            (["po"], ["ports"]),
+            (["ch"], ["check"]),
+            (["firmware", ""], ["check", "write"]),
+            (["send", "x.vask", "--p"], ["--port"]),
+            (["send", "x.vask", "--d"], ["--dry-run"]),
+            (["export", "Lo"], ["Logic Pro"]),
+            (["export", "--saved", "Lo"], ["Logic Pro"]),
+            (["send", "x.vask", "-m", "8"], ["8S"]),
+            (["--simulate", "send", "x.vask", "--port", "Ton"], ["Tonvela 5S (HK III)"]),
+            (["check", "zz-"], ["zz-complete.vask"]),
+        ]
+        folder = tempfile.mkdtemp(prefix="vask-complete-")
+        self.addCleanup(shutil.rmtree, folder)
+        os.symlink(os.path.abspath(CLI), os.path.join(folder, "tonsel-cli"))
+        env = dict(self.env, PATH=folder + os.pathsep + os.environ["PATH"])
+        for words, expected in cases:
+            # zsh, interactive: the completion function as compsys runs it, its compadd and _files answering.
+            quoted = " ".join("'%s'" % w for w in ["tonsel-cli"] + words)
+            session = ("compadd() { [[ $1 == -a ]] && print -rl -- \"${(@P)2}\"; }; _files() { print -rl -- %s*(N); }; "
+                       "words=(%s); CURRENT=%d; source '%s'" % (words[-1] or "''", quoted, len(words) + 1,
+                                                                os.path.join(packaging, "tonsel-cli.zsh-completion")))
+            done = subprocess.run(["zsh", "-f", "-i", "-c", session], cwd=self.dir, env=env, capture_output=True, text=True,
+                                  stdin=subprocess.DEVNULL, timeout=60 * SLOWDOWN, start_new_session=True)
+            self.assertEqual((done.returncode, done.stdout.splitlines()), (0, expected), (words, done.stderr))
+
+            # fish: its own completion of the command line.
+            line = " ".join(["tonsel-cli"] + [w.replace(" ", "\\ ") for w in words])
+            done = subprocess.run(["fish", "--no-config", "-c", "source '%s'; complete -C '%s'"
+                                   % (os.path.join(packaging, "tonsel-cli.fish-completion"), line)],
+                                  cwd=self.dir, env=env, capture_output=True, text=True, timeout=60 * SLOWDOWN,
+                                  start_new_session=True)
+            self.assertEqual((done.returncode, done.stdout.splitlines()), (0, expected), (words, done.stderr))
 
     def test_the_development_servers_address_is_checked_on_its_host(self):
         for url in ("http://127.0.0.1:1@elsewhere.example/", "http://127.0.0.1.example:80/", "http://127.0.0.1/",

@@ -24,7 +24,9 @@ contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/Tonsel ./usr/bin/tonsel-cli ./usr/share/applications/com.orvik.Tonsel.desktop \
          ./usr/share/metainfo/com.orvik.Tonsel.metainfo.xml ./usr/share/mime/packages/com.orvik.Tonsel.xml \
          ./usr/share/icons/hicolor/256x256/apps/com.orvik.Tonsel.png ./usr/share/man/man1/tonsel-cli.1.gz \
-         ./usr/share/man/man1/Tonsel.1.gz ./usr/share/bash-completion/completions/tonsel-cli \
+         ./usr/share/man/man1/Tonsel.1.gz ./usr/share/man/man5/tonsel-mapping.5.gz \
+         ./usr/share/bash-completion/completions/tonsel-cli ./usr/share/zsh/vendor-completions/_tonsel-cli \
+         ./usr/share/fish/vendor_completions.d/tonsel-cli.fish \
          ./usr/share/doc/tonsel/copyright ./usr/share/doc/tonsel/changelog.gz; do
     grep -q " $f\$" <<< "$contents" || { echo "not in the package: $f" >&2; exit 1; }
 done
@@ -46,8 +48,8 @@ grep -v "^running with root" <<< "$report" || true
 [ "$linted" = 0 ] || { echo "lintian found errors in the package" >&2; exit 1; }
 
 # The manual pages render without a warning.
-for page in tonsel-cli.1.gz Tonsel.1.gz; do
-    warnings="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/man/man1/$page" | zcat \
+for page in man1/tonsel-cli.1.gz man1/Tonsel.1.gz man5/tonsel-mapping.5.gz; do
+    warnings="$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/man/$page" | zcat \
                 | LC_ALL=C.UTF-8 MANWIDTH=80 groff -ww -man -Tutf8 2>&1 > /dev/null)"
     [ -z "$warnings" ] || { echo "$page: $warnings" >&2; exit 1; }
 done

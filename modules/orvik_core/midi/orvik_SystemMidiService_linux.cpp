@@ -142,7 +142,7 @@ struct SystemMidiService::Impl
                 if ((caps & wanted) != wanted || (caps & SND_SEQ_PORT_CAP_NO_EXPORT) != 0)
                     continue;
 
-                found.add ({ juce::String::fromUTF8 (snd_seq_port_info_get_name (portInfo)),
+                found.add ({ SafeXml::textOfBytes (snd_seq_port_info_get_name (portInfo)),
                              addressText (client, snd_seq_port_info_get_port (portInfo)) });
             }
         }
@@ -159,7 +159,7 @@ struct SystemMidiService::Impl
         if (snd_seq_get_any_port_info (seq, client, port, portInfo) < 0)
             return {};
 
-        return juce::String::fromUTF8 (snd_seq_port_info_get_name (portInfo));
+        return SafeXml::textOfBytes (snd_seq_port_info_get_name (portInfo));
     }
 
     std::shared_ptr<Opened> open (const PortAddress& address, bool output, juce::MidiInputCallback* callback, PortProblem& why)

@@ -1,3 +1,9 @@
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <unistd.h>
+#endif
+
 namespace orvik
 {
 
@@ -52,6 +58,55 @@ namespace
         return last;
     }
 
+    /** Every look into the cache and every change to it by programs of the same user (and
+        threads of this one) takes its turn: a writer never finds another's entry half
+        written, or removes one as damaged while it is being written. A lock file in the
+        cache folder, held with flock; a writer makes the folder, a reader without one has
+        nothing to read. Nested uses in one thread hold the one lock. */
+    class ScopedCacheLock
+    {
+    public:
+        explicit ScopedCacheLock (bool writing) : guard (mutex())
+        {
+            if (depth()++ > 0)
+                return;
+
+           #if ! JUCE_WINDOWS
+            const auto folder = FirmwareCache::getFolder();
+
+            if (! FirmwareCache::canBeKept() || (writing ? folder.createDirectory().failed() : ! folder.isDirectory()))
+                return;
+
+            descriptor() = ::open (folder.getChildFile (".lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+            if (descriptor() >= 0)
+                while (::flock (descriptor(), LOCK_EX) != 0 && errno == EINTR) {}
+           #else
+            juce::ignoreUnused (writing);
+           #endif
+        }
+
+        ~ScopedCacheLock()
+        {
+            if (--depth() > 0 || descriptor() < 0)
+                return;
+
+           #if ! JUCE_WINDOWS
+            ::flock (descriptor(), LOCK_UN);
+            ::close (descriptor());
+           #endif
+            descriptor() = -1;
+        }
+
+    private:
+        static std::recursive_mutex& mutex()    { static std::recursive_mutex m; return m; }
+        static int& depth()                     { static int d = 0; return d; }
+        static int& descriptor()                { static int fd = -1; return fd; }
+
+        std::unique_lock<std::recursive_mutex> guard;
+        JUCE_DECLARE_NON_COPYABLE (ScopedCacheLock)
+    };
+
     juce::File catalogueFolder()        { return FirmwareCache::getFolder().getChildFile ("catalogues"); }
     juce::File imageFolder (int pid)    { return FirmwareCache::getFolder().getChildFile ("images").getChildFile (juce::String (pid)); }
 }
@@ -62,6 +117,22 @@ juce::File FirmwareCache::getFolder()
     const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg) : juce::File ("~").getChildFile (".cache");
 
     return base.getChildFile ("Orvik").getChildFile (programName()).getChildFile ("firmware");
+}
+
+bool FirmwareCache::canBeKept (juce::String* why)
+{
+    if (juce::File::isAbsolutePath (juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {})))
+        return true;
+
+    const auto home = juce::File ("~");
+
+    if (home.isDirectory())
+        return true;
+
+    if (why != nullptr)
+        *why = "the home folder " + home.getFullPathName() + " does not exist";
+
+    return false;
 }
 
 juce::String& FirmwareCache::programName()
@@ -85,8 +156,10 @@ void FirmwareCache::keepCatalogue (const juce::String& name, const juce::MemoryB
 {
     const auto plain = juce::File::createLegalFileName (name);
 
-    if (plain.isEmpty() || plain != name || body.isEmpty())
+    if (plain.isEmpty() || plain != name || body.isEmpty() || ! canBeKept())
         return;
+
+    const ScopedCacheLock lock (true);
 
     const auto kept = catalogueFolder().getChildFile (plain);
 
@@ -108,6 +181,7 @@ std::optional<FirmwareCache::Catalogue> FirmwareCache::findCatalogue (const juce
     if (plain.isEmpty() || plain != name)
         return {};
 
+    const ScopedCacheLock lock (false);
     const auto kept = catalogueFolder().getChildFile (plain);
 
     if (! kept.existsAsFile() && ! descriptionOf (kept).existsAsFile())
@@ -136,6 +210,11 @@ juce::Result FirmwareCache::keepImage (int pid, const juce::String& fileName, co
 
     if (name.isEmpty() || bytes.isEmpty() || pid <= 0)
         return juce::Result::fail ("Not a firmware image that can be kept: " + fileName.quoted());
+
+    if (juce::String why; ! canBeKept (&why))
+        return juce::Result::fail ("Could not keep the firmware: " + why);
+
+    const ScopedCacheLock lock (true);
 
     const auto kept = imageFolder (pid).getChildFile (name);
 
@@ -172,6 +251,7 @@ juce::Result FirmwareCache::keepImage (int pid, const juce::String& fileName, co
 std::vector<FirmwareCache::Image> FirmwareCache::findImages (int pid)
 {
     std::vector<Image> images;
+    const ScopedCacheLock lock (false);
     const auto folder = imageFolder (pid);
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
@@ -237,6 +317,7 @@ std::optional<FirmwareCache::Image> FirmwareCache::newestImage (int pid)
 juce::Result FirmwareCache::readImage (const Image& image, juce::MemoryBlock& bytes)
 {
     bytes.reset();
+    const ScopedCacheLock lock (false);
 
     if (image.size > 0 && image.file.getSize() == image.size && image.file.loadFileAsData (bytes)
         && sha256Of (bytes) == image.sha256)

@@ -26,6 +26,11 @@ struct FirmwareCache
         simulator. Set it before anything is kept. */
     static juce::String& programName();
 
+    /** Whether the cache can be kept: $XDG_CACHE_HOME is set, or the home folder exists (a
+        home folder that does not exist, such as a system user's, is never made). When it
+        cannot, why names the missing folder. */
+    static bool canBeKept (juce::String* why = nullptr);
+
     /** How many images are kept per product: the most recently fetched. */
     static constexpr int imagesKeptPerProduct = 2;
 

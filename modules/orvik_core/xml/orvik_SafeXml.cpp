@@ -144,6 +144,40 @@ juce::ValueTree SafeXml::toTree (const juce::XmlElement& element)
     return tree.isValid() && ! namesAPropertyTwice (tree) ? tree : juce::ValueTree();
 }
 
+juce::String SafeXml::textOfBytes (const char* bytes)
+{
+    if (bytes == nullptr)
+        return {};
+
+    const auto size = std::strlen (bytes);
+
+    if (isValidUtf8 (bytes, size))
+        return juce::String::fromUTF8 (bytes, (int) size);
+
+    std::string shown;
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = (unsigned char) bytes[i];
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+
+        if (length > 0 && i + length <= size && isValidUtf8 (bytes + i, length))
+        {
+            shown.append (bytes + i, length);
+            i += length;
+            continue;
+        }
+
+        const char digits[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += digits[lead >> 4];
+        shown += digits[lead & 15];
+        ++i;
+    }
+
+    return juce::String::fromUTF8 (shown.data(), (int) shown.size());
+}
+
 bool SafeXml::isValidUtf8 (const void* data, size_t size)
 {
     const auto* p = static_cast<const juce::uint8*> (data);

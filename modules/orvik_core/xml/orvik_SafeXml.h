@@ -19,6 +19,10 @@ struct SafeXml
         form, no surrogate halves, nothing beyond U+10FFFF, no sequence cut short. */
     static bool isValidUtf8 (const void* data, size_t size);
 
+    /** Bytes from outside (a name the system gives, a word of a command line) as text shown
+        byte for byte: what is strict UTF-8 as it stands, every other byte as \xNN. */
+    static juce::String textOfBytes (const char* bytes);
+
     /** Strict UTF-8 (see isValidUtf8), no document type or entity declarations, no nesting beyond maxDepth, no processing
         instruction after the root element starts, no cut-off character reference, and every
         element closed by its own end tag (the framework's parser takes an unterminated start

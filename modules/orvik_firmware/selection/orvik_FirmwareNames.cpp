@@ -56,6 +56,21 @@ bool isValidFmwName (juce::String name, unsigned int pid)
     return true;
 }
 
+int modelNamedInFirmwareName (const juce::String& fileName)
+{
+    const auto name = fileName.toLowerCase();
+    const auto at = name.indexOf ("tonvela");
+
+    if (at < 0 || ! (name.substring (at).matchesWildcard ("tonvela??s?vst?*", true)
+                     || name.substring (at).matchesWildcard ("tonvela??s?harmek?iii?*", true)))
+        return 0;
+
+    // The two free characters, a separator and the digit, or the digit alone before the "s".
+    const auto model = name.substring (at + 7, at + 10).retainCharacters ("0123456789s");
+    const auto* named = KeyboardModels::named (model);
+    return named != nullptr ? named->pid : 0;
+}
+
 juce::String notMatchingFirmwareText (const juce::String& fileName, unsigned int pid)
 {
     const auto p = (int) pid;

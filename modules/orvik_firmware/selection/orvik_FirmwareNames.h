@@ -11,6 +11,12 @@ bool isValidFmwName (juce::String name, unsigned int pid);
     name given and the form a firmware image's name for the product has. */
 juce::String notMatchingFirmwareText (const juce::String& fileName, unsigned int pid);
 
+/** The keyboard model whose name an image's file name carries where the rule for the
+    Tonvela S (Harmek III) models leaves two characters free ("tonvela_6s_harmek_iii_..." the
+    6S): its product identifier, or 0 when the name carries none of the models. The rule takes
+    an image of any of them for each; this says when the name is another model's. */
+int modelNamedInFirmwareName (const juce::String& fileName);
+
 /** The file-name rules of the maker's other products: one to three patterns a product. */
 struct FirmwareNameGroup
 {
