@@ -265,6 +265,7 @@ Status send (Arguments&, const Output&, Simulation*);
 Status exportMap (Arguments&, const Output&);
 Status show (Arguments&, const Output&);
 Status check (Arguments&, const Output&);
+Status set (Arguments&, const Output&);
 Status firmware (Arguments&, const Output&, Simulation*, const std::optional<juce::String>& firmwareUrl);
 Status monitor (Arguments&, const Output&);
 

@@ -74,6 +74,15 @@ namespace
               "  when every file is read as it stands, 1 otherwise. --json prints one JSON object\n"
               "  (tonsel-cli(1) gives its shape).\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::check (a, io); } },
+            { "set", {}, "set FILE CONTROL ATTRIBUTE=VALUE... [CONTROL ATTRIBUTE=VALUE...]", "change controls of a mapping file as the editor's boxes do",
+              "  Changes controls of the mapping file (- reads standard input and writes standard output)\n"
+              "  the way the editor's boxes do, and writes it back whole or not at all. A CONTROL is its\n"
+              "  number or the name the editor shows (Play, Sustain pedal, Sus); an ATTRIBUTE its name in\n"
+              "  the file or its box's caption (chan or Channel, type or \"Msg Type\", value, curve, octave,\n"
+              "  transposition, sustain, clockwise); a VALUE the name its box shows (CC, \"Hold Pedal\",\n"
+              "  +2, \"by loosening\") or its number. What the editor would not allow in the file's mode\n"
+              "  is refused, named, and the file is left as it was.\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::set (a, io); } },
             { "monitor", { "--port", "--mode", "--file", "--json" }, "monitor [-p PORT] [--mode MODE | --file FILE] [-j]",
               "print what the keyboard sends, control by control",
               "  Listens to the keyboard (the named port, or the one connected) and prints each message\n"

@@ -187,6 +187,47 @@ class Cli(unittest.TestCase):
         code, out, err = self.run_cli("--simulate", "8S", "send", "ud.vask", "--port", "Tonvela 8S (HK III)", "--model", "8S")
         self.assertEqual(code, 0, err)
 
+    def test_set_changes_controls_as_the_boxes_do_or_leaves_the_file(self):
+        code, out, err = self.run_cli("export", "User Defined", "set.vask")
+        self.assertEqual(code, 0, err)
+
+        # By number or name, by caption or property, by the box's item or a number; the value
+        # names follow the type set before them. The editor's own reading (show) agrees.
+        code, out, err = self.run_cli("set", "set.vask", "8", "chan=5", "Msg Type=CC", "value=Hold Pedal #1*(GM)",
+                                      "Sustain pedal", "sustain=by loosening", "Keys", "octave=+2", "curve=Curve 3", "Jog", "clockwise=2")
+        self.assertEqual(code, 0, err)
+        code, out, err = self.run_cli("show", "set.vask")
+        lines = {line.split()[0]: line for line in out.splitlines()[1:]}
+        for control, shown in (("8", "Msg Type: 2) CC"), ("8", "Channel: 5"), ("8", "Message: 64) Hold Pedal #1*(GM)"),
+                               ("32", "Sustain: by loosening"), ("31", "Octave: +2"), ("31", "Velocity Curve: Curve 3"),
+                               ("20", "Clockwise: 2) No")):
+            self.assertIn(shown, lines[control])
+
+        # What the editor would not allow is refused, named, and the file stays as it was.
+        with open(self.path("set.vask"), "rb") as f:
+            before = f.read()
+        for words, said in ((["Master", "chan=20"], "Master: its Channel takes 1 to 16, not 20"),
+                            (["Keys", "type=cc"], "Keys has no \"type\" setting"),
+                            (["Pitch", "value=3"], "Pitch wheel: its Message cannot be changed"),
+                            (["Play", "chan=3", "Nowhere", "chan=1"], "there is no control \"Nowhere\""),
+                            (["Play", "Channel=seventeen"], "Play: Channel has no choice \"seventeen\""),
+                            (["chan=3"], "set needs a CONTROL")):
+            code, out, err = self.run_cli("set", "set.vask", *words)
+            self.assertIn(said, err)
+            self.assertNotEqual(code, 0, err)
+            with open(self.path("set.vask"), "rb") as f:
+                self.assertEqual(f.read(), before, words)
+
+        code, out, err = self.run_cli("export", "Cubase", "cubase.vask")
+        code, out, err = self.run_cli("set", "cubase.vask", "Play", "chan=3")
+        self.assertEqual(code, 1)
+        self.assertIn("its Channel is fixed in Cubase (MCP) mode - choose User Defined to edit", err)
+
+        # Standard input to standard output.
+        code, out, err = self.run_cli("set", "-", "Sus", "chan=4", stdin=before.decode())
+        self.assertEqual(code, 0, err)
+        self.assertIn('chan="4"', out)
+
     def test_a_file_that_is_not_a_mapping_sends_nothing(self):
         with open(self.path("crafted.vask"), "wb") as f:
             f.write(b"\x00\xffnot a mapping <map")
