@@ -49,7 +49,7 @@ Status set (Arguments& args, const Output& io)
         ControlEdit edit;
 
         if (const auto made = EditWords::editFor (workspace, control, word, edit); made.failed())
-            return io.error (made.getErrorMessage() + "; " + oneLine (file) + " is unchanged"), failed;
+            return io.error (oneLine (made.getErrorMessage()) + "; " + oneLine (file) + " is unchanged"), failed;
 
         if (const auto applied = workspace.apply (edit); applied.failed())
             return io.error (applied.getErrorMessage() + "; " + oneLine (file) + " is unchanged"), failed;

@@ -20,6 +20,17 @@ int controlNamed (const juce::String& text)
 
 namespace
 {
+    /** A value as a message quotes it: on one line, a long one cut to its first 60 characters. */
+    juce::String quotedValue (const juce::String& text)
+    {
+        juce::String shown;
+
+        for (auto c : text.substring (0, 60))
+            shown << (c < 0x20 ? "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2) : juce::String::charToString (c));
+
+        return shown.quoted() + (text.length() > 60 ? " (" + juce::String (text.length()) + " characters)" : juce::String());
+    }
+
     /** The box of a control showing an attribute, by its property's or its caption's name. */
     int boxNamed (const ControlRow& row, const juce::String& name)
     {
@@ -55,7 +66,7 @@ juce::Result editFor (const Zelmo& workspace, int id, const juce::String& assign
         return juce::Result::fail ("there is no control " + juce::String (id));
 
     if (! assignment.contains ("="))
-        return juce::Result::fail (assignment.quoted() + " is not ATTRIBUTE=VALUE");
+        return juce::Result::fail (quotedValue (assignment) + " is not ATTRIBUTE=VALUE");
 
     const auto name = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto value = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
@@ -69,7 +80,7 @@ juce::Result editFor (const Zelmo& workspace, int id, const juce::String& assign
             if (slot.carried)
                 names.add (slot.attribute->property.toString());
 
-        return juce::Result::fail (row->userName() + " has no " + name.quoted() + " setting (it has " + names.joinIntoString (", ") + ")");
+        return juce::Result::fail (row->userName() + " has no " + quotedValue (name) + " setting (it has " + names.joinIntoString (", ") + ")");
     }
 
     const auto& slot = row->boxes[(size_t) which];
@@ -86,7 +97,7 @@ juce::Result editFor (const Zelmo& workspace, int id, const juce::String& assign
         const auto made = AttributeBoxes::editFor (workspace, id, (AttributeBoxes::Which) which, item);
 
         if (! made.has_value())
-            return juce::Result::fail (row->userName() + ": " + value.quoted() + " cannot be chosen");
+            return juce::Result::fail (row->userName() + ": " + quotedValue (value) + " cannot be chosen");
 
         edit = *made;
     }
@@ -96,7 +107,7 @@ juce::Result editFor (const Zelmo& workspace, int id, const juce::String& assign
     }
     else
     {
-        return juce::Result::fail (row->userName() + ": " + juce::String (slot.attribute->caption) + " has no choice " + value.quoted());
+        return juce::Result::fail (row->userName() + ": " + juce::String (slot.attribute->caption) + " has no choice " + quotedValue (value));
     }
 
     if (const auto allowed = Controls::checkAsTheBoxesDo (edit, (int) workspace.getCurrentCtMode()); allowed.failed())
