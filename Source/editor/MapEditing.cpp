@@ -32,7 +32,7 @@ void MapEditing::undo()
         return;
     }
 
-    view.showStep (step->mode, step->control);
+    view.revealStep (step->mode, step->control);
     view.status.say ("Undone: " + step->undone);
 }
 
@@ -46,7 +46,7 @@ void MapEditing::redo()
         return;
     }
 
-    view.showStep (step->mode, step->control);
+    view.revealStep (step->mode, step->control);
     view.status.say ("Redone: " + step->redone);
 }
 
@@ -115,7 +115,7 @@ void MapEditing::paste()
 
     const auto words = "the paste of " + nameOf (copied.from) + "'s settings into " + namesOf (targets);
     workspace.applyAll (edits, words);
-    view.showStep (mode, view.primary());
+    view.revealStep (mode, view.primary());
     view.status.say ("Pasted the settings of " + nameOf (copied.from) + " into " + namesOf (targets) + ".");
 }
 
@@ -193,7 +193,7 @@ void MapEditing::numberInSeries()
 
     const auto words = "the numbering of " + namesOf (selection) + " from " + juce::String (start);
     workspace.applyAll (edits, words);
-    view.showStep (mode, view.primary());
+    view.revealStep (mode, view.primary());
     view.status.say ("Numbered " + namesOf (selection) + " from " + juce::String (start) + " to "
                      + juce::String (start + selection.size() - 1) + ".");
 }
@@ -210,7 +210,7 @@ void MapEditing::putBackToFactory()
 
     workspace.resetControls (selection);
 
-    view.showStep ((int) workspace.getCurrentCtMode(), view.primary());
+    view.revealStep ((int) workspace.getCurrentCtMode(), view.primary());
     view.status.say (namesOf (selection) + (selection.size() == 1 ? " is" : " are") + " back to the factory settings; Ctrl+Z brings "
                      + (selection.size() == 1 ? "its" : "their") + " settings back.");
 }
@@ -226,7 +226,7 @@ void MapEditing::copyMapFrom (CtMode source)
         return;
     }
 
-    view.showStep ((int) target, view.primary());
+    view.revealStep ((int) target, view.primary());
     view.status.say (target.getName() + " took the settings of " + source.getName() + "; Ctrl+Z takes them back.");
 }
 

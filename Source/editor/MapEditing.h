@@ -16,7 +16,7 @@ public:
         StatusLine& status;
         std::function<int()> primary;                           ///< the control the boxes show; 0 for none
         std::function<juce::Array<int>()> selection;            ///< every selected control, in panel order
-        std::function<void (int mode, int control)> showStep;   ///< the maps changed: show this mode and control
+        std::function<void (int mode, int control)> revealStep; ///< the maps changed: show this mode and control
     };
 
     MapEditing (Zelmo& workspace, View view);
