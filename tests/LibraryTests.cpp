@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WindowsOnOwnDisplay.h"
+
 #include "KeyboardBackup.h"
 #include "LibraryComponent.h"
 #include "support/EditorFixture.h"
@@ -472,4 +474,247 @@ TEST_F (Library, ABackupThatCannotBeReadGivesNothing)
     EXPECT_EQ (KeyboardBackup::readFile (single, contents).getErrorMessage(),
                "\"one.vask\" is not a backup of the keyboard: its root element is <map>.");
     EXPECT_TRUE (contents.maps.empty());
+}
+
+//==============================================================================
+namespace
+{
+    /** The library's dialog in a window of its own, with the keys and the mouse delivered as
+        the window system delivers them (to the window, then to what has the focus). */
+    struct DialogOnScreen
+    {
+        DialogOnScreen (MapLibrary& library, std::function<juce::ValueTree()> current)
+            : dialog (library, std::move (current))
+        {
+            orvik::KeyboardUse::applyTo (dialog);
+            dialog.addToDesktop (0);
+            dialog.setVisible (true);
+            dialog.toFront (true);
+            pump (300);
+        }
+
+        ~DialogOnScreen()       { dialog.removeFromDesktop(); }
+
+        static void pump (int ms = 30)  { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+        void press (const juce::KeyPress& key)
+        {
+            ASSERT_NE (dialog.getPeer(), nullptr);
+            dialog.getPeer()->handleKeyPress (key);
+            pump();
+        }
+
+        void type (const juce::String& text)
+        {
+            for (auto c : text)
+                press (juce::KeyPress ((int) c, {}, c));
+        }
+
+        void click (juce::Component& target, juce::Point<int> at, int times = 1)
+        {
+            auto* peer = dialog.getPeer();
+            ASSERT_NE (peer, nullptr);
+            const auto where = dialog.getLocalPoint (&target, at).toFloat();
+            const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+
+            for (int i = 0; i < times; ++i)
+            {
+                peer->handleMouseEvent (mouse, where, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, juce::Time::currentTimeMillis());
+                peer->handleMouseEvent (mouse, where, juce::ModifierKeys(), 0.0f, 0.0f, juce::Time::currentTimeMillis());
+            }
+
+            pump();
+        }
+
+        void click (juce::Component& target)    { click (target, target.getLocalBounds().getCentre()); }
+
+        void clickRow (int row, int times = 1)
+        {
+            auto& list = dialog.getList();
+            click (list, list.getRowPosition (row, true).getCentre(), times);
+        }
+
+        juce::StringArray shown() const
+        {
+            juce::StringArray names;
+
+            for (const auto& e : dialog.shownEntries())
+                names.add (e.name + (e.factory ? " [factory]" : ""));
+
+            return names;
+        }
+
+        LibraryComponent dialog;
+    };
+}
+
+TEST_F (Library, TheDialogFromTheKeyboardAndTheMouse)
+{
+    WindowsOnOwnDisplay own;
+
+    if (own.skipReason.isNotEmpty())
+        GTEST_SKIP() << own.skipReason;
+
+    ASSERT_TRUE (own.problem.isEmpty()) << own.problem;
+
+    kept ("Live", CtMode::cubase, 5);
+    kept ("Studio", CtMode::logic, 6);
+    folder.getChildFile ("broken.vask").replaceWithText ("<map");
+
+    LibraryAnswers user;
+    std::vector<std::pair<MapLibrary::Entry, juce::ValueTree>> applied;
+    juce::StringArray said, reported;
+    int closed = 0;
+
+    workspace->setCtMode (CtMode::bitwig);
+    DialogOnScreen screen (library, [this] { return workspace->getCurrentMap().getState(); });
+    auto& dialog = screen.dialog;
+    dialog.onApply   = [&] (const MapLibrary::Entry& e, const juce::ValueTree& map) { applied.push_back ({ e, map }); };
+    dialog.onKept    = [&] (const MapLibrary::Entry& e) { reported.add ("kept " + e.name); };
+    dialog.onRenamed = [&] (const MapLibrary::Entry& a, const MapLibrary::Entry& b) { reported.add ("renamed " + a.name + " to " + b.name); };
+    dialog.onDeleted = [&] (const MapLibrary::Entry& e) { reported.add ("deleted " + e.name); };
+    dialog.onSaid    = [&] (const juce::String& sentence) { said.add (sentence); };
+    dialog.onClose   = [&] { ++closed; };
+
+    // Everything is listed, the first entry chosen; the file that cannot be read is named.
+    EXPECT_EQ (screen.shown()[0], "Live");
+    EXPECT_EQ (screen.shown().size(), 2 + CtMode::count());
+    EXPECT_EQ (dialog.getSkippedLine().getText(), "Not listed, as it cannot be read as a map: broken.vask");
+    EXPECT_TRUE (dialog.getSkippedLine().getTooltip().startsWith ("\"broken.vask\" is not a mapping file"));
+
+    // Typing in the search field narrows the list; Down and Up move in it from the field.
+    dialog.getSearchField().grabKeyboardFocus();
+    screen.type ("STU");
+    EXPECT_EQ (screen.shown(), juce::StringArray (juce::String ("Studio"), CtMode (CtMode::studioOne).getName() + " [factory]"));
+    EXPECT_EQ (dialog.chosenEntry()->name, "Studio");
+    screen.press (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_TRUE (dialog.chosenEntry()->factory);
+    EXPECT_FALSE (dialog.getDeleteButton().isEnabled());
+    EXPECT_FALSE (dialog.getRenameButton().isEnabled());
+    EXPECT_TRUE (dialog.getApplyButton().isEnabled());
+    screen.press (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_TRUE (dialog.getDeleteButton().isEnabled());
+
+    // Return applies: the caller gets the checked map of the entry's mode.
+    screen.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_EQ (applied.size(), 1u);
+    EXPECT_EQ (applied[0].first.name, "Studio");
+    EXPECT_EQ (CtMap (applied[0].second).getCtMode(), CtMode (CtMode::logic));
+    EXPECT_EQ ((int) CtMap (applied[0].second).getControlById (1)[Tags::chan], 6);
+    EXPECT_EQ (said.strings.getLast(), "Applied \"Studio\" (" + CtMode (CtMode::logic).getName() + ").");
+    EXPECT_EQ (dialog.getStatusLine().getText(), said.strings.getLast());
+
+    // F2 renames: a name that cannot be used is said and asked again with what was typed.
+    user.texts = { juce::String ("new/name"), juce::String ("Studio B") };
+    screen.press (juce::KeyPress (juce::KeyPress::F2Key));
+    EXPECT_EQ (user.told, juce::StringArray ({ "Rename Map: \"new/name\" cannot name a kept map: it holds a \"/\"." }));
+    EXPECT_EQ (user.asked, juce::StringArray ({ "Rename Map: The new name of \"Studio\": [Studio]", "Rename Map: The new name of \"Studio\": [new/name]" }));
+    EXPECT_EQ (dialog.chosenEntry()->name, "Studio B");
+    EXPECT_TRUE (library.entryNamed ("Studio B").has_value());
+    EXPECT_FALSE (library.entryNamed ("Studio").has_value());
+
+    // Typing on the list goes on in the search field; Tab reaches the list from the field.
+    screen.press (juce::KeyPress (juce::KeyPress::backspaceKey));
+    screen.press (juce::KeyPress (juce::KeyPress::backspaceKey));
+    screen.press (juce::KeyPress (juce::KeyPress::backspaceKey));
+    EXPECT_EQ (screen.shown().size(), 2 + CtMode::count());
+    screen.press (juce::KeyPress (juce::KeyPress::tabKey));
+    screen.press (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_TRUE (dialog.getList().hasKeyboardFocus (true));
+    screen.type ("b");
+    EXPECT_EQ (dialog.getSearchField().getText(), "b");
+    EXPECT_TRUE (dialog.getSearchField().hasKeyboardFocus (false));
+    EXPECT_EQ (screen.shown()[0], "Studio B");
+
+    // Delete asks first: No keeps the entry, Delete deletes it.
+    screen.press (juce::KeyPress (juce::KeyPress::tabKey));
+    screen.press (juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (dialog.getList().hasKeyboardFocus (true));
+    dialog.choose ("Studio B");
+    user.yesNo = { false };
+    screen.press (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_TRUE (library.entryNamed ("Studio B").has_value());
+    EXPECT_TRUE (user.asked.strings.getLast().startsWith ("Delete Map: Delete the kept map \"Studio B\""));
+    screen.press (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_FALSE (library.entryNamed ("Studio B").has_value());
+    EXPECT_EQ (said.strings.getLast(), "Deleted \"Studio B\" (" + CtMode (CtMode::logic).getName() + ").");
+
+    // The mouse: the mode box narrows by mode, a click chooses a row, a factory row cannot be deleted.
+    dialog.getSearchField().setText ({}, juce::sendNotificationSync);
+    dialog.getModeBox().setSelectedId (CtMode::cubase + 2, juce::sendNotificationSync);
+    EXPECT_EQ (screen.shown(), juce::StringArray (juce::String ("Live"), CtMode (CtMode::cubase).getName() + " [factory]"));
+    screen.clickRow (1);
+    EXPECT_TRUE (dialog.chosenEntry()->factory);
+    screen.click (dialog.getDeleteButton());
+    EXPECT_EQ ((int) library.find ({}, CtMode (CtMode::cubase)).size(), 2);
+
+    // A double-click applies the row.
+    screen.clickRow (0, 2);
+    ASSERT_EQ (applied.size(), 2u);
+    EXPECT_EQ (applied[1].first.name, "Live");
+
+    // Keep Current Map: a taken name asks before it replaces; the kept entry is shown chosen.
+    user.texts = { juce::String ("live") };
+    user.yesNo = { true };
+    screen.click (dialog.getKeepButton());
+    EXPECT_TRUE (user.asked.contains ("Keep Current Map: There is already a kept map named \"Live\" (" + CtMode (CtMode::cubase).getName()
+                                      + "). Replace it with the current map?"));
+    const auto live = library.entryNamed ("LIVE");
+    ASSERT_TRUE (live.has_value());
+    EXPECT_EQ (live->name, "live");
+    EXPECT_EQ (live->mode, CtMode (CtMode::bitwig));
+    EXPECT_EQ (dialog.chosenEntry(), live);
+    EXPECT_EQ (dialog.getModeBox().getSelectedId(), 1);
+    EXPECT_EQ (said.strings.getLast(), "Kept the current map as \"live\" (" + CtMode (CtMode::bitwig).getName() + ").");
+
+    // Cancel at the name keeps nothing.
+    user.texts = {};
+    screen.click (dialog.getKeepButton());
+    EXPECT_EQ (library.list().entries.size(), 1 + (size_t) CtMode::count());
+
+    EXPECT_EQ (reported, juce::StringArray ({ "renamed Studio to Studio B", "deleted Studio B", "kept live" }));
+
+    // Escape closes, as Close does.
+    screen.press (juce::KeyPress (juce::KeyPress::escapeKey));
+    screen.click (dialog.getCloseButton());
+    EXPECT_EQ (closed, 2);
+}
+
+TEST_F (Library, TheDialogShowsItsTextsWholeAtEveryScale)
+{
+    // The longest texts the dialog shows: every mode's name in the mode box and the rows, the
+    // buttons, a status sentence and the skipped files' line.
+    folder.createDirectory();
+    folder.getChildFile ("broken one.vask").replaceWithText ("x");
+    folder.getChildFile ("broken two.vask").replaceWithText ("x");
+    LibraryComponent dialog (library, [] { return Maps::factoryMapFor (CtMode::userDefined); });
+    dialog.getStatusLine().setText ("Kept the current map as \"Evening set\" (" + CtMode (CtMode::userDefined).getName() + ").", juce::dontSendNotification);
+
+    // Text and areas grow together with the desktop's scale, so what fits at 1 fits at 2.
+    EXPECT_EQ (textsCutOff (dialog), juce::StringArray());
+
+    for (int i = 0; i < dialog.getModeBox().getNumItems(); ++i)
+    {
+        dialog.getModeBox().setSelectedItemIndex (i, juce::sendNotificationSync);
+        EXPECT_EQ (textsCutOff (dialog.getModeBox()), juce::StringArray()) << dialog.getModeBox().getText();
+    }
+
+    for (auto* button : { &dialog.getApplyButton(), &dialog.getKeepButton(), &dialog.getRenameButton(),
+                          &dialog.getDeleteButton(), &dialog.getCloseButton() })
+    {
+        const auto font = button->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+        EXPECT_LE (font.getStringWidthFloat (button->getButtonText()) + 8.0f, (float) button->getWidth()) << button->getButtonText();
+    }
+
+    // Every mode's name fits its column of a row, with the mark of a factory entry beside it.
+    const juce::Font rowFont ((float) dialog.getList().getRowHeight() * 0.62f);
+
+    for (int m = 0; m < CtMode::count(); ++m)
+        EXPECT_LE (rowFont.getStringWidthFloat (CtMode (m).getName()), 180.0f) << CtMode (m).getName();
+
+    const auto nameColumn = (float) dialog.getList().getVisibleRowWidth() - 12.0f - 180.0f - 70.0f - 6.0f;
+    EXPECT_LE (juce::Font (rowFont).italicised().getStringWidthFloat ("factory"), 70.0f);
+
+    for (int m = 0; m < CtMode::count(); ++m)
+        EXPECT_LE (rowFont.getStringWidthFloat (CtMode (m).getName()), nameColumn) << CtMode (m).getName();
 }

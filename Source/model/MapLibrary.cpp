@@ -107,11 +107,15 @@ MapLibrary::Listing MapLibrary::list() const
             {
                 k.size = size;
                 k.modified = modified;
-                juce::ValueTree map;
-                juce::Array<int> adjusted;
+                juce::MemoryBlock bytes;
+                CtMode mode;
+                auto read = MappingFiles::readFile (file, bytes);
 
-                if (const auto read = readEntryFile (file, map, adjusted); read.wasOk())
-                    k.mode = CtMap (map).getCtMode();
+                if (read.wasOk())
+                    read = MappingFiles::check (bytes, file.getFileName().quoted(), mode);
+
+                if (read.wasOk())
+                    k.mode = mode;
                 else
                     k.reason = read.getErrorMessage();
             }

@@ -9,8 +9,9 @@
 /** The user's library of maps: maps kept by name, each an ordinary mapping file ("NAME.vask") in
     a folder of the user's data (by default $XDG_DATA_HOME, else ~/.local/share, then
     "Orvik/<application name>/maps", so the simulator keeps a library of its own), and the factory
-    map of every mode beside them. Every entry file is read with the checks of a mapping file;
-    one that does not pass is left out of the list and named with the reason, never fatal.
+    map of every mode beside them. The list reads every entry file with the checks of a mapping
+    file (MappingFiles::check); one that does not pass is left out and named with the reason,
+    never fatal. The map of an entry is read as a load reads it (MappingFiles::read).
     Writes are whole or not at all. The library never touches a workspace: mapOf gives the map
     of an entry, checked as a load checks it, for the caller to apply. */
 class MapLibrary
