@@ -359,7 +359,7 @@ TEST_F (Library, ABackupBringsBackEveryModesMapAndTheModel)
     for (auto mode : { CtMode::cubase, CtMode::userDefined, CtMode::bitwig })
         CtMap (workspace->getModes().getChild (mode)).getControlById (1).setProperty (Tags::chan, 4 + (int) mode, nullptr);
 
-    const auto file = folder.getChildFile ("keyboard.tonsel-backup");
+    const auto file = folder.getChildFile (juce::String ("keyboard") + KeyboardBackup::fileSuffix);
     ASSERT_TRUE (KeyboardBackup::save (*workspace, file).wasOk());
 
     KeyboardBackup::Contents contents;
@@ -672,7 +672,13 @@ TEST_F (Library, TheDialogFromTheKeyboardAndTheMouse)
     screen.click (dialog.getKeepButton());
     EXPECT_EQ (library.list().entries.size(), 1 + (size_t) CtMode::count());
 
-    EXPECT_EQ (reported, juce::StringArray ({ "renamed Studio to Studio B", "deleted Studio B", "kept live" }));
+    // Delete works wherever the focus is but in the search field, whose text it deletes.
+    dialog.getApplyButton().grabKeyboardFocus();
+    user.yesNo = { true };
+    screen.press (juce::KeyPress (juce::KeyPress::deleteKey));
+    EXPECT_FALSE (library.entryNamed ("live").has_value());
+
+    EXPECT_EQ (reported, juce::StringArray ({ "renamed Studio to Studio B", "deleted Studio B", "kept live", "deleted live" }));
 
     // Escape closes, as Close does.
     screen.press (juce::KeyPress (juce::KeyPress::escapeKey));

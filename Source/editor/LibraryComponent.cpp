@@ -27,6 +27,7 @@ LibraryComponent::LibraryComponent (MapLibrary& l, std::function<juce::ValueTree
     for (auto* label : { &searchLabel, &modeLabel })
     {
         label->setJustificationType (juce::Justification::centredRight);
+        label->setColour (juce::Label::textColourId, juce::Colours::black);
         addAndMakeVisible (*label);
     }
 
@@ -57,6 +58,7 @@ LibraryComponent::LibraryComponent (MapLibrary& l, std::function<juce::ValueTree
     list.setRowHeight (rowHeight);
     list.setOutlineThickness (1);
     list.setColour (juce::ListBox::outlineColourId, juce::Colours::grey);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
     list.setTitle ("Maps");
     list.addKeyListener (this);
     addAndMakeVisible (list);
@@ -65,6 +67,7 @@ LibraryComponent::LibraryComponent (MapLibrary& l, std::function<juce::ValueTree
     skippedLine.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (skippedLine);
     status.setMinimumHorizontalScale (1.0f);
+    status.setColour (juce::Label::textColourId, juce::Colours::black);
     addAndMakeVisible (status);
 
     applyButton.setTooltip ("Puts the chosen map in place of its mode's map (Return, or a double-click)");
@@ -254,7 +257,7 @@ void LibraryComponent::keepCurrentMap()
     const auto chosen = chosenEntry();
     const auto offered = chosen.has_value() && ! chosen->factory ? chosen->name : modeNames()[CtMap (map).getCtMode()];
     const juce::String boxTitle ("Keep Current Map");
-    auto name = askName (boxTitle, "The name to keep the current map (" + CtMap (map).getCtMode().getName() + ") under:",
+    auto name = askName (boxTitle, "The name to keep the current map of " + CtMap (map).getCtMode().getName() + " under:",
                          offered, "Keep");
 
     while (name.has_value())
@@ -404,7 +407,10 @@ void LibraryComponent::resized()
     skippedLine.setBounds (area.removeFromBottom (24));
     area.removeFromTop (8);
     area.removeFromBottom (4);
-    list.setBounds (area);
+
+    // Whole rows only: no row is shown cut in half at the bottom.
+    const auto outline = 2 * list.getOutlineThickness();
+    list.setBounds (area.withHeight ((area.getHeight() - outline) / rowHeight * rowHeight + outline));
 
     closeButton.setBounds (buttons.removeFromRight (80));
     buttons.removeFromRight (30);
@@ -493,6 +499,14 @@ bool LibraryComponent::keyPressed (const juce::KeyPress& key)
     if (key == juce::KeyPress::escapeKey)
     {
         close();
+        return true;
+    }
+
+    // Delete deletes the chosen entry wherever the focus is but in the search field, which
+    // keeps the key for its text.
+    if (key == juce::KeyPress::deleteKey)
+    {
+        deleteChosen();
         return true;
     }
 

@@ -15,7 +15,8 @@
     onApply, and nothing in here touches a workspace.
 
     Keys: typing goes to the search field (from the list too), Down and Up from the field move
-    in the list, Return applies the chosen entry, Delete deletes it, F2 renames it, Escape
+    in the list, Return applies the chosen entry (from the field and the list), Delete deletes it
+    (but in the field), F2 renames it, Escape
     closes (as the enclosing dialog's close button). Tab moves through the field, the mode box,
     the list and the buttons; double-click applies. */
 class LibraryComponent : public juce::Component,

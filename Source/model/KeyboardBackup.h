@@ -25,6 +25,9 @@ namespace KeyboardBackup
     /** The root element's name. */
     constexpr const char* rootTag = "tonsel-backup";
 
+    /** What a backup file's name ends with where the program proposes one. */
+    constexpr const char* fileSuffix = ".tonsel-backup";
+
     /** What a backup file may take at most: a mapping file's limit for each mode. */
     int maxBytes();
 

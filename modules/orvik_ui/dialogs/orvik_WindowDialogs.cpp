@@ -137,12 +137,12 @@ std::optional<juce::String> WindowDialogs::askText (Kind kind, const juce::Strin
     box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // Typing starts in the field, with the text offered chosen whole so that it is replaced
-    // by what is typed.
+    // by what is typed: the box gives the focus it takes to the first in order, the field
+    // above the buttons.
     if (auto* field = box->getTextEditor ("text"))
     {
         field->setSelectAllWhenFocused (true);
-        box->setVisible (true);
-        field->grabKeyboardFocus();
+        field->setExplicitFocusOrder (1);
     }
 
     if (box->runModalLoop() == 0)
