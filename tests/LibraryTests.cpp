@@ -304,6 +304,13 @@ TEST_F (Library, ADamagedEntryIsNamedAndSkipped)
                "text.vask: \"text.vask\" is not a mapping file: it is not XML that can be read safely.");
     EXPECT_EQ (listing.skippedText().upToFirstOccurrenceOf ("\n", false, false), "\"binary.vask\" is not a mapping file: it is not text.");
 
+    // A file that cannot be read is never replaced by a kept map, nor renamed over.
+    const auto unreadable = "The library holds a file \"text.vask\" that cannot be read as a map: rename or remove it first.";
+    EXPECT_EQ (library.keep (mapOfMode (CtMode::cubase), "text").getErrorMessage(), unreadable);
+    EXPECT_EQ (library.rename (listing.entries[0], "text").getErrorMessage(), unreadable);
+    EXPECT_EQ (folder.getChildFile ("text.vask").loadFileAsString(), "just some words");
+    EXPECT_TRUE (library.entryNamed ("Good").has_value());
+
     // An entry that goes bad after it was listed gives no map; mended, it is listed again.
     const auto good = listing.entries[0];
     good.file.replaceWithText ("<map");
@@ -315,6 +322,28 @@ TEST_F (Library, ADamagedEntryIsNamedAndSkipped)
     ASSERT_TRUE (MappingFiles::save (mapOfMode (CtMode::logic), good.file).wasOk());
     EXPECT_EQ (library.list().skipped.size(), 5u);
     EXPECT_EQ (library.find ("good")[0].mode, CtMode (CtMode::logic));
+}
+
+TEST_F (Library, AFileChangedSinceItWasListedIsReadAgain)
+{
+    // Two contents of the same size, one after the other within the same second: replaced as
+    // the program replaces a file, and written over in place.
+    const auto file = folder.getChildFile ("same size.vask");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText ("<map mode=\"Cubase\"/>"));
+    EXPECT_EQ (library.find ("same size")[0].mode, CtMode (CtMode::cubase));
+
+    ASSERT_TRUE (file.replaceWithText ("<map mode=\"Reaper\"/>"));
+    EXPECT_EQ (library.find ("same size")[0].mode, CtMode (CtMode::reaper));
+
+    {
+        juce::FileOutputStream inPlace (file);
+        ASSERT_TRUE (inPlace.openedOk());
+        inPlace.setPosition (0);
+        inPlace.writeText ("<map mode=\"Bitwig\"/>", false, false, nullptr);
+    }
+
+    EXPECT_EQ (library.find ("same size")[0].mode, CtMode (CtMode::bitwig));
 }
 
 TEST_F (Library, TheUsersLibraryIsInTheDataFolder)

@@ -1,6 +1,10 @@
 #include "MapLibrary.h"
 #include "SettingsStore.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
     /** Reads a mapping file's bytes as a load does; the map, or the reason it cannot be one. */
@@ -79,6 +83,34 @@ juce::Result MapLibrary::checkName (const juce::String& given)
     return juce::Result::ok();
 }
 
+MapLibrary::Stamp MapLibrary::stampOf (const juce::File& file)
+{
+    Stamp stamp;
+
+   #if JUCE_LINUX || JUCE_BSD
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        stamp = { (juce::int64) info.st_dev, (juce::int64) info.st_ino, (juce::int64) info.st_size,
+                  (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec,
+                  (juce::int64) info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec };
+   #else
+    stamp.size = file.getSize();
+    stamp.modified = file.getLastModificationTime().toMilliseconds();
+   #endif
+
+    return stamp;
+}
+
+namespace
+{
+    juce::Result refusedForUnreadableFile (const juce::File& file)
+    {
+        return juce::Result::fail ("The library holds a file " + file.getFileName().quoted()
+                                   + " that cannot be read as a map: rename or remove it first.");
+    }
+}
+
 juce::File MapLibrary::fileFor (const juce::String& name) const
 {
     return folder.getChildFile (name.trim() + fileSuffix);
@@ -94,19 +126,17 @@ MapLibrary::Listing MapLibrary::list() const
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileSuffix))
         {
             const auto path = file.getFullPathName();
-            const auto size = file.getSize();
-            const auto modified = file.getLastModificationTime();
+            const auto stamp = stampOf (file);
             auto found = known.find (path);
             Known k;
 
-            if (found != known.end() && found->second.size == size && found->second.modified == modified)
+            if (found != known.end() && found->second.stamp == stamp)
             {
                 k = found->second;
             }
             else
             {
-                k.size = size;
-                k.modified = modified;
+                k.stamp = stamp;
                 juce::MemoryBlock bytes;
                 CtMode mode;
                 auto read = MappingFiles::readFile (file, bytes);
@@ -184,6 +214,9 @@ juce::Result MapLibrary::keep (const juce::ValueTree& map, const juce::String& g
     const auto file = fileFor (name);
     const auto before = entryNamed (name);
 
+    if (file.exists() && ! (before.has_value() && before->file == file))
+        return refusedForUnreadableFile (file);
+
     if (const auto saved = MappingFiles::save (map, file); saved.failed())
         return saved;
 
@@ -217,6 +250,9 @@ juce::Result MapLibrary::rename (const Entry& entry, const juce::String& given, 
         return juce::Result::fail ("There is already a kept map named " + other->name.quoted() + ".");
 
     const auto file = fileFor (name);
+
+    if (file != entry.file && file.exists())
+        return refusedForUnreadableFile (file);
 
     // One rename of the file system: the entry is under its old name or its new one, never
     // under neither.

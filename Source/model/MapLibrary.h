@@ -64,8 +64,8 @@ public:
         juce::String skippedText() const;
     };
 
-    /** Every entry, reading the folder now. A file read before and unchanged since (same size,
-        same modification time) is not read again. */
+    /** Every entry, reading the folder now. A file read before by this library and unchanged
+        since (the same file, size and times) is not read again. */
     Listing list() const;
 
     /** The entries whose name holds the text (letter case aside; an empty text holds every
@@ -87,11 +87,12 @@ public:
     std::optional<Entry> entryNamed (const juce::String& name) const;
 
     /** Keeps a map under a name (trimmed), replacing the entry of that name (letter case aside)
-        if there is one; whole or not at all. The entry kept, or the reason it was not. */
+        if there is one; whole or not at all. Refused where a file of that name is there but cannot
+        be read as a map (it is never replaced). The entry kept, or the reason it was not. */
     juce::Result keep (const juce::ValueTree& map, const juce::String& name, Entry* kept = nullptr);
 
     /** Gives a kept map another name (trimmed); refused for a factory entry, a name that cannot
-        be used, or one another entry has. */
+        be used, one another entry has, or one a file that cannot be read as a map has. */
     juce::Result rename (const Entry& entry, const juce::String& newName, Entry* renamed = nullptr);
 
     /** Deletes a kept map; refused for a factory entry. */
@@ -105,11 +106,23 @@ public:
 private:
     juce::File fileFor (const juce::String& name) const;
 
+    /** What tells one content of a file from another without reading it: which file it is on
+        its device, its size and its times to the nanosecond. */
+    struct Stamp
+    {
+        juce::int64 device = 0, inode = 0, size = -1, modified = 0, changed = 0;
+        bool operator== (const Stamp& o) const
+        {
+            return device == o.device && inode == o.inode && size == o.size && modified == o.modified && changed == o.changed;
+        }
+    };
+
+    static Stamp stampOf (const juce::File& file);
+
     /** What a file of the folder was found to be when it was last read. */
     struct Known
     {
-        juce::int64 size = -1;
-        juce::Time modified;
+        Stamp stamp;
         std::optional<CtMode> mode;     // none: skipped
         juce::String reason;
     };
