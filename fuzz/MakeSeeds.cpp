@@ -1,11 +1,12 @@
 // Writes the seed corpora of the fuzzers from what the program itself produces: saved mapping
-// files and settings, catalogues as the server stand-in serves them, and the MIDI streams that
+// files, backups and settings, catalogues as the server stand-in serves them, and the MIDI streams that
 // the mapping transfer and the firmware transfer put on the wire. Run as
 //     MakeSeeds <fuzz/seeds folder>
 // Regression inputs found by fuzzing live beside these in the same folders and are kept.
 
 #include "FuzzSupport.h"
 #include "tonsel.h"
+#include "KeyboardBackup.h"
 #include "support/FirmwareServerStandIn.h"
 #include <orvik_simulation/orvik_simulation.h>
 
@@ -149,6 +150,26 @@ namespace
         settings.deleteFile();
     }
 
+    /** Backups as the workspace writes them: of every mode, and of two modes (User Defined and
+        Pro Tools) so that the fuzzer runs through many small inputs. */
+    void backupSeeds()
+    {
+        Zelmo workspace;
+        workspace.neverSaveSettings();
+        workspace.setPID (orvik::PID_S (135));
+        const auto whole = KeyboardBackup::of (workspace);
+        juce::MemoryBlock bytes;
+
+        if (KeyboardBackup::bytesOf (whole, bytes).wasOk())
+            writeSeed ("BackupFileFuzzer", "every-mode", bytes);
+
+        auto two = whole;
+        two.maps = { whole.mapFor (CtMode::proTools), whole.mapFor (CtMode::userDefined) };
+
+        if (KeyboardBackup::bytesOf (two, bytes).wasOk())
+            writeSeed ("BackupFileFuzzer", "two-modes", bytes);
+    }
+
     void catalogueSeeds()
     {
         const auto one = FirmwareServerStandIn::catalogue ({ { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" } });
@@ -274,6 +295,7 @@ int main (int argc, char** argv)
     fuzz::initialiseOnce();
     seeds = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     mappingAndSettingsSeeds();
+    backupSeeds();
     catalogueSeeds();
     midiSeeds();
     followSeeds();

@@ -50,28 +50,53 @@ juce::Result readFile (const juce::File& file, juce::MemoryBlock& bytes)
     return orvik::SafeFile::read (file, bytes, (size_t) maxBytes, "mapping file");
 }
 
+namespace
+{
+    /** The bytes as the tree of a map, before anything is completed or brought into range. */
+    juce::Result parse (const juce::MemoryBlock& bytes, const juce::String& name, juce::ValueTree& loaded)
+    {
+        if (bytes.getSize() > (size_t) maxBytes)
+            return juce::Result::fail (name + " is larger than " + orvik::SafeFile::sizeText ((size_t) maxBytes) + ".");
+
+        juce::String text;
+
+        if (! orvik::SafeXml::readText (bytes, text, maxBytes))
+            return juce::Result::fail (name + " is not a mapping file: it is " + (bytes.isEmpty() ? "empty." : "not text."));
+
+        const auto xml = orvik::SafeXml::parse (text);
+
+        if (xml == nullptr)
+            return juce::Result::fail (name + " is not a mapping file: it is not XML that can be read safely.");
+
+        if (! xml->hasTagName (Tags::map.toString()))
+            return juce::Result::fail (name + " is not a mapping file: its root element is <" + xml->getTagName() + ">.");
+
+        loaded = orvik::SafeXml::toTree (*xml);
+
+        if (! loaded.isValid())
+            return juce::Result::fail (name + " is not a mapping file: an element names a property twice.");
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Result check (const juce::MemoryBlock& bytes, const juce::String& name, CtMode& mode)
+{
+    juce::ValueTree loaded;
+
+    if (const auto parsed = parse (bytes, name, loaded); parsed.failed())
+        return parsed;
+
+    mode = CtMap (loaded).getCtMode();
+    return juce::Result::ok();
+}
+
 juce::Result read (const juce::MemoryBlock& bytes, const juce::String& name, juce::ValueTree& map, juce::Array<int>& broughtIntoRange)
 {
-    if (bytes.getSize() > (size_t) maxBytes)
-        return juce::Result::fail (name + " is larger than " + orvik::SafeFile::sizeText ((size_t) maxBytes) + ".");
+    juce::ValueTree loaded;
 
-    juce::String text;
-
-    if (! orvik::SafeXml::readText (bytes, text, maxBytes))
-        return juce::Result::fail (name + " is not a mapping file: it is " + (bytes.isEmpty() ? "empty." : "not text."));
-
-    const auto xml = orvik::SafeXml::parse (text);
-
-    if (xml == nullptr)
-        return juce::Result::fail (name + " is not a mapping file: it is not XML that can be read safely.");
-
-    if (! xml->hasTagName (Tags::map.toString()))
-        return juce::Result::fail (name + " is not a mapping file: its root element is <" + xml->getTagName() + ">.");
-
-    auto loaded = orvik::SafeXml::toTree (*xml);
-
-    if (! loaded.isValid())
-        return juce::Result::fail (name + " is not a mapping file: an element names a property twice.");
+    if (const auto parsed = parse (bytes, name, loaded); parsed.failed())
+        return parsed;
 
     // What the file does not say keeps the factory values of its mode, the same on the
     // screen, in a saved file and in what is sent.

@@ -22,6 +22,10 @@ namespace MappingFiles
         call the bytes by name; nothing is changed on failure. */
     juce::Result read (const juce::MemoryBlock& bytes, const juce::String& name, juce::ValueTree& map, juce::Array<int>& broughtIntoRange);
 
+    /** What read() checks of the bytes before it completes the map: whether they are a mapping
+        file, and of which mode. For lists of many files; what loads is read(). */
+    juce::Result check (const juce::MemoryBlock& bytes, const juce::String& name, CtMode& mode);
+
     /** The bytes of a mapping file, read as every file from outside is. */
     juce::Result readFile (const juce::File& file, juce::MemoryBlock& bytes);
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-/** Points HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and TMPDIR at a fresh temporary folder for as long as it
+/** Points HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and TMPDIR at a fresh temporary folder for as long as it
     lives: tests run as several processes at once, and a temporary file one of them makes
     (a downloaded image, say) must never be taken for another's. */
 class TestHome
@@ -17,6 +17,7 @@ public:
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CACHE_HOME", folder.getChildFile (".cache").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
         setenv ("TMPDIR", folder.getChildFile ("tmp").getFullPathName().toRawUTF8(), 1);
     }
 

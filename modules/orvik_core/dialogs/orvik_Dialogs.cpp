@@ -85,6 +85,21 @@ int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String
     return presenter != nullptr ? presenter->askChoice (kind, title, text, firstText, secondText, associated) : 0;
 }
 
+std::optional<juce::String> Dialogs::askText (Kind kind, const juce::String& title, const juce::String& text,
+                                              const juce::String& offered, const juce::String& okText, WindowPart associated)
+{
+    const AwaitingAnswer waiting;
+
+    if (answerer != nullptr)
+        return answerer->answerText (kind, title, text, offered);
+
+    if (presenter != nullptr)
+        return presenter->askText (kind, title, text, offered, okText, associated);
+
+    writeUnshown (title, text);
+    return std::nullopt;
+}
+
 int Dialogs::runModal (WindowPart content, const juce::String& title, WindowPart centreAround, bool escapeCloses,
                        std::function<bool()> mayClose)
 {

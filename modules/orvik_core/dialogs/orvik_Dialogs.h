@@ -98,6 +98,12 @@ struct Dialogs
     static int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
                           const juce::String& secondText, WindowPart associated = nullptr);
 
+    /** A box asking for a line of text, offering the text given first; the text confirmed with
+        OK (or Return), nothing for Cancel (or Escape). */
+    static std::optional<juce::String> askText (Kind kind, const juce::String& title, const juce::String& text,
+                                                const juce::String& offered, const juce::String& okText = {},
+                                                WindowPart associated = nullptr);
+
     /** A component in a modal dialog (native title bar, not resizable); returns the dialog's
         result. When mayClose is given, every way of closing the dialog (its close button, the
         window manager, Escape) asks it first and is refused while it says no. */
@@ -133,6 +139,14 @@ struct Dialogs
         }
         virtual int answerDialog (WindowPart content, const juce::String& title) = 0;
 
+        /** A line of text to confirm, or nothing to cancel; by default the text offered when the
+            question is answered yes. */
+        virtual std::optional<juce::String> answerText (Kind kind, const juce::String& title, const juce::String& text,
+                                                        const juce::String& offered)
+        {
+            return answerMessage (kind, title, text, true) ? std::optional<juce::String> (offered) : std::nullopt;
+        }
+
         /** The entry to confirm (-1: the empty list as it is), or nothing to cancel. */
         virtual std::optional<int> answerList (const ListChoice& choice, const juce::String& title) = 0;
         virtual juce::File answerFile (const juce::String& title, const juce::String& pattern) = 0;
@@ -159,6 +173,9 @@ struct Dialogs
                                   const juce::String& okText, const juce::String& cancelText, WindowPart associated) = 0;
         virtual int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
                                const juce::String& secondText, WindowPart associated) = 0;
+        virtual std::optional<juce::String> askText (Kind kind, const juce::String& title, const juce::String& text,
+                                                     const juce::String& offered, const juce::String& okText,
+                                                     WindowPart associated) = 0;
         virtual int runModal (WindowPart content, const juce::String& title, WindowPart centreAround,
                               bool escapeCloses, std::function<bool()> mayClose) = 0;
         virtual std::optional<int> choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround) = 0;

@@ -128,6 +128,29 @@ int WindowDialogs::askChoice (Kind kind, const juce::String& title, const juce::
     return box->runModalLoop();
 }
 
+std::optional<juce::String> WindowDialogs::askText (Kind kind, const juce::String& title, const juce::String& text,
+                                                    const juce::String& offered, const juce::String& okText, WindowPart associated)
+{
+    auto box = makeBox (kind, title, text, componentOf (associated));
+    box->addTextEditor ("text", offered);
+    box->addButton (okText.isNotEmpty() ? okText : juce::String ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // Typing starts in the field, with the text offered chosen whole so that it is replaced
+    // by what is typed: the box gives the focus it takes to the first in order, the field
+    // above the buttons.
+    if (auto* field = box->getTextEditor ("text"))
+    {
+        field->setSelectAllWhenFocused (true);
+        field->setExplicitFocusOrder (1);
+    }
+
+    if (box->runModalLoop() == 0)
+        return std::nullopt;
+
+    return box->getTextEditorContents ("text");
+}
+
 namespace
 {
     /** A dialog that asks before it closes, however the close is asked for. */

@@ -26,6 +26,8 @@ public:
                       const juce::String& okText, const juce::String& cancelText, WindowPart associated) override;
     int askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
                    const juce::String& secondText, WindowPart associated) override;
+    std::optional<juce::String> askText (Kind kind, const juce::String& title, const juce::String& text,
+                                         const juce::String& offered, const juce::String& okText, WindowPart associated) override;
     int runModal (WindowPart content, const juce::String& title, WindowPart centreAround,
                   bool escapeCloses, std::function<bool()> mayClose) override;
     std::optional<int> choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround) override;
