@@ -6,6 +6,8 @@
 
 #include "support/EditorFixture.h"
 #include "support/Hex.h"
+#include "LibraryComponent.h"
+#include "KeyboardBackup.h"
 
 namespace
 {
@@ -273,5 +275,55 @@ TEST_F (Editing, TheSaveChooserProposesTheModesNameAndOpensAgainAfterAFailure)
     EXPECT_EQ (answers.proposedFiles[1], folder.getFullPathName());      // again where it was
     EXPECT_TRUE (messages[0].startsWith ("Save Mapping: Failed to write mapping file: ")) << messages[0];
     EXPECT_TRUE (folder.getChildFile ("mine.vask").existsAsFile());
+    folder.deleteRecursively();
+}
+
+TEST_F (Editing, ALibraryMapAndABackupAreStepsOfTheHistory)
+{
+    setMode (6);
+    click (8);
+    editor->getChannelBox().setSelectedId (9, juce::sendNotificationSync);
+
+    // Every mode and the model in one file, and back: one step, undone as one.
+    const auto folder = juce::File::createTempFile ("");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto backup = folder.getChildFile ("all.tonsel-backup");
+    answers.onFile = [&] (bool) { return backup; };
+    editor->getCommands().saveBackup();
+    ASSERT_TRUE (backup.existsAsFile()) << messages.joinIntoString ("\n");
+
+    workspace->resetCurrentMap();
+    editor->getModelSelector().setSelectedItemIndex (0, juce::sendNotificationSync);
+    editor->getCommands().restoreBackup (backup);
+    EXPECT_EQ (chanOf (8), 9);
+    EXPECT_EQ ((int) workspace->getPID(), 135);
+    EXPECT_EQ (udRow (8)[1] & 0x0F, 8);
+    press ('z');
+    EXPECT_EQ (chanOf (8), 1);
+    press ('y');
+    EXPECT_EQ (chanOf (8), 9);
+
+    // A damaged backup changes nothing and says why.
+    const auto damaged = folder.getChildFile ("damaged.tonsel-backup");
+    ASSERT_TRUE (damaged.replaceWithText ("<tonsel-backup version=\"1\" pid=\"135\"><map mode=\"Cubase\"><controls>"));
+    const auto before = workspace->getModes().createCopy();
+    editor->getCommands().restoreBackup (damaged);
+    EXPECT_TRUE (workspace->getModes().isEquivalentTo (before));
+    EXPECT_TRUE (messages.joinIntoString ("\n").contains ("Nothing was changed.")) << messages.joinIntoString ("\n");
+
+    // The library: the current map kept under a name, Cubase's factory map applied from it, undone.
+    answers.onDialogShown = [&] (const juce::String& title, juce::Component* content)
+    {
+        auto* dialog = dynamic_cast<LibraryComponent*> (content);
+        ASSERT_NE (dialog, nullptr) << title;
+        ASSERT_TRUE (dialog->choose ("User Defined (MCP)", true));
+        dialog->apply();
+    };
+    press ('l');
+    EXPECT_EQ (chanOf (8), 1);
+    EXPECT_EQ (valueOf (8), 0x5E);
+    EXPECT_TRUE (status().startsWith ("Applied")) << status();
+    press ('z');
+    EXPECT_EQ (chanOf (8), 9);
     folder.deleteRecursively();
 }

@@ -87,7 +87,8 @@ ContentComponent::ContentComponent (Zelmo& w)
     bar.addTo (*this);
 
     // The editing commands, from the mouse as from their keys.
-    editButton.setTooltip ("Undo, redo, copy and paste settings, number in series, put back to factory, copy another mode's map (Shift+F10)");
+    editButton.setTooltip ("Undo, redo, copy and paste settings, number in series, put back to factory, another mode's map, "
+                           "the library of maps, backups of every mode (Shift+F10)");
     editButton.onClick = [this]
     {
         editMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
@@ -380,6 +381,10 @@ juce::PopupMenu ContentComponent::editMenu()
             modes.addItem (CtMode (m).getName(), [this, m] { editing.copyMapFrom (CtMode (m)); });
 
     menu.addSubMenu ("Copy Map From", modes);
+    menu.addSeparator();
+    menu.addItem ("Library of Maps...\tCtrl+L", [this] { commands.library(); });
+    menu.addItem ("Save Backup of Every Mode...", [this] { commands.saveBackup(); });
+    menu.addItem ("Restore Backup...", [this] { commands.restoreBackup(); showEditState(); });
     return menu;
 }
 
@@ -564,7 +569,8 @@ bool ContentComponent::keyPressed (const juce::KeyPress& key)
             { 'Y', [this] { editing.redo(); } },
             { 'C', [this] { editing.copy(); } },
             { 'V', [this] { editing.paste(); } },
-            { 'N', [this, mods] { if (mods.isShiftDown()) editing.numberInSeries(); } } };
+            { 'N', [this, mods] { if (mods.isShiftDown()) editing.numberInSeries(); } },
+            { 'L', [this] { commands.library(); } } };
 
         for (const auto& [shortcut, action] : shortcuts)
             if (letter == shortcut)

@@ -49,6 +49,9 @@ public:
     /** The editing commands over the selection (undo, redo, copy, paste ...). */
     MapEditing& getEditing()                    { return editing; }
 
+    /** The commands of the bar and the menu (files, backups, the library ...). */
+    EditorCommands& getCommands()               { return commands; }
+
     /** The menu of editing commands, as the "Edit" button and Shift+F10 open it. */
     juce::PopupMenu editMenu();
     /** The captions, enabling and contents of the four boxes for a control. */

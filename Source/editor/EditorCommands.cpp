@@ -3,6 +3,8 @@
 #include "EditorCommands.h"
 #include "AboutComponent.h"
 #include "Panel.h"
+#include "LibraryComponent.h"
+#include "KeyboardBackup.h"
 
 #include <orvik_ui/orvik_ui.h>
 
@@ -181,4 +183,75 @@ bool EditorCommands::saveTo (juce::File file)
     lastFolder = file.getParentDirectory();
     view.status.say ("Saved " + workspace.getCurrentMap().getCtMode().getName() + " to " + shortPath (file) + ".");
     return true;
+}
+
+//==============================================================================
+void EditorCommands::library()
+{
+    LibraryComponent dialog (maps, [this] { return workspace.getCurrentMap().getState(); });
+
+    dialog.onApply = [this] (const MapLibrary::Entry& entry, const juce::ValueTree& map)
+    {
+        workspace.takeMap (map.createCopy(), "the library's " + entry.name.quoted());
+        view.mapsChanged();
+        view.status.say ("Applied " + entry.name.quoted() + " to " + CtMode (entry.mode).getName() + "; Ctrl+Z takes it back.");
+    };
+    dialog.onSaid = [this] (const juce::String& sentence) { view.status.say (sentence); };
+    dialog.onClose = [&dialog]
+    {
+        if (auto* window = dialog.findParentComponentOfClass<juce::DialogWindow>())
+            window->exitModalState (0);
+    };
+
+    orvik::Dialogs::runModal (dialog, LibraryComponent::title, &view.window, true);
+}
+
+void EditorCommands::saveBackup()
+{
+    const auto home = lastFolder.isDirectory() ? lastFolder : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    auto file = orvik::Dialogs::chooseFileToSave ("Save Backup", home.getChildFile (juce::String ("Tonsel") + KeyboardBackup::fileSuffix),
+                                                  juce::String ("*") + KeyboardBackup::fileSuffix);
+
+    if (file == juce::File())
+        return;
+
+    if (! file.getFileName().endsWithIgnoreCase (KeyboardBackup::fileSuffix) && ! file.isDirectory())
+        file = file.getSiblingFile (file.getFileName() + KeyboardBackup::fileSuffix);
+
+    if (const auto saved = KeyboardBackup::save (workspace, file); saved.failed())
+    {
+        orvik::Dialogs::showMessage (orvik::Dialogs::Kind::warning, "Save Backup", saved.getErrorMessage());
+        return;
+    }
+
+    lastFolder = file.getParentDirectory();
+    view.status.say ("Saved every mode's map and the model to " + shortPath (file) + ".");
+}
+
+void EditorCommands::restoreBackup()
+{
+    const auto file = orvik::Dialogs::chooseFileToOpen ("Restore Backup", lastFolder, juce::String ("*") + KeyboardBackup::fileSuffix);
+
+    if (file != juce::File())
+        restoreBackup (file);
+}
+
+void EditorCommands::restoreBackup (const juce::File& file)
+{
+    KeyboardBackup::Contents contents;
+
+    if (const auto read = KeyboardBackup::readFile (file, contents); read.failed())
+    {
+        orvik::Dialogs::showMessage (orvik::Dialogs::Kind::warning, "Restore Backup", read.getErrorMessage() + " Nothing was changed.");
+        return;
+    }
+
+    std::vector<juce::ValueTree> copies;
+
+    for (const auto& map : contents.maps)
+        copies.push_back (map.createCopy());
+
+    workspace.takeMaps (copies, (orvik::PID_S) contents.pid, "the backup " + shortPath (file).quoted());
+    view.mapsChanged();
+    view.status.say ("Brought back every mode's map and the model from " + shortPath (file) + "; Ctrl+Z takes them back.");
 }

@@ -3,6 +3,7 @@
 #include "DeviceSelectComponent.h"
 #include "KeyboardFollower.h"
 #include "StatusLine.h"
+#include "MapLibrary.h"
 
 /** What the editor's commands do: Connect, Send Data, Load File, Save File, Firmware Upgrade
     and About. They work on the workspace and tell the editor through the view they are given
@@ -30,6 +31,17 @@ public:
     void firmwareUpgrade();
     void about() const;
 
+    /** The library of kept maps: a map applied from it is one step of the history. */
+    void library();
+
+    /** Every mode's map and the model in one backup file, and back (one step of the history);
+        a file that cannot be read changes nothing. */
+    void saveBackup();
+    void restoreBackup();
+
+    /** Brings a backup file back as Restore Backup does once it is chosen. */
+    void restoreBackup (const juce::File& file);
+
     /** Loads a mapping file as "Load File" does once the file is chosen: the same checks,
         the same "Load Mapping" box when it fails (and then nothing changes). */
     void load (const juce::File& file);
@@ -47,4 +59,5 @@ private:
     Zelmo& workspace;
     View view;
     juce::File lastFolder;
+    MapLibrary maps;
 };

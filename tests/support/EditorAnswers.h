@@ -21,8 +21,11 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
         return ! isQuestion || onQuestion == nullptr || onQuestion (title, text);
     }
 
-    int answerDialog (orvik::WindowPart, const juce::String& title) override
+    int answerDialog (orvik::WindowPart content, const juce::String& title) override
     {
+        if (onDialogShown != nullptr)
+            onDialogShown (title, orvik::componentOf (content));
+
         cancel (title);
         return 0;
     }
@@ -46,6 +49,7 @@ struct EditorAnswers : public orvik::Dialogs::Answerer
     std::vector<orvik::Dialogs::Kind> kinds;     // of every box, in order: its icon
     std::function<juce::File (bool forSaving)> onFile;
     std::function<void (const juce::String& title)> onDialog;
+    std::function<void (const juce::String& title, juce::Component* content)> onDialogShown;     // before it is cancelled
     std::function<bool (const juce::String& title, const juce::String& text)> onQuestion;   // OK when not given
     juce::StringArray proposedFiles;                // what each save chooser proposed
 
