@@ -266,6 +266,11 @@ Status exportMap (Arguments&, const Output&);
 Status show (Arguments&, const Output&);
 Status check (Arguments&, const Output&);
 Status set (Arguments&, const Output&);
+Status backup (Arguments&, const Output&);
+
+/** Takes the maps the editor keeps (its settings, only read) into the workspace; an error's
+    text, or empty, with a note of where they came from. */
+juce::String takeSavedMaps (Zelmo& workspace, juce::String& note);
 Status firmware (Arguments&, const Output&, Simulation*, const std::optional<juce::String>& firmwareUrl);
 Status monitor (Arguments&, const Output&);
 

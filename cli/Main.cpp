@@ -83,6 +83,14 @@ namespace
               "  +2, \"by loosening\") or its number. What the editor would not allow in the file's mode\n"
               "  is refused, named, and the file is left as it was.\n",
               [] (Arguments& a, const Output& io, Context&) { return cli::set (a, io); } },
+            { "backup", { "--json" }, "backup save FILE | backup show BACKUP [-j] | backup export BACKUP MODE FILE",
+              "the whole keyboard's backup of the editor: write it, say what it holds, take a mode's map from it",
+              "  save: writes every mode's map the editor keeps and its model as a backup file, in the\n"
+              "  editor's backup format (its settings are only read; before it keeps any, the factory maps).\n"
+              "  show: reads a backup with the editor's checks and prints its model and modes; --json as\n"
+              "  one object. export: writes the map of MODE from a backup as a mapping file. - stands for\n"
+              "  standard output (save, export's FILE) or standard input (BACKUP).\n",
+              [] (Arguments& a, const Output& io, Context&) { return cli::backup (a, io); } },
             { "monitor", { "--port", "--mode", "--file", "--json" }, "monitor [-p PORT] [--mode MODE | --file FILE] [-j]",
               "print what the keyboard sends, control by control",
               "  Listens to the keyboard (the named port, or the one connected) and prints each message\n"

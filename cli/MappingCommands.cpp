@@ -673,32 +673,28 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
 }
 
 //==============================================================================
-namespace
+// The maps the editor keeps (its settings file, read as the editor reads it at start) go into
+// the workspace; nothing on disk is changed.
+juce::String takeSavedMaps (Zelmo& workspace, juce::String& note)
 {
-    /** Puts the maps the editor keeps (its settings file, read as the editor reads it at start)
-        into the workspace; nothing on disk is changed. An empty text when they were taken or
-        there are none yet (note says which), else why they could not be read. */
-    juce::String takeSavedMaps (Zelmo& workspace, juce::String& note)
+    const auto file = Settings::makeOptions().getDefaultFile();
+
+    if (! file.exists())
     {
-        const auto file = Settings::makeOptions().getDefaultFile();
-
-        if (! file.exists())
-        {
-            note = "the editor has kept no settings yet (" + file.getFullPathName() + " does not exist): this is the factory map";
-            return {};
-        }
-
-        juce::MemoryBlock bytes;
-
-        if (const auto read = orvik::SafeFile::read (file, bytes, 64 * 1024 * 1024, "settings file"); read.failed())
-            return read.getErrorMessage();
-
-        if (! workspace.restoreSettingsFrom (bytes))
-            return "the editor's settings " + file.getFullPathName().quoted() + " hold no maps that can be read";
-
-        note = "from " + file.getFullPathName();
+        note = "the editor has kept no settings yet (" + file.getFullPathName() + " does not exist): this is the factory map";
         return {};
     }
+
+    juce::MemoryBlock bytes;
+
+    if (const auto read = orvik::SafeFile::read (file, bytes, 64 * 1024 * 1024, "settings file"); read.failed())
+        return read.getErrorMessage();
+
+    if (! workspace.restoreSettingsFrom (bytes))
+        return "the editor's settings " + file.getFullPathName().quoted() + " hold no maps that can be read";
+
+    note = "from " + file.getFullPathName();
+    return {};
 }
 
 Status exportMap (Arguments& args, const Output& io)

@@ -228,6 +228,41 @@ class Cli(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertIn('chan="4"', out)
 
+    def test_backup_saved_shown_and_taken_apart_as_the_editor_reads_it(self):
+        code, out, err = self.run_cli("backup", "save", "all.tonsel-backup")
+        self.assertEqual(code, 0, err)
+        self.assertIn("these are the factory maps", err)
+
+        code, out, err = self.run_cli("backup", "show", "--json", "all.tonsel-backup")
+        self.assertEqual(code, 0, err)
+        shown = json.loads(out)
+        self.assertEqual((shown["version"], shown["pid"], len(shown["modes"])), (1, 133, 11))
+
+        # Each mode's map in the backup is the map the editor would have: the factory one here.
+        for mode in ("Cubase", "User Defined", "Pro Tools"):
+            code, out, err = self.run_cli("backup", "export", "all.tonsel-backup", mode, "from-backup.vask")
+            self.assertEqual(code, 0, err)
+            code, out, err = self.run_cli("export", mode, "factory.vask")
+            with open(self.path("from-backup.vask"), "rb") as a, open(self.path("factory.vask"), "rb") as b:
+                self.assertEqual(a.read(), b.read(), mode)
+
+        # Standard input and output.
+        with open(self.path("all.tonsel-backup")) as f:
+            whole = f.read()
+        code, out, err = self.run_cli("backup", "export", "-", "Reason", "-", stdin=whole)
+        self.assertEqual(code, 0, err)
+        self.assertIn('mode="Reason"', out)
+
+        # A damaged backup is refused with its reason and nothing is written.
+        with open(self.path("damaged.tonsel-backup"), "w") as f:
+            f.write(whole[: len(whole) // 2])
+        code, out, err = self.run_cli("backup", "export", "damaged.tonsel-backup", "Cubase", "never.vask")
+        self.assertEqual(code, 1)
+        self.assertIn("damaged.tonsel-backup", err)
+        self.assertFalse(os.path.exists(self.path("never.vask")))
+        code, out, err = self.run_cli("backup", "frob")
+        self.assertEqual(code, 2)
+
     def test_a_file_that_is_not_a_mapping_sends_nothing(self):
         with open(self.path("crafted.vask"), "wb") as f:
             f.write(b"\x00\xffnot a mapping <map")
