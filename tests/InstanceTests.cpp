@@ -582,7 +582,7 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
 
     VirtualDisplay display ("3840x2160x24");
     ASSERT_TRUE (display.running) << display.problem;
-    const auto env = "DISPLAY=:" + juce::String (display.number);
+    auto env = "DISPLAY=:" + juce::String (display.number);
     WindowManager windowManager (env);
     ASSERT_TRUE (windowManager.ready) << "openbox did not start";
 
@@ -608,10 +608,11 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
     juce::Image atHundred;
 
     // The window at a size: how large it is, and what it shows against the capture at 100 %.
-    const auto check = [&] (Program& program, const juce::String& window, int percent, const juce::String& how)
+    const auto check = [&] (Program& program, const juce::String& window, int percent, const juce::String& how,
+                            std::optional<juce::Point<int>> fitted = {})
     {
         SCOPED_TRACE (juce::String (percent) + " % " + how);
-        const auto expected = sizeAt.at (percent);
+        const auto expected = fitted.value_or (sizeAt.at (percent));
         EXPECT_EQ (windowSizeOnceItIs (env, window, expected), juce::String (expected.x) + "x" + juce::String (expected.y));
         runTool ({ "env", env, "xdotool", "mousemove", "0", "0" });
         juce::Thread::sleep (500);
@@ -635,7 +636,7 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
         // Drawn anew at the size, not the picture at 100 % made larger.
         // Sharp: drawn anew at the size, neither the capture at 100 % with its pixels doubled
         // nor one smoothed larger (whose edges lose their contrast).
-        if (percent == 200)
+        if (percent == 200 && ! fitted.has_value())
         {
             juce::Image doubled (juce::Image::RGB, expected.x, expected.y, false);
 
@@ -648,16 +649,21 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
         }
     };
 
-    // Each size stored before the start, as another start left it; the last one then changed with the keys.
-    for (const auto stored : { 0, 200, 150 })
+    const auto store = [&settings] (int size)
     {
         juce::StringPairArray properties (false);
 
-        if (stored > 0)
-            properties.set ("windowSize", juce::String (stored));
+        if (size > 0)
+            properties.set ("windowSize", juce::String (size));
 
         const auto bytes = Settings::writeProperties (properties);
-        ASSERT_TRUE (settings.replaceWithData (bytes.getData(), bytes.getSize()));
+        return settings.replaceWithData (bytes.getData(), bytes.getSize());
+    };
+
+    // Each size stored before the start, as another start left it; the last one then changed with the keys.
+    for (const auto stored : { 0, 200, 150 })
+    {
+        ASSERT_TRUE (store (stored));
 
         Program program;
         ASSERT_TRUE (program.start (command, 0));
@@ -687,6 +693,42 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
         pressKey (env, "Escape");
         EXPECT_TRUE (program.waitForProcessToFinish (testing_time::generousWaitMs)) << "Escape did not quit the editor";
         EXPECT_EQ (storedSize(), stored == 150 ? "175" : stored == 0 ? "" : juce::String (stored));
+    }
+
+    // 200 % where the window would not fit a 1920 by 1080 screen, at the start and from the
+    // keys: drawn smaller until the window with its frame fits.
+    {
+        VirtualDisplay small ("1920x1080x24");
+        ASSERT_TRUE (small.running) << small.problem;
+        env = "DISPLAY=:" + juce::String (small.number);
+        WindowManager smallManager (env);
+        ASSERT_TRUE (smallManager.ready) << "openbox did not start";
+        ASSERT_TRUE (store (200));
+
+        auto onSmall = programWithEnvironment (home, runtime, small.number);
+        onSmall.insert (1, "-u");
+        onSmall.insert (2, "GDK_SCALE");
+        Program program;
+        ASSERT_TRUE (program.start (onSmall, 0));
+        const auto window = findWindow (env, "Vask");
+        ASSERT_TRUE (window.isNotEmpty()) << describeScreen (env, "size-small");
+        const juce::Point<int> fitted { 1889, 913 };
+        const auto fits = [&]
+        {
+            check (program, window, 200, "fitted", fitted);
+            const auto geometry = runTool ({ "env", env, "xdotool", "getwindowgeometry", window });
+            const auto at = geometry.fromFirstOccurrenceOf ("Position: ", false, false).upToFirstOccurrenceOf (" ", false, false);
+            const auto x = at.upToFirstOccurrenceOf (",", false, false).getIntValue(), y = at.fromFirstOccurrenceOf (",", false, false).getIntValue();
+            EXPECT_TRUE (x >= 0 && y >= 0 && x + fitted.x <= 1920 && y + fitted.y <= 1080) << geometry;
+        };
+
+        fits();
+        runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+        pressKey (env, "ctrl+minus");
+        EXPECT_EQ (windowSizeOnceItIs (env, window, sizeAt.at (175)), "1713x828");
+        pressKey (env, "ctrl+equal");
+        fits();
+        program.kill();
     }
 
     root.deleteRecursively();

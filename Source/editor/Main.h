@@ -265,7 +265,9 @@ public:
             again in the middle of the screen. */
         void showAtChosenSize() override
         {
+            // The window kept its pixels through the change of scale: its own size first.
             WindowSize::apply (workspace.windowSize());
+            setSize (fixedSize.x, fixedSize.y);
             fitOnScreen (*this, frameAllowance);
             keepFixedSize (*this, fixedSize);
             centreWithSize (fixedSize.x, fixedSize.y);
