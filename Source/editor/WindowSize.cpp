@@ -19,6 +19,27 @@ namespace
     int effective (int percent)     { return SettingsStore::isWindowSize (percent) ? percent : 100; }
 }
 
+int WindowSize::step (int current, int direction)
+{
+    const auto& sizes = SettingsStore::windowSizes;
+    const auto now = effective (current);
+
+    if (direction > 0)
+    {
+        for (const auto size : sizes)
+            if (size > now)
+                return size;
+    }
+    else
+    {
+        for (auto i = std::size (sizes); i-- > 0;)
+            if (sizes[i] < now)
+                return sizes[i];
+    }
+
+    return current;
+}
+
 std::optional<int> WindowSize::forKey (const juce::KeyPress& key, int current)
 {
     const auto mods = key.getModifiers();
@@ -27,30 +48,16 @@ std::optional<int> WindowSize::forKey (const juce::KeyPress& key, int current)
         return {};
 
     const auto code = key.getKeyCode();
-    const auto& sizes = SettingsStore::windowSizes;
-    const auto now = effective (current);
 
     if (code == '0' || code == juce::KeyPress::numberPad0)
         return 0;
 
     if (code == '=' || code == '+' || code == juce::KeyPress::numberPadAdd)
-    {
-        for (const auto size : sizes)
-            if (size > now)
-                return size;
-
-        return current;
-    }
+        return step (current, 1);
 
     // The numeric pad's minus arrives as the hyphen's symbol.
     if (code == '-' || code == 0xad || code == juce::KeyPress::numberPadSubtract)
-    {
-        for (auto i = std::size (sizes); i-- > 0;)
-            if (sizes[i] < now)
-                return sizes[i];
-
-        return current;
-    }
+        return step (current, -1);
 
     return {};
 }
@@ -58,10 +65,8 @@ std::optional<int> WindowSize::forKey (const juce::KeyPress& key, int current)
 juce::PopupMenu WindowSize::menu (int current, std::function<void (int)> choose)
 {
     juce::PopupMenu sizes;
-    sizes.addItem ("Larger\tCtrl+=", effective (current) < std::end (SettingsStore::windowSizes)[-1], false,
-                   [choose, current] { if (const auto next = forKey (juce::KeyPress ('=', juce::ModifierKeys::commandModifier, 0), current)) choose (*next); });
-    sizes.addItem ("Smaller\tCtrl+-", effective (current) > SettingsStore::windowSizes[0], false,
-                   [choose, current] { if (const auto next = forKey (juce::KeyPress ('-', juce::ModifierKeys::commandModifier, 0), current)) choose (*next); });
+    sizes.addItem ("Larger\tCtrl+=", step (current, 1) != current, false, [choose, current] { choose (step (current, 1)); });
+    sizes.addItem ("Smaller\tCtrl+-", step (current, -1) != current, false, [choose, current] { choose (step (current, -1)); });
     sizes.addSeparator();
     sizes.addItem ("The Desktop's\tCtrl+0", true, current == 0, [choose] { choose (0); });
 

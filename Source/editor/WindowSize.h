@@ -12,6 +12,10 @@
     and sources, never an enlarged image. */
 namespace WindowSize
 {
+    /** The next size larger (direction 1) or smaller (-1) than the one chosen (the desktop's
+        counts as 100 %); the same size at either end. */
+    int step (int current, int direction);
+
     /** The size a key asks for, from the one chosen now: Ctrl+= (or Ctrl++) the next larger,
         Ctrl+- the next smaller (the numeric pad's + and - too), Ctrl+0 the desktop's; the same
         size at either end. Nothing for any other key. */
