@@ -548,11 +548,17 @@ namespace
         return count;
     }
 
-    /** How many pixels of two captures of the same size differ clearly, the status line's band
-        left out; smoothed first, where what is compared was drawn at other scales. */
-    int clearlyDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance, bool smoothed)
+    /** The pixels of two captures of the same size that differ clearly, the status line's band
+        left out; smoothed first, where what is compared was drawn at other scales. In all, and
+        the most in any square of 20 pixels (where a text cut short or missing shows). */
+    struct Differing { int total = 0, worstSquare = 0; };
+
+    Differing clearlyDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance, bool smoothed)
     {
-        int count = 0;
+        constexpr int square = 20;
+        const auto across = (a.getWidth() + square - 1) / square;
+        std::vector<int> squares ((size_t) (across * ((a.getHeight() + square - 1) / square)));
+        Differing differing;
 
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
@@ -562,11 +568,16 @@ namespace
 
                 const auto p = smoothed ? smoothedAt (a, x, y) : a.getPixelAt (x, y);
                 const auto q = smoothed ? smoothedAt (b, x, y) : b.getPixelAt (x, y);
-                count += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
-                       + std::abs (p.getBlue() - q.getBlue()) > tolerance ? 1 : 0;
+
+                if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                {
+                    ++differing.total;
+                    auto& inSquare = squares[(size_t) ((y / square) * across + x / square)];
+                    differing.worstSquare = juce::jmax (differing.worstSquare, ++inSquare);
+                }
             }
 
-        return count;
+        return differing;
     }
 }
 
@@ -631,7 +642,8 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
 
         // Brought down to 100 %, it is the same window: nothing cut, moved or squeezed.
         const auto differing = clearlyDifferingPixels (averagedDownTo (image, 979, 473), atHundred, 150, true);
-        EXPECT_LT (differing, 979 * 473 / 200) << "of " << 979 * 473 << " pixels";
+        EXPECT_LT (differing.total, 979 * 473 / 400) << "of " << 979 * 473 << " pixels";
+        EXPECT_LT (differing.worstSquare, 40) << "of 400 pixels in a square";
 
         // Drawn anew at the size, not the picture at 100 % made larger.
         // Sharp: drawn anew at the size, neither the capture at 100 % with its pixels doubled
@@ -644,7 +656,7 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
                 for (int x = 0; x < expected.x; ++x)
                     doubled.setPixelAt (x, y, atHundred.getPixelAt (x / 2, y / 2));
 
-            EXPECT_GT (clearlyDifferingPixels (image, doubled, 150, false), 10000);
+            EXPECT_GT (clearlyDifferingPixels (image, doubled, 150, false).total, 10000);
             EXPECT_GT (sharpEdges (image), sharpEdges (atHundred) * 3 / 2) << sharpEdges (atHundred);
         }
     };
