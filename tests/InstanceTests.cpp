@@ -645,7 +645,6 @@ TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
         EXPECT_LT (differing.total, 979 * 473 / 400) << "of " << 979 * 473 << " pixels";
         EXPECT_LT (differing.worstSquare, 40) << "of 400 pixels in a square";
 
-        // Drawn anew at the size, not the picture at 100 % made larger.
         // Sharp: drawn anew at the size, neither the capture at 100 % with its pixels doubled
         // nor one smoothed larger (whose edges lose their contrast).
         if (percent == 200 && ! fitted.has_value())
