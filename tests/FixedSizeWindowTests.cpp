@@ -6,6 +6,7 @@
 
 #include "DesktopScale.h"
 #include "FixedSizeWindow.h"
+#include "WindowSize.h"
 #include "support/TestTiming.h"
 
 namespace
@@ -134,4 +135,45 @@ TEST (DesktopScale, GdkScaleAndXftDpiAreRead)
 
     for (const auto& [text, scale] : resources)
         EXPECT_DOUBLE_EQ (DesktopScale::ofResources (text), scale) << text;
+}
+
+// The keys step through the sizes offered, from the size chosen now (none is the desktop's,
+// drawn as 100 %), and stay at either end; other keys are not theirs.
+TEST (WindowSize, TheKeysStepThroughTheSizesAndTheMenuTicksTheChosenOne)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const juce::KeyPress larger ('=', ctrl, 0), plus ('+', ctrl | juce::ModifierKeys::shiftModifier, 0), smaller ('-', ctrl, 0),
+                         desktops ('0', ctrl, 0), padPlus (juce::KeyPress::numberPadAdd, ctrl, 0);
+    struct Case { juce::KeyPress key; int from; std::optional<int> to; };
+    const Case cases[] = {
+        { larger, 0, 125 }, { larger, 100, 125 }, { plus, 150, 175 }, { padPlus, 175, 200 }, { larger, 200, 200 },
+        { smaller, 200, 175 }, { smaller, 125, 100 }, { smaller, 100, 100 }, { smaller, 0, 0 },
+        { desktops, 175, 0 }, { desktops, 0, 0 },
+        { juce::KeyPress ('=', 0, 0), 100, std::nullopt }, { juce::KeyPress ('-', ctrl | juce::ModifierKeys::altModifier, 0), 150, std::nullopt },
+        { juce::KeyPress ('9', ctrl, 0), 100, std::nullopt } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (WindowSize::forKey (c.key, c.from), c.to) << c.key.getTextDescription() << " from " << c.from;
+
+    // The menu: Larger, Smaller, then the desktop's and every size, the one chosen ticked.
+    for (const auto chosen : { 0, 150 })
+    {
+        juce::StringArray ticked, offered;
+        const auto menu = WindowSize::menu (chosen, [] (int) {});
+
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+        {
+            offered.add (item.getItem().text.upToFirstOccurrenceOf ("\t", false, false));
+
+            if (item.getItem().isTicked)
+                ticked.add (offered[offered.size() - 1]);
+        }
+
+        offered.removeEmptyStrings();
+        EXPECT_EQ (offered.joinIntoString ("|"), "Larger|Smaller|The Desktop's|100 %|125 %|150 %|175 %|200 %");
+        EXPECT_EQ (ticked.joinIntoString ("|"), chosen == 0 ? "The Desktop's" : "150 %");
+    }
+
+    EXPECT_EQ (WindowSize::describe (150, 0), "Window size: 150 % of the desktop's.");
+    EXPECT_EQ (WindowSize::describe (200, 163), "Window size: 200 % of the desktop's. Drawn at 163 % so that the window fits the screen.");
 }

@@ -463,6 +463,288 @@ TEST (RealProgram, TheWindowFollowsTheDesktopsScaleHoweverItIsSaid)
     root.deleteRecursively();
 }
 
+namespace
+{
+    /** The window's size as xdotool reports it ("979x473"), once it is the one expected or the
+        wait is over. */
+    juce::String windowSizeOnceItIs (const juce::String& env, const juce::String& window, juce::Point<int> expected)
+    {
+        const auto wanted = juce::String (expected.x) + "x" + juce::String (expected.y);
+        const auto end = juce::Time::getMillisecondCounterHiRes() + testing_time::generousWaitMs;
+        juce::String size;
+
+        do
+        {
+            const auto geometry = runTool ({ "env", env, "xdotool", "getwindowgeometry", window });
+            size = geometry.fromFirstOccurrenceOf ("Geometry: ", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+
+            if (size == wanted)
+                break;
+
+            juce::Thread::sleep (100);
+        }
+        while (juce::Time::getMillisecondCounterHiRes() < end);
+
+        return size;
+    }
+
+    /** A capture brought down to the size of another by averaging the pixels each of its
+        pixels covers. */
+    juce::Image averagedDownTo (const juce::Image& big, int width, int height)
+    {
+        juce::Image small (juce::Image::RGB, width, height, false);
+        const auto sx = (double) big.getWidth() / width, sy = (double) big.getHeight() / height;
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int x0 = (int) (x * sx), x1 = juce::jmax (x0 + 1, (int) ((x + 1) * sx));
+                const int y0 = (int) (y * sy), y1 = juce::jmax (y0 + 1, (int) ((y + 1) * sy));
+                int r = 0, g = 0, b = 0, n = 0;
+
+                for (int v = y0; v < y1 && v < big.getHeight(); ++v)
+                    for (int u = x0; u < x1 && u < big.getWidth(); ++u)
+                    {
+                        const auto p = big.getPixelAt (u, v);
+                        r += p.getRed(); g += p.getGreen(); b += p.getBlue(); ++n;
+                    }
+
+                small.setPixelAt (x, y, juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n)));
+            }
+
+        return small;
+    }
+
+    /** A pixel of a capture as the mean of it and its eight neighbours: a line drawn half a
+        pixel to one side at another scale then differs by a little only. */
+    juce::Colour smoothedAt (const juce::Image& image, int x, int y)
+    {
+        int r = 0, g = 0, b = 0, n = 0;
+
+        for (int v = juce::jmax (0, y - 1); v <= juce::jmin (image.getHeight() - 1, y + 1); ++v)
+            for (int u = juce::jmax (0, x - 1); u <= juce::jmin (image.getWidth() - 1, x + 1); ++u)
+            {
+                const auto p = image.getPixelAt (u, v);
+                r += p.getRed(); g += p.getGreen(); b += p.getBlue(); ++n;
+            }
+
+        return juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n));
+    }
+
+    /** How many pixels of a capture differ from the next one to the right by most of the way
+        from black to white: the edges of text and lines drawn sharp. */
+    int sharpEdges (const juce::Image& image)
+    {
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x + 1 < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y), q = image.getPixelAt (x + 1, y);
+                count += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                       + std::abs (p.getBlue() - q.getBlue()) > 400 ? 1 : 0;
+            }
+
+        return count;
+    }
+
+    /** The pixels of two captures of the same size that differ clearly, the status line's band
+        left out; smoothed first, where what is compared was drawn at other scales. In all, and
+        the most in any square of 20 pixels (where a text cut short or missing shows). */
+    struct Differing { int total = 0, worstSquare = 0; };
+
+    Differing clearlyDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance, bool smoothed)
+    {
+        constexpr int square = 20;
+        const auto across = (a.getWidth() + square - 1) / square;
+        std::vector<int> squares ((size_t) (across * ((a.getHeight() + square - 1) / square)));
+        Differing differing;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                if (y >= 336 && y < 362)
+                    continue;
+
+                const auto p = smoothed ? smoothedAt (a, x, y) : a.getPixelAt (x, y);
+                const auto q = smoothed ? smoothedAt (b, x, y) : b.getPixelAt (x, y);
+
+                if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue()) > tolerance)
+                {
+                    ++differing.total;
+                    auto& inSquare = squares[(size_t) ((y / square) * across + x / square)];
+                    differing.worstSquare = juce::jmax (differing.worstSquare, ++inSquare);
+                }
+            }
+
+        return differing;
+    }
+}
+
+// The size chosen in the program, read from the settings at the start and changed with the keys
+// while it runs: the window is that much larger, and drawn again at that size, it shows what it
+// shows at 100 %, every text whole (the editor's texts fit at 100 %, see Editor.NoTextIsCutOff),
+// sharp rather than an enlarged picture; the size chosen last is kept for the next start.
+TEST (RealProgram, TheSizeChosenInTheProgramFromTheSettingsAndTheKeys)
+{
+    for (const auto* tool : { "/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/openbox", "/usr/bin/import" })
+        if (! juce::File (tool).existsAsFile())
+            GTEST_SKIP() << "needs Xvfb, xdotool, openbox and ImageMagick";
+
+    VirtualDisplay display ("3840x2160x24");
+    ASSERT_TRUE (display.running) << display.problem;
+    auto env = "DISPLAY=:" + juce::String (display.number);
+    WindowManager windowManager (env);
+    ASSERT_TRUE (windowManager.ready) << "openbox did not start";
+
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vask-size", {}, false);
+    const auto home = root.getChildFile ("home"), runtime = root.getChildFile ("runtime");
+    runtime.createDirectory();
+    const auto settings = home.getChildFile (".config/Orvik/Tonsel/Tonsel.conf");
+    settings.getParentDirectory().createDirectory();
+
+    const auto storedSize = [&settings]
+    {
+        juce::MemoryBlock bytes;
+        settings.loadFileAsData (bytes);
+        const auto read = Settings::readProperties (bytes);
+        return read.has_value() ? (*read)["windowSize"] : juce::String ("(unreadable)");
+    };
+
+    auto command = programWithEnvironment (home, runtime, display.number);
+    command.insert (1, "-u");
+    command.insert (2, "GDK_SCALE");
+
+    const std::map<int, juce::Point<int>> sizeAt { { 100, { 979, 473 } }, { 150, { 1468, 710 } }, { 175, { 1713, 828 } }, { 200, { 1958, 946 } } };
+    juce::Image atHundred;
+
+    // The window at a size: how large it is, and what it shows against the capture at 100 %.
+    const auto check = [&] (Program& program, const juce::String& window, int percent, const juce::String& how,
+                            std::optional<juce::Point<int>> fitted = {})
+    {
+        SCOPED_TRACE (juce::String (percent) + " % " + how);
+        const auto expected = fitted.value_or (sizeAt.at (percent));
+        EXPECT_EQ (windowSizeOnceItIs (env, window, expected), juce::String (expected.x) + "x" + juce::String (expected.y));
+        runTool ({ "env", env, "xdotool", "mousemove", "0", "0" });
+        juce::Thread::sleep (500);
+        const auto image = captureWindow (env, window, "size-" + juce::String (percent) + "-" + how, program);
+        ASSERT_TRUE (image.isValid()) << "the capture of the window came back empty";
+        ASSERT_EQ (image.getWidth(), expected.x);
+        ASSERT_EQ (image.getHeight(), expected.y);
+
+        if (percent == 100)
+        {
+            atHundred = image;
+            return;
+        }
+
+        ASSERT_TRUE (atHundred.isValid());
+
+        // Brought down to 100 %, it is the same window: nothing cut, moved or squeezed.
+        const auto differing = clearlyDifferingPixels (averagedDownTo (image, 979, 473), atHundred, 150, true);
+        EXPECT_LT (differing.total, 979 * 473 / 400) << "of " << 979 * 473 << " pixels";
+        EXPECT_LT (differing.worstSquare, 40) << "of 400 pixels in a square";
+
+        // Sharp: drawn anew at the size, neither the capture at 100 % with its pixels doubled
+        // nor one smoothed larger (whose edges lose their contrast).
+        if (percent == 200 && ! fitted.has_value())
+        {
+            juce::Image doubled (juce::Image::RGB, expected.x, expected.y, false);
+
+            for (int y = 0; y < expected.y; ++y)
+                for (int x = 0; x < expected.x; ++x)
+                    doubled.setPixelAt (x, y, atHundred.getPixelAt (x / 2, y / 2));
+
+            EXPECT_GT (clearlyDifferingPixels (image, doubled, 150, false).total, 10000);
+            EXPECT_GT (sharpEdges (image), sharpEdges (atHundred) * 3 / 2) << sharpEdges (atHundred);
+        }
+    };
+
+    const auto store = [&settings] (int size)
+    {
+        juce::StringPairArray properties (false);
+
+        if (size > 0)
+            properties.set ("windowSize", juce::String (size));
+
+        const auto bytes = Settings::writeProperties (properties);
+        return settings.replaceWithData (bytes.getData(), bytes.getSize());
+    };
+
+    // Each size stored before the start, as another start left it; the last one then changed with the keys.
+    for (const auto stored : { 0, 200, 150 })
+    {
+        ASSERT_TRUE (store (stored));
+
+        Program program;
+        ASSERT_TRUE (program.start (command, 0));
+        const auto window = findWindow (env, "Vask");
+        ASSERT_TRUE (window.isNotEmpty()) << describeScreen (env, "size");
+        check (program, window, stored == 0 ? 100 : stored, "stored");
+
+        if (stored == 150)
+        {
+            runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+            pressKey (env, "ctrl+plus");
+            EXPECT_EQ (windowSizeOnceItIs (env, window, sizeAt.at (175)), "1713x828");
+            pressKey (env, "ctrl+equal");
+            check (program, window, 200, "key");
+            pressKey (env, "ctrl+equal");     // the largest: it stays
+            pressKey (env, "ctrl+minus");
+            EXPECT_EQ (windowSizeOnceItIs (env, window, sizeAt.at (175)), "1713x828");
+            pressKey (env, "ctrl+0");
+            check (program, window, 100, "back to the desktop's");
+            pressKey (env, "ctrl+equal");
+            pressKey (env, "ctrl+equal");
+            pressKey (env, "ctrl+equal");
+            check (program, window, 175, "key");
+        }
+
+        runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+        pressKey (env, "Escape");
+        EXPECT_TRUE (program.waitForProcessToFinish (testing_time::generousWaitMs)) << "Escape did not quit the editor";
+        EXPECT_EQ (storedSize(), stored == 150 ? "175" : stored == 0 ? "" : juce::String (stored));
+    }
+
+    // 200 % where the window would not fit a 1920 by 1080 screen, at the start and from the
+    // keys: drawn smaller until the window with its frame fits.
+    {
+        VirtualDisplay small ("1920x1080x24");
+        ASSERT_TRUE (small.running) << small.problem;
+        env = "DISPLAY=:" + juce::String (small.number);
+        WindowManager smallManager (env);
+        ASSERT_TRUE (smallManager.ready) << "openbox did not start";
+        ASSERT_TRUE (store (200));
+
+        auto onSmall = programWithEnvironment (home, runtime, small.number);
+        onSmall.insert (1, "-u");
+        onSmall.insert (2, "GDK_SCALE");
+        Program program;
+        ASSERT_TRUE (program.start (onSmall, 0));
+        const auto window = findWindow (env, "Vask");
+        ASSERT_TRUE (window.isNotEmpty()) << describeScreen (env, "size-small");
+        const juce::Point<int> fitted { 1889, 913 };
+        const auto fits = [&]
+        {
+            check (program, window, 200, "fitted", fitted);
+            const auto geometry = runTool ({ "env", env, "xdotool", "getwindowgeometry", window });
+            const auto at = geometry.fromFirstOccurrenceOf ("Position: ", false, false).upToFirstOccurrenceOf (" ", false, false);
+            const auto x = at.upToFirstOccurrenceOf (",", false, false).getIntValue(), y = at.fromFirstOccurrenceOf (",", false, false).getIntValue();
+            EXPECT_TRUE (x >= 0 && y >= 0 && x + fitted.x <= 1920 && y + fitted.y <= 1080) << geometry;
+        };
+
+        fits();
+        runTool ({ "env", env, "xdotool", "windowactivate", "--sync", window });
+        pressKey (env, "ctrl+minus");
+        EXPECT_EQ (windowSizeOnceItIs (env, window, sizeAt.at (175)), "1713x828");
+        pressKey (env, "ctrl+equal");
+        fits();
+        program.kill();
+    }
+
+    root.deleteRecursively();
+}
+
 TEST (RealProgram, ItsWindowASecondStartAndEditsKeptOverARestart)
 {
     if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || ! juce::File ("/usr/bin/xdotool").existsAsFile()

@@ -492,3 +492,75 @@ TEST_F (WorkspaceTest, TwoWorkspacesOfOneUserKeepEachOthersEditsInEitherOrder)
     after.setCtMode (CtMode (4));
     EXPECT_EQ ((int) after.getCurrentMap().getControlById (8)[Tags::value], 40);
 }
+
+// The window size the user chose is kept over a restart, merged with another editor's save like
+// every other setting, and a stored value that is not one of the sizes is the desktop's.
+TEST_F (WorkspaceTest, TheChosenWindowSizeIsKeptMergedAndAValueNotOfferedIsIgnored)
+{
+    const auto storedSize = []
+    {
+        juce::MemoryBlock bytes;
+        const auto read = Settings::readProperties (settingsFile().loadFileAsData (bytes) ? bytes : juce::MemoryBlock());
+        return read.has_value() ? (*read)["windowSize"] : juce::String ("unreadable");
+    };
+
+    {
+        Zelmo fresh;
+        EXPECT_EQ (fresh.windowSize(), 0);
+        fresh.setWindowSize (150);
+        fresh.setWindowSize (110);    // not offered: the choice stays
+        fresh.setWindowSize (-150);
+        EXPECT_EQ (fresh.windowSize(), 150);
+    }
+
+    EXPECT_EQ (storedSize(), "150");
+    {
+        Zelmo restarted;
+        restarted.restoreSettings();
+        EXPECT_EQ (restarted.windowSize(), 150);
+        restarted.setWindowSize (0);    // back to the desktop's: nothing stored
+    }
+
+    EXPECT_EQ (storedSize(), "");
+
+    // Either editor of one user changing it: the change survives the other's later save.
+    for (const bool sizerQuitsFirst : { true, false })
+    {
+        auto sizer = std::make_unique<Zelmo>(), other = std::make_unique<Zelmo>();
+        sizer->restoreSettings();
+        other->restoreSettings();
+        sizer->setWindowSize (sizerQuitsFirst ? 200 : 125);
+        other->setCtMode (CtMode (sizerQuitsFirst ? 4 : 5));
+
+        if (sizerQuitsFirst)
+            sizer = nullptr;
+
+        other = nullptr;
+        sizer = nullptr;
+
+        Zelmo after;
+        after.restoreSettings();
+        after.neverSaveSettings();
+        EXPECT_EQ (after.windowSize(), sizerQuitsFirst ? 200 : 125) << sizerQuitsFirst;
+        EXPECT_EQ ((int) after.getCurrentCtMode(), sizerQuitsFirst ? 4 : 5) << sizerQuitsFirst;
+    }
+
+    // Written by another version or by hand: only the sizes offered are taken.
+    const std::pair<const char*, int> stored[] = { { "175", 175 }, { "100", 100 }, { "90", 0 }, { "300", 0 }, { "0", 0 },
+                                                   { "-125", 0 }, { "150.5", 0 }, { "1e2", 0 }, { "large", 0 }, { "", 0 } };
+
+    for (const auto& [text, size] : stored)
+    {
+        juce::StringPairArray properties (false);
+        properties.set ("modes", "<modes current=\"Reason\"><map mode=\"Reason\"/></modes>");
+        properties.set ("windowSize", text);
+        const auto bytes = Settings::writeProperties (properties);
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+
+        Zelmo z;
+        z.restoreSettings();
+        EXPECT_EQ (z.windowSize(), size) << text;
+        EXPECT_EQ ((int) z.getCurrentCtMode(), 9) << text;
+        z.neverSaveSettings();
+    }
+}

@@ -1,6 +1,7 @@
 #include "ContentComponent.h"
 #include "AttributeBoxes.h"
 #include "BinaryData.h"
+#include "WindowSize.h"
 
 #include <orvik_ui/orvik_ui.h>
 #include <limits>
@@ -381,6 +382,7 @@ juce::PopupMenu ContentComponent::editMenu()
             modes.addItem (CtMode (m).getName(), [this, m] { editing.copyMapFrom (CtMode (m)); });
 
     menu.addSubMenu ("Copy Map From", modes);
+    menu.addSubMenu ("Window Size", WindowSize::menu (workspace.windowSize(), [this] (int size) { statusLine.say (WindowSize::choose (*this, workspace, size)); }));
     menu.addSeparator();
     menu.addItem ("Library of Maps...\tCtrl+L", [this] { commands.library(); });
     menu.addItem ("Save Backup of Every Mode...", [this] { commands.saveBackup(); });

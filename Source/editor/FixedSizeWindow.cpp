@@ -12,9 +12,16 @@ void fitOnScreen (juce::Component& window, juce::Point<int> frame)
 {
     auto& desktop = juce::Desktop::getInstance();
 
+    const auto size = window.getBounds().getBottomRight() - window.getPosition();
+
     if (const auto* display = desktop.getDisplays().getPrimaryDisplay())
-        if (const auto fit = scaleToFit (window.getBounds().getBottomRight() - window.getPosition() + frame, display->userArea); fit < 1.0f)
+        if (const auto fit = scaleToFit (size + frame, display->userArea); fit < 1.0f)
+        {
+            // A window already on the desktop keeps its pixels through a change of scale, and
+            // so would grow in the program's units: it is given its own size back.
             desktop.setGlobalScaleFactor (desktop.getGlobalScaleFactor() * fit);
+            window.setSize (size.x, size.y);
+        }
 }
 
 #if JUCE_LINUX || JUCE_BSD

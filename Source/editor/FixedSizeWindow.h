@@ -16,6 +16,7 @@ void keepFixedSize (juce::Component& window, juce::Point<int> size);
     (a 1920 by 1080 screen at a desktop scale of 2), never larger. */
 float scaleToFit (juce::Point<int> needed, juce::Rectangle<int> available);
 
-/** Before a window is first placed: where it would not fit the primary screen with this much
-    frame around it, makes the program's scale smaller (for every window) until it does. */
+/** Before a window is placed: where it would not fit the primary screen with this much frame
+    around it, makes the program's scale smaller (for every window) until it does; the window
+    keeps its size in the program's units, and so is drawn smaller. */
 void fitOnScreen (juce::Component& window, juce::Point<int> frame);

@@ -8,6 +8,7 @@
 #include "InstanceHandOver.h"
 #include "QueuedXEvents.h"
 #include "QuitSignals.h"
+#include "WindowSize.h"
 
 #include <iostream>
 
@@ -139,8 +140,10 @@ public:
         initValueNameTables();
         initializeApplication();
 
-        // The desktop's scale where the framework does not see it (GDK_SCALE, Xft.dpi).
+        // The desktop's scale where the framework does not see it (GDK_SCALE, Xft.dpi), then
+        // the size the user chose of it.
         DesktopScale::apply();
+        WindowSize::applyAtStart (Zelmo::getInstance()->windowSize());
         // The one workspace of the program, made here and handed to the window that shows it.
         mainWindow = std::make_unique<MainWindow> (windowTitle(), *Zelmo::getInstance());
         queuedEvents = std::make_unique<QueuedXEvents> (*mainWindow);
@@ -199,11 +202,13 @@ public:
 
     //==============================================================================
     class MainWindow : public juce::DocumentWindow,
+                       public WindowSize::Window,
                        private juce::Timer
     {
     public:
-        MainWindow (const juce::String& title, Zelmo& workspace)
-            : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+        MainWindow (const juce::String& title, Zelmo& w)
+            : DocumentWindow (title, juce::Colour (0xffeeeeee), DocumentWindow::minimiseButton | DocumentWindow::closeButton),
+              workspace (w)
         {
             setUsingNativeTitleBar (true);
             setContentOwned (new ContentComponent (workspace), true);
@@ -255,11 +260,36 @@ public:
                     content->grabKeyboardFocus();
         }
 
+        /** At a size the user chose while the window is up: drawn at the new scale, made to
+            fit the screen again, its one size told to the window manager before it is placed
+            again in the middle of the screen. */
+        void showAtChosenSize() override
+        {
+            // The window kept its pixels through the change of scale: its own size first.
+            WindowSize::apply (workspace.windowSize());
+            setSize (fixedSize.x, fixedSize.y);
+            fitOnScreen (*this, frameAllowance);
+            keepFixedSize (*this, fixedSize);
+            centreWithSize (fixedSize.x, fixedSize.y);
+            startTimer (300);
+        }
+
         bool keyPressed (const juce::KeyPress& key) override
         {
             if (key.getKeyCode() == juce::KeyPress::escapeKey)
             {
                 userRequestedQuit();
+                return true;
+            }
+
+            // Ctrl+=, Ctrl+- and Ctrl+0 from wherever the focus is in the window.
+            if (const auto size = WindowSize::forKey (key, workspace.windowSize()))
+            {
+                const auto said = WindowSize::choose (*this, workspace, *size);
+
+                if (auto* editor = dynamic_cast<ContentComponent*> (getContentComponent()))
+                    editor->getStatusLine().say (said);
+
                 return true;
             }
 
@@ -272,6 +302,7 @@ public:
         }
 
     private:
+        Zelmo& workspace;
         /** The one size of the window: what its content needs. */
         juce::Point<int> fixedSize;
 

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -13,6 +14,7 @@ namespace
 {
     const juce::String modesKey { "modes" };
     const juce::String followKeyboardKey { "followKeyboard" };
+    const juce::String windowSizeKey { "windowSize" };
 
     /** Where a settings file that cannot be read is kept, so that nothing of it is lost. */
     juce::File unreadableCopyOf (const juce::File& file)
@@ -274,6 +276,11 @@ juce::MemoryBlock Settings::writeProperties (const juce::StringPairArray& proper
 }
 
 //==============================================================================
+bool SettingsStore::isWindowSize (int percent) noexcept
+{
+    return std::find (std::begin (windowSizes), std::end (windowSizes), percent) != std::end (windowSizes);
+}
+
 SettingsStore::SettingsStore (Maps& m) : maps (m)
 {
     takeSnapshot();
@@ -300,6 +307,8 @@ SettingsStore::Restored SettingsStore::restoreFrom (const juce::MemoryBlock& byt
     // Every property is kept, so that what another version stored survives a save.
     properties = *read;
     followsKeyboard = ! properties.containsKey (followKeyboardKey) || properties[followKeyboardKey].getIntValue() != 0;
+    const auto size = properties[windowSizeKey].trim();
+    windowSize = size.containsOnly ("0123456789") && isWindowSize (size.getIntValue()) ? size.getIntValue() : 0;
     const auto saved = properties[modesKey];
     auto xml = orvik::SafeXml::parse (saved);
 
@@ -344,8 +353,8 @@ void SettingsStore::restore()
 }
 
 /** What the workspace held when it read the settings (or last wrote them): each map as text by
-    its mode, the current mode, the product and the keyboard-following switch. A save stores
-    only what differs from this, over what the file holds by then. */
+    its mode, the current mode, the product, the keyboard-following switch and the window size.
+    A save stores only what differs from this, over what the file holds by then. */
 SettingsStore::Snapshot SettingsStore::snapshot() const
 {
     Snapshot taken;
@@ -357,13 +366,14 @@ SettingsStore::Snapshot SettingsStore::snapshot() const
     taken.current = modes[Tags::current];
     taken.product = modes[Tags::pid];
     taken.follows = followsKeyboard;
+    taken.windowSize = windowSize;
     return taken;
 }
 
 /** The properties as a save now stores them, over the settings another editor of the same
     user may have saved meanwhile (onDisk, when they can be read): every map, the current
-    mode, the product and the keyboard-following switch this workspace changed since it read
-    the settings, and for everything else what the file holds; without a readable file, all
+    mode, the product, the keyboard-following switch and the window size this workspace changed
+    since it read the settings, and for everything else what the file holds; without a readable file, all
     of this workspace's. Where both changed a mode's map, this one, saved later, wins. */
 std::optional<juce::StringPairArray> SettingsStore::propertiesToSave (const std::optional<juce::StringPairArray>& onDisk) const
 {
@@ -424,6 +434,14 @@ std::optional<juce::StringPairArray> SettingsStore::propertiesToSave (const std:
             toSave.set (followKeyboardKey, "0");
         else
             toSave.remove (juce::StringRef (followKeyboardKey));
+    }
+
+    if (! merging || windowSize != asRead.windowSize)
+    {
+        if (isWindowSize (windowSize))
+            toSave.set (windowSizeKey, juce::String (windowSize));
+        else
+            toSave.remove (juce::StringRef (windowSizeKey));
     }
 
     return toSave;

@@ -44,7 +44,8 @@ public:
     /** What became of settings bytes handed to restore. */
     enum class Restored { maps, mapsWithSomethingLeftOut, noMaps, unreadableMaps, unreadable };
 
-    /** Takes the maps, mode, product and switch the bytes hold; nothing is read or kept on disk. */
+    /** Takes the maps, mode, product, switch and window size the bytes hold; nothing is read
+        or kept on disk. */
     Restored restoreFrom (const juce::MemoryBlock& bytes);
 
     /** restoreFrom the settings file, keeping aside what cannot be read. */
@@ -59,7 +60,17 @@ public:
     /** Remembers the maps as they are now as what was read: a save stores what differs from it. */
     void takeSnapshot();
 
+    /** The sizes of the editor's windows a user may choose, in percent of what the desktop's
+        scale gives, smallest first. */
+    static constexpr int windowSizes[] = { 100, 125, 150, 175, 200 };
+
+    /** Whether a size is one of windowSizes. */
+    static bool isWindowSize (int percent) noexcept;
+
     bool followsKeyboard = true;
+    /** The size the user chose, one of windowSizes; 0 where they chose none (the desktop's).
+        A stored value that is not one of the sizes is taken as none. */
+    int windowSize = 0;
     bool neverSave = false;
 
 private:
@@ -68,6 +79,7 @@ private:
         std::map<juce::String, juce::String> maps;
         juce::var current, product;
         bool follows = true;
+        int windowSize = 0;
     };
 
     Snapshot snapshot() const;

@@ -233,6 +233,13 @@ LiveTables& Zelmo::tables() noexcept                        { return maps.live; 
 const LiveTables& Zelmo::tables() const noexcept            { return maps.live; }
 bool Zelmo::followsKeyboard() const                         { return store.followsKeyboard; }
 void Zelmo::setFollowsKeyboard (bool shouldFollow)          { store.followsKeyboard = shouldFollow; }
+int Zelmo::windowSize() const                               { return store.windowSize; }
+
+void Zelmo::setWindowSize (int percent)
+{
+    if (percent == 0 || SettingsStore::isWindowSize (percent))
+        store.windowSize = percent;
+}
 
 void Zelmo::setCurrentOutputDevice (const juce::String& n)  { port = n; }
 const juce::String& Zelmo::getCurrentOutputDevice() const   { return port; }

@@ -102,6 +102,12 @@ public:
     bool followsKeyboard() const;
     void setFollowsKeyboard (bool shouldFollow);
 
+    /** The size of the editor's windows the user chose, in percent of what the desktop's scale
+        gives (one of SettingsStore::windowSizes), or 0 for the desktop's own; kept in the
+        settings. A size that is not offered leaves the choice as it was. */
+    int windowSize() const;
+    void setWindowSize (int percent);
+
     /** The tree of all maps, as it will be saved. */
     juce::ValueTree getModes() const;
 
