@@ -17,8 +17,10 @@ namespace
             return KeyboardBackup::readFile (named (file), contents);
 
         juce::MemoryBlock bytes;
-        juce::MemoryOutputStream (bytes, false).writeFromInputStream (*std::make_unique<juce::FileInputStream> (juce::File ("/dev/stdin")),
-                                                                      KeyboardBackup::maxBytes() + 1);
+
+        if (const auto read = readFileOrStandardInput (file, bytes, (size_t) KeyboardBackup::maxBytes(), "backup file"); read.failed())
+            return read;
+
         return KeyboardBackup::read (bytes, "Standard input", contents);
     }
 

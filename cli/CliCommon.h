@@ -268,6 +268,9 @@ Status check (Arguments&, const Output&);
 Status set (Arguments&, const Output&);
 Status backup (Arguments&, const Output&);
 
+/** A file's bytes ("-": standard input's), read as every file from outside is, within the limit. */
+juce::Result readFileOrStandardInput (const juce::String& name, juce::MemoryBlock& bytes, size_t maxBytes, const juce::String& what);
+
 /** Takes the maps the editor keeps (its settings, only read) into the workspace; an error's
     text, or empty, with a note of where they came from. */
 juce::String takeSavedMaps (Zelmo& workspace, juce::String& note);

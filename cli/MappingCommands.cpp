@@ -408,36 +408,40 @@ std::optional<Target> chooseTarget (const std::optional<juce::String>& port, con
     return target;
 }
 
+juce::Result readFileOrStandardInput (const juce::String& name, juce::MemoryBlock& bytes, size_t maxBytes, const juce::String& what)
+{
+    if (name != "-")
+        return orvik::SafeFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (name), bytes, maxBytes, what);
+
+    // Standard input, read up to one byte past the limit so that a larger one is refused.
+    const auto limit = maxBytes + 1;
+    char buffer[8192];
+
+    while (bytes.getSize() < limit)
+    {
+        const auto n = ::read (STDIN_FILENO, buffer, juce::jmin (sizeof (buffer), limit - bytes.getSize()));
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n < 0)
+            return juce::Result::fail ("Standard input could not be read: " + orvik::systemErrorText (errno) + ".");
+
+        if (n == 0)
+            break;
+
+        bytes.append (buffer, (size_t) n);
+    }
+
+    return juce::Result::ok();
+}
+
 namespace
 {
     /** The bytes of a mapping file, or of standard input for "-", read as Load File reads a file. */
     juce::Result readMappingBytes (const juce::String& name, juce::MemoryBlock& bytes)
     {
-        if (name != "-")
-            return orvik::SafeFile::read (juce::File::getCurrentWorkingDirectory().getChildFile (name), bytes,
-                                          (size_t) Zelmo::maxMappingFileBytes, "mapping file");
-
-        // Standard input, read up to one byte past the limit so that a larger one is refused.
-        const auto limit = (size_t) Zelmo::maxMappingFileBytes + 1;
-        char buffer[8192];
-
-        while (bytes.getSize() < limit)
-        {
-            const auto n = ::read (STDIN_FILENO, buffer, juce::jmin (sizeof (buffer), limit - bytes.getSize()));
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n < 0)
-                return juce::Result::fail ("Standard input could not be read: " + orvik::systemErrorText (errno) + ".");
-
-            if (n == 0)
-                break;
-
-            bytes.append (buffer, (size_t) n);
-        }
-
-        return juce::Result::ok();
+        return readFileOrStandardInput (name, bytes, (size_t) Zelmo::maxMappingFileBytes, "mapping file");
     }
 
     /** The file as messages name it: standard input, or its whole path, quoted. */
