@@ -786,3 +786,28 @@ TEST_F (Editor, NoTextIsCutOff)
     chooser.setSize (300, 200);
     EXPECT_EQ (textsCutOff (chooser).size(), 1);
 }
+
+TEST_F (Editor, ThePanelsNamesNeitherTouchNorAreDrawnNarrower)
+{
+    makeEditor();
+    struct Shown { int id; juce::Rectangle<float> text; };
+    std::vector<Shown> shown;
+
+    for (const auto& row : Controls::table())
+        if (auto* control = editor->getPanel().findControl (row.id); control != nullptr && juce::String (row.label).isNotEmpty())
+            for (auto* child : editor->getPanel().getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == row.label
+                    && std::abs (label->getBounds().getCentreX() - control->getBounds().getCentreX()) < 20)
+                {
+                    const auto width = label->getFont().getStringWidthFloat (label->getText());
+                    EXPECT_GE ((float) label->getWidth(), width) << row.label << " is drawn narrower than its name";
+                    shown.push_back ({ row.id, juce::Rectangle<float> (width, 13.0f).withCentre (label->getBounds().getCentre().toFloat()) });
+                }
+
+    ASSERT_EQ (shown.size(), 23u);
+
+    for (const auto& a : shown)
+        for (const auto& b : shown)
+            if (a.id < b.id)
+                EXPECT_FALSE (a.text.expanded (1.0f, 0.0f).intersects (b.text)) << Panel::controlName (a.id) << " touches " << Panel::controlName (b.id);
+}

@@ -196,6 +196,58 @@ void MixerSection::resized()
         if (p.label != nullptr)
             p.label->setBounds (labelBoundsFor (p.bounds));
     }
+
+    keepLabelsApart();
+}
+
+void MixerSection::keepLabelsApart()
+{
+    // A name wider than its 40 pixels gets the room it needs, so it is never drawn narrower; two
+    // names of one row that would come closer than a few pixels move apart, the left one first
+    // (as far as its text still reaches the middle of its control). The keys' "<Oct" and "ave>"
+    // are one word on the picture and stay as they are.
+    constexpr float gap = 3.0f;
+    std::vector<Placed*> named;
+
+    for (auto& p : controls)
+        if (p.label != nullptr && Controls::row (p.id) != nullptr)
+            named.push_back (&p);
+
+    const auto textWidth = [] (const Placed& p) { return p.label->getFont().getStringWidthFloat (p.label->getText()); };
+
+    for (auto* p : named)
+    {
+        const auto width = juce::jmax (40, (int) std::ceil (textWidth (*p)) + 4);
+        p->label->setBounds (p->label->getBounds().withSizeKeepingCentre (width, p->label->getHeight()));
+    }
+
+    std::sort (named.begin(), named.end(), [] (const Placed* a, const Placed* b)
+    {
+        return a->label->getY() != b->label->getY() ? a->label->getY() < b->label->getY() : a->label->getX() < b->label->getX();
+    });
+
+    for (size_t i = 0; i + 1 < named.size(); ++i)
+    {
+        auto& left = *named[i];
+        auto& right = *named[i + 1];
+
+        if (left.label->getY() != right.label->getY())
+            continue;
+
+        const auto leftText = textWidth (left), rightText = textWidth (right);
+        const auto leftEnd = (float) left.label->getBounds().getCentreX() + leftText / 2.0f;
+        const auto rightStart = (float) right.label->getBounds().getCentreX() - rightText / 2.0f;
+        const auto overlap = leftEnd + gap - rightStart;
+
+        if (overlap <= 0.0f)
+            continue;
+
+        const auto leftRoom = juce::jmax (0.0f, leftEnd - (float) left.bounds.getCentreX());
+        const auto leftMove = (int) std::ceil (juce::jmin (overlap, leftRoom));
+        const auto rightMove = (int) std::ceil (juce::jmax (0.0f, overlap - (float) leftMove));
+        left.label->setTopLeftPosition (left.label->getX() - leftMove, left.label->getY());
+        right.label->setTopLeftPosition (right.label->getX() + rightMove, right.label->getY());
+    }
 }
 
 MappableButton* MixerSection::findControl (int id) const

@@ -60,6 +60,7 @@ private:
     };
 
     Placed& add (int id, const char* labelText, juce::Rectangle<int> bounds, const juce::String& name, bool disabled);
+    void keepLabelsApart();
     void bindControl (Placed& p, CtKind kind, bool transparent);
     void timerCallback() override;
 
