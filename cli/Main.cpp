@@ -209,7 +209,9 @@ int main (int argc, char* argv[])
 {
     // A closed pipe is an error to report, never a reason to die: the firmware write goes on to
     // its end whatever happens to its output.
+   #ifdef SIGPIPE
     std::signal (SIGPIPE, SIG_IGN);
+   #endif
 
     // A firmware command is never ended by a stop, from its first instant: it stops where it
     // is safe to.
