@@ -31,6 +31,8 @@ for c in "${cases[@]}"; do
             > "$work/cli-$c.txt" 2>&1; then
         echo "  Cli.$c failed:"; tail -n 20 "$work/cli-$c.txt"
         problems=$((problems + 1))
+    elif ! grep -q "^Ran 1 test" "$work/cli-$c.txt"; then
+        echo "  Cli.$c ran no test"; problems=$((problems + 1))
     fi
 done
 
