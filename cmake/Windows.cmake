@@ -13,7 +13,7 @@ find_path (VASK_WIN_PNG_INCLUDE png.h REQUIRED)
 add_library (PkgConfig::VASK_SYSTEM_LIBS INTERFACE IMPORTED)
 set_target_properties (PkgConfig::VASK_SYSTEM_LIBS PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${VASK_WIN_PNG_INCLUDE}"
-    INTERFACE_LINK_LIBRARIES "${VASK_WIN_PNG};${VASK_WIN_JPEG};${VASK_WIN_Z};winmm;avrt;ws2_32;wininet;version;shlwapi;imm32;comdlg32;ole32;oleaut32;uuid;dxgi;d2d1;dwrite;setupapi")
+    INTERFACE_LINK_LIBRARIES "${VASK_WIN_PNG};${VASK_WIN_JPEG};${VASK_WIN_Z};winmm;avrt;ws2_32;wininet;version;shlwapi;imm32;comdlg32;ole32;oleaut32;uuid;dxgi;d2d1;dwrite;setupapi;psapi")
 
 # The framework's units are larger than the object format's default section count allows.
 add_compile_options (-Wa,-mbig-obj)
