@@ -21,6 +21,19 @@ timeout 60 wine "$build/tonsel-cli.exe" --no-such-option > /dev/null 2>&1
 status=$?
 [ "$status" -eq 2 ] || { echo "  tonsel-cli.exe --no-such-option exits $status, not 2"; problems=$((problems + 1)); }
 
+# A file named "-" is the standard stream byte for byte: the same bytes as the file written by
+# name, and read back from standard input as from the file.
+(cd "$work" && timeout 60 wine "$build/tonsel-cli.exe" export 3 by-name.vask > /dev/null 2>&1 \
+            && timeout 60 wine "$build/tonsel-cli.exe" export 3 - > by-stdout.vask 2> /dev/null)
+if ! cmp -s "$work/by-name.vask" "$work/by-stdout.vask" || [ ! -s "$work/by-name.vask" ]; then
+    echo "  export to standard output differs from export to a file"; problems=$((problems + 1))
+fi
+shown_file="$(cd "$work" && timeout 60 wine "$build/tonsel-cli.exe" show by-name.vask 2> /dev/null)"
+shown_stdin="$(cd "$work" && timeout 60 wine "$build/tonsel-cli.exe" show - < by-name.vask 2> /dev/null)"
+if [ -z "$shown_file" ] || [ "$shown_file" != "$shown_stdin" ]; then
+    echo "  show of standard input differs from show of the file"; problems=$((problems + 1))
+fi
+
 wrapper="$work/tonsel-cli-dev"
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$build/tonsel-cli-dev.exe" > "$wrapper"
 chmod +x "$wrapper"
