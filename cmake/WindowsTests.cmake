@@ -14,3 +14,6 @@ set (vask_tests_not_on_windows
 foreach (unit IN LISTS vask_tests_not_on_windows)
     set_source_files_properties ("${CMAKE_CURRENT_SOURCE_DIR}/${unit}" PROPERTIES HEADER_FILE_ONLY TRUE)
 endforeach()
+
+# The boot-loader tool's process on Windows, in place of the shell-script tools of the others.
+target_sources (vask_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/ToolProcessWindowsTests.cpp")
