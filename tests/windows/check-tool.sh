@@ -5,8 +5,12 @@
 #                                                  from outside the console
 #   bash_completes_..., files_as_cp_and_the_shell_treat_them, files_are_written_where_their_path_points_or_refused
 #                                                  POSIX shells, links, devices and permissions
-#   the firmware cases, data_on_standard_output_... not passing under Wine yet (the tool exits 0
-#                                                  where a failure is expected)
+#   the firmware cases                             they keep each case's firmware cache apart
+#                                                  through XDG_CACHE_HOME; under Wine the tool's
+#                                                  %LOCALAPPDATA% is Wine's own, whatever is set,
+#                                                  so what one case kept is seen by the next
+#   data_on_standard_output_...                    not passing under Wine yet (the tool exits 0
+#                                                  where output that went away is expected to fail it)
 # Also the shipped tonsel-cli.exe: its version, and a usage error's exit status.
 #
 #     tests/windows/check-tool.sh BUILD WORK
