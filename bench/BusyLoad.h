@@ -4,12 +4,18 @@
 // the benchmark's own that only spin, so a figure under load is one command away. Being
 // other processes, their processor time never counts as the benchmark's.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#if _WIN32
+ #include <windows.h>
+#else
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
 
 class BusyLoad
 {
@@ -25,9 +31,58 @@ public:
         return otherwise;
     }
 
+   #if ! _WIN32
     /** The N of "--busy N" among the arguments; 0 when it is not given. */
     static int countIn (int argc, char* argv[])     { return numberOption (argc, argv, "--busy", 0, 0); }
+   #endif
 
+   #if _WIN32
+    // Windows has no fork: each busy process is the benchmark itself started again with
+    // "--busy-spin", which spins from the start of countIn and never returns.
+    static int countIn (int argc, char* argv[])
+    {
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp (argv[i], "--busy-spin") == 0)
+                for (volatile unsigned long spins = 0;;)
+                    spins = spins + 1;
+
+        return numberOption (argc, argv, "--busy", 0, 0);
+    }
+
+    explicit BusyLoad (int count)
+    {
+        wchar_t self[MAX_PATH] {};
+        ::GetModuleFileNameW (nullptr, self, MAX_PATH);
+
+        for (int i = 0; i < count; ++i)
+        {
+            std::wstring line = L"\"" + std::wstring (self) + L"\" --busy-spin";
+            STARTUPINFOW startup { sizeof (startup) };
+            PROCESS_INFORMATION info {};
+
+            if (::CreateProcessW (self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+            {
+                ::CloseHandle (info.hThread);
+                children.push_back (info.hProcess);
+            }
+        }
+    }
+
+    ~BusyLoad()
+    {
+        for (const auto child : children)
+        {
+            ::TerminateProcess (child, 1);
+            ::WaitForSingleObject (child, INFINITE);
+            ::CloseHandle (child);
+        }
+    }
+
+    int size() const    { return (int) children.size(); }
+
+private:
+    std::vector<HANDLE> children;
+   #else
     explicit BusyLoad (int count)
     {
         for (int i = 0; i < count; ++i)
@@ -60,4 +115,5 @@ public:
 
 private:
     std::vector<pid_t> children;
+   #endif
 };

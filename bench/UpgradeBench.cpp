@@ -12,7 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
+#if _WIN32
+ #include <windows.h>
+ #include <psapi.h>
+#else
+ #include <sys/resource.h>
+#endif
 
 namespace
 {
@@ -95,9 +100,15 @@ namespace
 
     double peakResidentMiB()
     {
+       #if _WIN32
+        PROCESS_MEMORY_COUNTERS counters { sizeof (counters) };
+        ::GetProcessMemoryInfo (::GetCurrentProcess(), &counters, sizeof (counters));
+        return (double) counters.PeakWorkingSetSize / (1024.0 * 1024.0);
+       #else
         rusage usage {};
         getrusage (RUSAGE_SELF, &usage);
         return usage.ru_maxrss / 1024.0;
+       #endif
     }
 }
 

@@ -194,10 +194,19 @@ struct ScopedStopSignals
     ~ScopedStopSignals();
 
 private:
+   #if ! JUCE_WINDOWS
     static constexpr int numbers[] = { SIGINT, SIGTERM, SIGHUP };
     struct sigaction previous[std::size (numbers)] {};
+   #endif
     JUCE_DECLARE_NON_COPYABLE (ScopedStopSignals)
 };
+
+/** Asks on the terminal (whatever standard input and output are) and reads one line of
+    answer; nothing when there is no terminal. A stop cuts the wait short. */
+std::optional<juce::String> askOnTerminal (const juce::String& question);
+
+/** Whether standard error is a terminal (a console on Windows). */
+bool standardErrorIsTerminal();
 
 /** Whether a stop was asked for since the program started. */
 bool stopAsked();

@@ -4,14 +4,19 @@
 #include "CliCommon.h"
 
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
 #include <thread>
-#include <unistd.h>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <poll.h>
+ #include <unistd.h>
+#endif
 
 namespace cli
 {
 
+// The console's stop requests and the terminal's questions; on Windows in Console_windows.cpp.
+#if ! JUCE_WINDOWS
 namespace
 {
     volatile std::sig_atomic_t interrupts = 0;
@@ -51,6 +56,42 @@ bool stopAsked()            { return interrupts > 0; }
 
 Status stoppedStatus()      { return (Status) (128 + (int) lastSignal); }
 
+bool standardErrorIsTerminal()  { return ::isatty (STDERR_FILENO) != 0; }
+
+std::optional<juce::String> askOnTerminal (const juce::String& question)
+{
+    const auto tty = ::open ("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+
+    if (tty < 0)
+        return std::nullopt;
+
+    const auto text = Output::printable (question);
+    [[maybe_unused]] const auto written = ::write (tty, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    std::string line;
+    char c = 0;
+
+    // Waits in short slices, so a stop that arrives just before a read began is still seen.
+    while (! stopAsked())
+    {
+        pollfd waiting { tty, POLLIN, 0 };
+
+        if (::poll (&waiting, 1, 100) <= 0)
+            continue;
+
+        if (::read (tty, &c, 1) != 1 || c == '\n')
+            break;
+
+        line += c;
+    }
+
+    if (stopAsked())
+        [[maybe_unused]] const auto newline = ::write (tty, "\n", 1);
+
+    ::close (tty);
+    return juce::String::fromUTF8 (line.c_str()).trim();
+}
+#endif
+
 namespace
 {
     using namespace orvik;
@@ -87,7 +128,7 @@ namespace
     class ConsoleView : public UpgradeView
     {
     public:
-        explicit ConsoleView (const Output& o) : io (o), terminal (::isatty (STDERR_FILENO) != 0) {}
+        explicit ConsoleView (const Output& o) : io (o), terminal (standardErrorIsTerminal()) {}
 
         void showSessionState() override {}
         void setWindowName (const juce::String&) override {}
@@ -213,40 +254,6 @@ namespace
         juce::String port;
     };
 
-    /** Asks on the terminal (whatever standard input and output are) and reads one line of
-        answer; nothing when there is no terminal. A stop cuts the wait short. */
-    std::optional<juce::String> askOnTerminal (const juce::String& question)
-    {
-        const auto tty = ::open ("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-
-        if (tty < 0)
-            return std::nullopt;
-
-        const auto text = Output::printable (question);
-        [[maybe_unused]] const auto written = ::write (tty, text.toRawUTF8(), text.getNumBytesAsUTF8());
-        std::string line;
-        char c = 0;
-
-        // Waits in short slices, so a stop that arrives just before a read began is still seen.
-        while (! stopAsked())
-        {
-            pollfd waiting { tty, POLLIN, 0 };
-
-            if (::poll (&waiting, 1, 100) <= 0)
-                continue;
-
-            if (::read (tty, &c, 1) != 1 || c == '\n')
-                break;
-
-            line += c;
-        }
-
-        if (stopAsked())
-            [[maybe_unused]] const auto newline = ::write (tty, "\n", 1);
-
-        ::close (tty);
-        return juce::String::fromUTF8 (line.c_str()).trim();
-    }
 
     /** The model an image's name names ("tonvela_6s_..." the 6S) when it is not the keyboard's,
         else an empty text. */

@@ -6,6 +6,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+
+#if JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <io.h>
+#endif
 #include <cstring>
 #include <unistd.h>
 #include <functional>
@@ -271,7 +276,16 @@ int main (int argc, char* argv[])
 {
     // A closed pipe is an error to report, never a reason to die: the firmware write goes on to
     // its end whatever happens to its output.
+   #ifdef SIGPIPE
     std::signal (SIGPIPE, SIG_IGN);
+   #endif
+
+   #if JUCE_WINDOWS
+    // Files named "-" are the standard streams byte for byte, as on other systems: no line
+    // ends turned into CR LF on the way out, nor a Ctrl+Z taken for the end on the way in.
+    _setmode (_fileno (stdin), _O_BINARY);
+    _setmode (_fileno (stdout), _O_BINARY);
+   #endif
 
     // A firmware command is never ended by a stop, from its first instant: it stops where it
     // is safe to.

@@ -211,7 +211,11 @@ TEST (DeviceNames, TheNameFilter)
     EXPECT_FALSE (isDevcWithMidioutP ("midiout2 (x)"));
     EXPECT_TRUE (isDevcWithMidiinP ("MIDIIN10 (x)") == false);
     EXPECT_TRUE (isDevcWithPortP ("Tonvela 5S Port 3"));
+   #if JUCE_WINDOWS
+    EXPECT_TRUE (isWindows());
+   #else
     EXPECT_FALSE (isWindows());
+   #endif
 
     EXPECT_EQ (getDevcMainVersion ("Orvik firmware upgrade V2.10"), 2);
     EXPECT_EQ (getDevcMainVersion ("Orvik firmware upgrade"), 0);

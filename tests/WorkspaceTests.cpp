@@ -1,5 +1,6 @@
 #include "support/Workspaces.h"
 #include "support/Hex.h"
+#include "support/TestHome.h"
 
 #include <cstring>
 
@@ -38,7 +39,7 @@ TEST_F (WorkspaceTest, SettingsSurviveARestart)
     // The file is the user's, compressed, in the configuration folder.
     const auto file = settingsFile();
     ASSERT_TRUE (file.existsAsFile());
-    EXPECT_TRUE (file.getFullPathName().endsWith (".config/Orvik/Tonsel/Tonsel.conf"));
+    EXPECT_TRUE (file.getFullPathName().endsWith (TestHome::settingsPathInHome()));
     {
         juce::FileInputStream in (file);
         EXPECT_EQ (in.readInt(), (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));

@@ -179,9 +179,25 @@ public:
         if (mainWindow != nullptr)
             mainWindow->toFront (true);
 
+       #if JUCE_WINDOWS
+        // The framework hands over the second start's command line as it was typed; the file it
+        // names is taken only when given as a full path (a relative one was meant from another folder).
+        juce::StringArray words;
+        words.addTokens (handedOver, " ", "\"");
+
+        for (auto& word : words)
+            word = word.unquoted();
+
+        words.removeEmptyStrings();
+        const auto file = fileToOpen (words);
+
+        if (file != juce::File() && words.contains (file.getFullPathName(), true))
+            openMappingFile (file);
+       #else
         // Only a full path is taken: the second start has already resolved what it was given.
         if (handedOver.startsWithChar ('/'))
             openMappingFile (juce::File (handedOver));
+       #endif
     }
 
     /** The desktop (a logout) or a signal asks the program to quit: at once, or, while a step

@@ -132,6 +132,12 @@ juce::PropertiesFile::Options Settings::makeOptions()
     const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
                                                        : juce::File ("~").getChildFile (".config");
     options.folderName = base.getChildFile ("Orvik/" + applicationName()).getFullPathName();
+   #elif JUCE_WINDOWS
+    // The user's roaming application-data folder (%APPDATA%), as the environment names it.
+    const auto appData = juce::SystemStats::getEnvironmentVariable ("APPDATA", {});
+    const auto base = juce::File::isAbsolutePath (appData) ? juce::File (appData)
+                                                           : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    options.folderName = base.getChildFile ("Orvik/" + applicationName()).getFullPathName();
    #endif
 
     return options;

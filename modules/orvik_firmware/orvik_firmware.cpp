@@ -15,7 +15,11 @@
 #include "transfer/orvik_UpgradeProtocol.cpp"
 #include "transfer/orvik_MidiInputHandler.cpp"
 #include "transfer/orvik_FirmwareImage.cpp"
-#include "bootloader/orvik_ToolProcess_posix.cpp"
+#if JUCE_WINDOWS
+ #include "bootloader/orvik_ToolProcess_windows.cpp"
+#else
+ #include "bootloader/orvik_ToolProcess_posix.cpp"
+#endif
 #include "bootloader/orvik_BootLoader.cpp"
 #include "upgrader/orvik_UpgradeSession.cpp"
 #include "upgrader/orvik_UpgradeSteps.cpp"

@@ -6,6 +6,11 @@
 
 FirmwareServerStandIn::FirmwareServerStandIn (const juce::File& folder, const juce::String& mode)
 {
+   #if JUCE_WINDOWS
+    if (startThroughLauncher (folder, mode))
+        return;
+   #endif
+
     const auto script = juce::File (VASK_TEST_SUPPORT_DIR).getChildFile ("firmware_server.py");
 
     if (! process.start (juce::StringArray { "python3", script.getFullPathName(), "--root",
@@ -30,7 +35,62 @@ FirmwareServerStandIn::~FirmwareServerStandIn()
 {
     address = nullptr;
     process.kill();
+   #if JUCE_WINDOWS
+    launcher = nullptr;
+   #endif
 }
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+
+bool FirmwareServerStandIn::startThroughLauncher (const juce::File& folder, const juce::String& mode)
+{
+    const auto given = juce::SystemStats::getEnvironmentVariable ("VASK_FIRMWARE_SERVER_LAUNCHER", {});
+
+    if (given.isEmpty())
+        return false;
+
+    // The folder as the machine under Wine names it.
+    using UnixName = char* (CDECL*) (LPCWSTR);
+    const auto unixName = (UnixName) (void*) ::GetProcAddress (::GetModuleHandleW (L"kernel32.dll"), "wine_get_unix_file_name");
+
+    if (unixName == nullptr)
+        return false;
+
+    auto* name = unixName (folder.getFullPathName().toWideCharPointer());
+
+    if (name == nullptr)
+        return false;
+
+    const auto root = juce::String::fromUTF8 (name);
+    ::HeapFree (::GetProcessHeap(), 0, name);
+
+    launcher = std::make_unique<juce::StreamingSocket>();
+
+    if (! launcher->connect ("127.0.0.1", given.getIntValue(), 5000))
+    {
+        launcher = nullptr;
+        return true;
+    }
+
+    const auto request = (root + "\t" + mode + "\n").toStdString();
+    launcher->write (request.data(), (int) request.size());
+
+    juce::String line;
+    char c = 0;
+
+    while (launcher->waitUntilReady (true, 10000) == 1 && launcher->read (&c, 1, true) == 1 && c != '\n')
+        line += c;
+
+    if (line.startsWith ("PORT "))
+        port = line.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+
+    if (port > 0)
+        address = std::make_unique<orvik::FirmwareServer::ScopedAddress> (getBaseUrl());
+
+    return true;
+}
+#endif
 
 juce::String FirmwareServerStandIn::control (const juce::String& path)
 {

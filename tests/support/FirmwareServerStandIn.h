@@ -29,6 +29,12 @@ private:
     juce::String control (const juce::String& path);
 
     juce::ChildProcess process;
+   #if JUCE_WINDOWS
+    // Under Wine the stand-in is started by this machine's own Python, through the launcher
+    // that scripts/test-windows runs (firmware_server_launcher.py); it ends with the connection.
+    std::unique_ptr<juce::StreamingSocket> launcher;
+    bool startThroughLauncher (const juce::File& folder, const juce::String& mode);
+   #endif
     int port = 0;
     std::unique_ptr<orvik::FirmwareServer::ScopedAddress> address;
 };

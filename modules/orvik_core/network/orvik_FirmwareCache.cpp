@@ -113,8 +113,16 @@ namespace
 
 juce::File FirmwareCache::getFolder()
 {
+   #if JUCE_WINDOWS
+    // The user's local application-data folder (%LOCALAPPDATA%): kept on this machine only.
+    const auto local = juce::SystemStats::getEnvironmentVariable ("LOCALAPPDATA", {});
+    const auto base = juce::File::isAbsolutePath (local) ? juce::File (local)
+                                                         : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                               .getChildFile ("AppData").getChildFile ("Local");
+   #else
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
     const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg) : juce::File ("~").getChildFile (".cache");
+   #endif
 
     return base.getChildFile ("Orvik").getChildFile (programName()).getChildFile ("firmware");
 }

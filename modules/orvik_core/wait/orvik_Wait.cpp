@@ -1,3 +1,7 @@
+#if JUCE_WINDOWS
+ #include "orvik_TransferScheduling_windows.h"
+#endif
+
 #if JUCE_LINUX
  #include "orvik_RealtimeService.h"
  #include <pthread.h>
@@ -105,6 +109,8 @@ ScopedTransferScheduling::ScopedTransferScheduling()
             }
         }
     }
+   #elif JUCE_WINDOWS
+    policy = WindowsScheduling::enter (priority, refusal, serviceRefusal);
    #else
     refusal = ENOTSUP;
    #endif
@@ -130,6 +136,8 @@ ScopedTransferScheduling::~ScopedTransferScheduling()
             lastScheduling << "; not given back: " << systemErrorText (result);
         }
     }
+   #elif JUCE_WINDOWS
+    WindowsScheduling::leave (policy, priority);
    #endif
 }
 
@@ -139,6 +147,9 @@ juce::String ScopedTransferScheduling::describe() const
     if (realTime())
         return juce::String ("real-time (") + (policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR") + ", priority "
                + juce::String (priority) + (fromService ? ", from the desktop's real-time service)" : ")");
+   #elif JUCE_WINDOWS
+    if (realTime())
+        return WindowsScheduling::describe (policy, priority);
    #endif
 
     auto text = "normal (real-time refused: " + systemErrorText (refusal);
@@ -160,8 +171,14 @@ void pauseFor (double ms)
     useFineSleepTiming();
     const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
 
+   #if JUCE_WINDOWS
+    // The system's sleeps come in whole timer periods (1 ms at best): the last part is never slept.
+    if (ms > WindowsScheduling::spunMs)
+        std::this_thread::sleep_for (std::chrono::microseconds ((juce::int64) ((ms - WindowsScheduling::spunMs) * 1000.0)));
+   #else
     if (ms > 0.2)
         std::this_thread::sleep_for (std::chrono::microseconds ((juce::int64) ((ms - 0.08) * 1000.0)));
+   #endif
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
         std::this_thread::yield();

@@ -2,6 +2,8 @@
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
+#elif JUCE_WINDOWS
+ #include <io.h>
 #endif
 
 namespace orvik
@@ -168,6 +170,20 @@ juce::Result SafeFile::writeToDescriptor (int fd, const void* data, size_t size,
    #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     if (! writeAll (fd, data, size))
         return juce::Result::fail (name + " could not be written: " + systemErrorText (errno != 0 ? errno : EIO) + ".");
+
+    return juce::Result::ok();
+   #elif JUCE_WINDOWS
+    // The C runtime's descriptor, in whatever mode the program gave it, written whole.
+    for (auto* bytes = static_cast<const char*> (data); size > 0;)
+    {
+        const auto written = ::_write (fd, bytes, (unsigned int) juce::jmin (size, (size_t) 1 << 30));
+
+        if (written <= 0)
+            return juce::Result::fail (name + " could not be written: " + systemErrorText (errno != 0 ? errno : EIO) + ".");
+
+        bytes += written;
+        size -= (size_t) written;
+    }
 
     return juce::Result::ok();
    #else

@@ -4,7 +4,12 @@ namespace orvik
 {
 
 /** Where the boot-loader host tool is looked for, relative to the working directory. */
-inline constexpr const char* defaultBlhostPath = "resources/Assets/tools/mac/blhost";
+#if JUCE_WINDOWS
+ // The same folder, relative to the working directory, with the system's program suffix.
+ inline constexpr const char* defaultBlhostPath = "resources/Assets/tools/mac/blhost.exe";
+#else
+ inline constexpr const char* defaultBlhostPath = "resources/Assets/tools/mac/blhost";
+#endif
 
 /** The tool's path; the wizard sets it when it is built. */
 extern juce::String& g_blhost;

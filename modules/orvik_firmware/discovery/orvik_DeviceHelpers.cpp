@@ -205,7 +205,11 @@ int getDevcMainVersion (juce::String name)
 bool isDevcWithMidioutP (juce::String name)     { return name.matchesWildcard ("MIDIOUT? (*)", false); }
 bool isDevcWithMidiinP (juce::String name)      { return name.matchesWildcard ("MIDIIN? (*)", false); }
 bool isDevcWithPortP (juce::String name)        { return isNumberedPort (name, false); }
+#if JUCE_WINDOWS
+bool isWindows()                                { return true; }
+#else
 bool isWindows()                                { return false; }
+#endif
 
 int getNumsOf_Fwug_and_Prod (int pid, int base)
 {

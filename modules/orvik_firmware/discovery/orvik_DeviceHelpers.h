@@ -60,7 +60,7 @@ bool isDevcWithMidioutP (juce::String name);
 bool isDevcWithMidiinP (juce::String name);
 bool isDevcWithPortP (juce::String name);
 
-/** Whether the program runs on Windows; never in this system. */
+/** Whether the program runs on Windows (its build for Windows). */
 bool isWindows();
 
 /** Whether a port is a unit in upgrade mode (its name holds the upgrade port's name, case ignored). */
