@@ -262,8 +262,12 @@ namespace
         // quietly, by the signal a closed pipe sends.
         if (why == EPIPE || cli::Output::readerGone())
         {
+           #ifdef SIGPIPE
             std::signal (SIGPIPE, SIG_DFL);
             std::raise (SIGPIPE);
+           #else
+            return (int) cli::failed;      // no such signal here: the failure, without a word
+           #endif
         }
 
         io.error ("the output could not be written" + (why != 0 ? ": " + juce::String (std::strerror (why)).toLowerCase() : juce::String())

@@ -4,7 +4,9 @@
 #include "AttributeBoxes.h"
 #include "Panel.h"
 
-#include <poll.h>
+#if ! JUCE_WINDOWS
+ #include <poll.h>
+#endif
 #include <unistd.h>
 
 namespace cli
@@ -287,8 +289,12 @@ juce::String Arguments::leftOver (const juce::String& command) const
 
 bool Output::readerGone()
 {
+   #if JUCE_WINDOWS
+    return false;       // a write that fails says it there
+   #else
     pollfd end { STDOUT_FILENO, 0, 0 };
     return ::poll (&end, 1, 0) == 1 && (end.revents & POLLERR) != 0;
+   #endif
 }
 
 juce::String Output::printable (const juce::String& text)

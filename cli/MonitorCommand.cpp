@@ -69,6 +69,20 @@ namespace
     }
 }
 
+namespace
+{
+    /** The signals that end the listening: Ctrl+C, the system's request to end and, where there
+        is one, a closed terminal. */
+    std::vector<int> stopSignals()
+    {
+       #ifdef SIGHUP
+        return { SIGINT, SIGTERM, SIGHUP };
+       #else
+        return { SIGINT, SIGTERM };
+       #endif
+    }
+}
+
 Status monitor (Arguments& args, const Output& io)
 {
     const auto json = args.flag ("--json");
@@ -126,7 +140,7 @@ Status monitor (Arguments& args, const Output& io)
     // before the line that says so.
     monitorStopAsked = false;
 
-    for (const auto number : { SIGINT, SIGTERM, SIGHUP })
+    for (const auto number : stopSignals())
         std::signal (number, onStopSignal);
 
     io.say ("Listening to " + chosen->port + " in " + workspace.getCurrentCtMode().getName() + " mode; Ctrl+C ends.");
@@ -146,15 +160,19 @@ Status monitor (Arguments& args, const Output& io)
         }
     }
 
-    for (const auto number : { SIGINT, SIGTERM, SIGHUP })
+    for (const auto number : stopSignals())
         std::signal (number, SIG_DFL);
 
     // A reader gone ends the listening as it ends every data command: quietly, by the signal
     // of a closed pipe.
     if (Output::readerGone())
     {
+       #ifdef SIGPIPE
         std::signal (SIGPIPE, SIG_DFL);
         std::raise (SIGPIPE);
+       #else
+        return failed;
+       #endif
     }
 
     return done;

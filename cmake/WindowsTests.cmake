@@ -9,7 +9,12 @@ set (vask_tests_not_on_windows
     UpgraderWindowTests.cpp
     # The Linux hand-over (a socket in the session's runtime folder, per display) and the
     # settings' lock between editors of two X displays, each started as a Linux process.
-    InstanceTests.cpp)
+    InstanceTests.cpp
+    # The library's dialog in a window of an X display of the test's own, and the data folder
+    # as the freedesktop rules find it ($XDG_DATA_HOME).
+    LibraryTests.cpp
+    # The look's contrast measured in windows on an X display of the test's own.
+    LookTests.cpp)
 
 foreach (unit IN LISTS vask_tests_not_on_windows)
     set_source_files_properties ("${CMAKE_CURRENT_SOURCE_DIR}/${unit}" PROPERTIES HEADER_FILE_ONLY TRUE)

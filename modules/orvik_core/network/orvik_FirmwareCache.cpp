@@ -129,6 +129,12 @@ juce::File FirmwareCache::getFolder()
 
 bool FirmwareCache::canBeKept (juce::String* why)
 {
+   #if JUCE_WINDOWS
+    // The local application-data folder is the system's own: it is there for every user.
+    if (juce::File::isAbsolutePath (juce::SystemStats::getEnvironmentVariable ("LOCALAPPDATA", {})))
+        return true;
+   #endif
+
     if (juce::File::isAbsolutePath (juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {})))
         return true;
 
