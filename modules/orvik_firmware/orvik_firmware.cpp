@@ -21,5 +21,7 @@
  #include "bootloader/orvik_ToolProcess_posix.cpp"
 #endif
 #include "bootloader/orvik_BootLoader.cpp"
-#include "upgrader/orvik_UpgradeSession.cpp"
+// The steps come before the session, so that nothing of the session file's own can be used
+// by them unseen: what both use is in their header.
 #include "upgrader/orvik_UpgradeSteps.cpp"
+#include "upgrader/orvik_UpgradeSession.cpp"

@@ -41,6 +41,7 @@
 #include <optional>
 #include <vector>
 
+#include "midi/orvik_TimedQueue.h"
 #include "midi/orvik_VirtualMidiService.h"
 #include "keyboard/orvik_KeyboardTransport.h"
 #include "keyboard/orvik_SimulatedKeyboard.h"

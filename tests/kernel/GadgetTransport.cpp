@@ -35,7 +35,6 @@ namespace
 GadgetTransport::GadgetTransport (const juce::File& g, const juce::String& u)
     : gadget (g), udc (u)
 {
-    worker = std::thread ([this] { workLoop(); });
     reader = std::thread ([this] { readLoop(); });
 }
 
@@ -46,8 +45,7 @@ GadgetTransport::~GadgetTransport()
         quitting = true;
     }
 
-    wake.notify_all();
-    worker.join();
+    work.stop();
     reader.join();
     doWithdraw();
 }
@@ -107,62 +105,15 @@ void GadgetTransport::send (const juce::MidiMessage& message, double delayMs)
 
 void GadgetTransport::runLater (std::function<void()> action, double delayMs)
 {
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        tasks.push_back ({ now() + juce::jmax (0.0, delayMs), nextSequence++, std::move (action) });
-        std::push_heap (tasks.begin(), tasks.end(), std::greater<Task>());
-    }
-
-    wake.notify_all();
+    work.post (std::move (action), delayMs);
 }
 
 void GadgetTransport::settle()
 {
     const auto until = now();
 
-    for (;;)
-    {
-        {
-            std::lock_guard<std::mutex> guard (lock);
-
-            if (running == 0 && (tasks.empty() || tasks.front().due > until))
-                return;
-        }
-
+    while (! work.idleUntil (until))
         usleep (10000);
-    }
-}
-
-void GadgetTransport::workLoop()
-{
-    std::unique_lock<std::mutex> guard (lock);
-
-    while (! quitting)
-    {
-        if (tasks.empty())
-        {
-            wake.wait (guard);
-            continue;
-        }
-
-        const auto waitMs = tasks.front().due - now();
-
-        if (waitMs > 0)
-        {
-            wake.wait_for (guard, std::chrono::microseconds ((juce::int64) (waitMs * 1000.0)));
-            continue;
-        }
-
-        std::pop_heap (tasks.begin(), tasks.end(), std::greater<Task>());
-        auto task = std::move (tasks.back());
-        tasks.pop_back();
-        ++running;
-
-        guard.unlock();
-        task.action();
-        guard.lock();
-        --running;
-    }
 }
 
 //==============================================================================

@@ -33,21 +33,8 @@ public:
     std::function<void (const juce::String&)> log;
 
 private:
-    struct Task
-    {
-        double due;
-        juce::uint64 sequence;
-        std::function<void()> action;
-
-        bool operator> (const Task& other) const
-        {
-            return due != other.due ? due > other.due : sequence > other.sequence;
-        }
-    };
-
     void doPresent (const juce::String& product, Receiver receiver);
     void doWithdraw();
-    void workLoop();
     void readLoop();
     void say (const juce::String& text);
 
@@ -55,11 +42,7 @@ private:
     const juce::String udc;
 
     std::mutex lock;
-    std::condition_variable wake;
-    std::vector<Task> tasks;
-    juce::uint64 nextSequence = 0;
-    bool quitting = false;
-    int running = 0;
+    bool quitting = false;          // the reader's
 
     std::mutex deviceLock;
     int device = -1;
@@ -67,5 +50,6 @@ private:
     orvik::MidiByteStream bytes;
     double lastWriteMs = 0.0;
 
-    std::thread worker, reader;
+    std::thread reader;
+    orvik::TimedQueue work;         // last: its thread ends first
 };

@@ -8,20 +8,8 @@ int& _num_UpgradeSuccess = UpgraderState::current().successes;
 
 namespace
 {
-    const juce::String upgradeMarker { upgradePortName };
     const juce::String makerSite { "www.orvik.example" };
-    const juce::String leaveQuestion { "It looks like some of your units are already in firmware upgrade mode. \n Do you want to let them leave firmware upgrade mode?" };
-    const juce::String notUpgradable { "This device may be not able to be upgraded by this software." };
-    const juce::String onlyOne { "Connect ONLY the device you want to update." };
-    const juce::String noKeyboard { "No Orvik keyboard was found.\n\nCheck that it is connected directly to this computer by its USB cable "
-                                    "(no hub), that it is switched on, and that no other program is holding its MIDI port; "
-                                    "then click \"Start\" again." };
-
-    bool recursionCheck = false;
-
     const juce::String deviceNameHelp { "After \"Audio MIDI Setup\" opened.\n\n1. Check \"Show MIDI Studio\" \non \"Window\" pull-down menu, \nat the top task-bar.\n\n2. Drag the sroll-bar to find out your device\nand click to select it.\nThen turn off your device.\n\n3. Click \"Remove Device\" (or press Backspace).\n\nThen turn on your device again. \nThe displaying name of your device \nwill be updated!" };
-
-    bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
 }
 
 //==============================================================================

@@ -6,6 +6,17 @@ namespace orvik
 
 namespace
 {
+    // The texts only the steps show, and the guard of a step begun inside another.
+    const juce::String upgradeMarker { upgradePortName };
+    const juce::String leaveQuestion { "It looks like some of your units are already in firmware upgrade mode. \n Do you want to let them leave firmware upgrade mode?" };
+    const juce::String notUpgradable { "This device may be not able to be upgraded by this software." };
+    const juce::String onlyOne { "Connect ONLY the device you want to update." };
+    const juce::String noKeyboard { "No Orvik keyboard was found.\n\nCheck that it is connected directly to this computer by its USB cable "
+                                    "(no hub), that it is switched on, and that no other program is holding its MIDI port; "
+                                    "then click \"Start\" again." };
+    bool recursionCheck = false;
+    bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
+
     /** "1.05" of "tonvela_5s_harmek_iii_v1.05"; empty when the name gives no version. */
     juce::String versionInName (const juce::String& name)
     {

@@ -22,18 +22,6 @@ struct VirtualMidiService::Connection
     bool closed = false;
 };
 
-struct VirtualMidiService::Task
-{
-    double due;
-    juce::uint64 sequence;
-    std::function<void()> action;
-
-    bool operator> (const Task& other) const
-    {
-        return due != other.due ? due > other.due : sequence > other.sequence;
-    }
-};
-
 //==============================================================================
 class VirtualMidiService::OutputPort : public MidiOutputPort
 {
@@ -98,20 +86,12 @@ private:
 };
 
 //==============================================================================
-VirtualMidiService::VirtualMidiService()
-    : deliveryThread ([this] { deliveryLoop(); })
-{
-}
+VirtualMidiService::VirtualMidiService() = default;
 
 VirtualMidiService::~VirtualMidiService()
 {
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        quitting = true;
-    }
-
-    wake.notify_all();
-    deliveryThread.join();
+    // No delivery runs once the service starts to go.
+    deliveries.stop();
 }
 
 // Every change of the port lists is reported to the port layer at once (outside the lock), as
@@ -193,13 +173,7 @@ void VirtualMidiService::sendFromPeer (int inputHandle, const juce::MidiMessage&
 
 void VirtualMidiService::runLater (std::function<void()> action, double delayMs)
 {
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        tasks.push_back ({ now() + juce::jmax (0.0, delayMs), nextSequence++, std::move (action) });
-        std::push_heap (tasks.begin(), tasks.end(), std::greater<Task>());
-    }
-
-    wake.notify_all();
+    deliveries.post (std::move (action), delayMs);
 }
 
 int VirtualMidiService::numOpenConnections (int inputHandle) const
@@ -216,36 +190,6 @@ void VirtualMidiService::holdElsewhere (const juce::String& name, bool held)
     for (auto& p : ports)
         if (p->name == name)
             p->heldElsewhere = held;
-}
-
-void VirtualMidiService::deliveryLoop()
-{
-    std::unique_lock<std::mutex> guard (lock);
-
-    while (! quitting)
-    {
-        if (tasks.empty())
-        {
-            wake.wait (guard);
-            continue;
-        }
-
-        const auto waitMs = tasks.front().due - now();
-
-        if (waitMs > 0)
-        {
-            wake.wait_for (guard, std::chrono::microseconds ((juce::int64) (waitMs * 1000.0)));
-            continue;
-        }
-
-        std::pop_heap (tasks.begin(), tasks.end(), std::greater<Task>());
-        auto task = std::move (tasks.back());
-        tasks.pop_back();
-
-        guard.unlock();
-        task.action();
-        guard.lock();
-    }
 }
 
 //==============================================================================

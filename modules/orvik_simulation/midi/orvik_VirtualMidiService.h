@@ -60,31 +60,25 @@ public:
     void setServiceProblem (PortProblem problem);
     PortProblem serviceProblem() override;
 
-    static double now()     { return juce::Time::getMillisecondCounterHiRes(); }
+    static double now()     { return TimedQueue::now(); }
 
 private:
     struct Port;
     struct Connection;
-    struct Task;
     class OutputPort;
     class InputPort;
 
     int present (const juce::String& name, bool isOutput, std::shared_ptr<Receiver> receiver);
     juce::StringArray namesOf (bool outputs);
     std::shared_ptr<Port> portAt (bool outputs, int index);
-    void deliveryLoop();
 
     mutable std::mutex lock;
-    std::condition_variable wake;
     std::vector<std::shared_ptr<Port>> ports;
     std::vector<std::shared_ptr<Connection>> connections;
-    std::vector<Task> tasks;
-    juce::uint64 nextSequence = 0;
     int nextHandle = 1;
-    bool quitting = false;
     std::atomic<juce::uint64> changes { 0 };
     PortProblem refusal;
-    std::thread deliveryThread;
+    TimedQueue deliveries;      // last: its thread ends first, before the ports go
 };
 
 } // namespace orvik
