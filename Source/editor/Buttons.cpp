@@ -19,7 +19,10 @@ MappableButton::MappableButton (const juce::String& name, Zelmo& w)
 void MappableButton::setMapping (juce::ValueTree control)
 {
     cid = (int) control[Tags::id];
-    node = control;
+
+    for (auto [value, name] : { std::pair { &typeValue, &Tags::type }, std::pair { &sustainValue, &Tags::susva },
+                                std::pair { &clockwiseValue, &Tags::cwva } })
+        value->referTo (control.getPropertyAsValue (*name, nullptr, false));
 }
 
 void MappableButton::edit (const juce::Identifier& attribute, int value)
@@ -38,7 +41,7 @@ void MappableButton::setCwValue (int clockwise)         { edit (Tags::cwva, cloc
 
 int MappableButton::getMsgType() const
 {
-    return Defa::getMstyForSel (CtType (node[Tags::type].toString()));
+    return Defa::getMstyForSel (CtType (typeValue.getValue().toString()));
 }
 
 //==============================================================================

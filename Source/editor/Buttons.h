@@ -32,8 +32,8 @@ public:
 
     /** The message code (9, 11, 12 or 14) of the bound type; anything unknown is a note. */
     int getMsgType() const;
-    int getSusValue() const                 { return (int) node[Tags::susva]; }
-    int getCwValue() const                  { return (int) node[Tags::cwva]; }
+    int getSusValue() const                 { return (int) sustainValue.getValue(); }
+    int getCwValue() const                  { return (int) clockwiseValue.getValue(); }
 
 private:
     void edit (const juce::Identifier& attribute, int value);
@@ -42,7 +42,9 @@ private:
 
     int cid = -1;
     CtKind kind { -1 };
-    juce::ValueTree node;
+
+    // What the bound node holds, read as it changes (edits go through the workspace).
+    juce::Value typeValue, sustainValue, clockwiseValue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableButton)
 };

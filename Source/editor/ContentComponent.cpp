@@ -66,7 +66,7 @@ ContentComponent::ContentComponent (Zelmo& w)
 
         // The value names follow the message type.
         if (which == AttributeBoxes::typeBox)
-            attributes.show (AttributeBoxes::valueBox, AttributeBoxes::describe (workspace, control->getCid())[AttributeBoxes::valueBox]);
+            updWith (AttributeBoxes::valueBox, *control);
 
         showEditState();
     };
@@ -294,6 +294,11 @@ void ContentComponent::stabilizeControls()
 void ContentComponent::updAttrBoxesWith (MappableButton& control)
 {
     attributes.show (AttributeBoxes::describe (workspace, control.getCid()));
+}
+
+void ContentComponent::updWith (AttributeBoxes::Which box, MappableButton& control)
+{
+    attributes.show (box, AttributeBoxes::describe (workspace, control.getCid())[(size_t) box]);
 }
 
 void ContentComponent::selectControl (MappableButton& control)

@@ -57,6 +57,9 @@ public:
     /** The captions, enabling and contents of the four boxes for a control. */
     void updAttrBoxesWith (MappableButton& control);
 
+    /** Fills one attribute box for a control and selects its current choice. */
+    void updWith (AttributeBoxes::Which box, MappableButton& control);
+
     /** A click on a control of the panel selects it; a command's button runs its command. */
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;

@@ -86,14 +86,7 @@ juce::Result bytesOf (const Contents& contents, juce::MemoryBlock& bytes)
     }
 
     // Written as mapping files are, so each <map> reads as one.
-    juce::XmlElement::TextFormat options;
-    options.dtd = {};
-    options.customEncoding = "UTF-8";
-    options.lineWrapLength = 60;
-
-    bytes.reset();
-    juce::MemoryOutputStream text (bytes, false);
-    root.writeTo (text, options);
+    MappingFiles::writeXml (root, bytes);
     return juce::Result::ok();
 }
 

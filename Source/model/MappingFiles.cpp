@@ -17,13 +17,8 @@ juce::Result withHeadline (const juce::Result& result, const juce::String& headl
     return juce::Result::fail (headline + ": " + reason);
 }
 
-juce::Result bytesOf (const juce::ValueTree& map, juce::MemoryBlock& bytes)
+void writeXml (const juce::XmlElement& xml, juce::MemoryBlock& bytes)
 {
-    auto xml = map.createXml();
-
-    if (xml == nullptr)
-        return juce::Result::fail ("Could not save current mapping to disk");
-
     juce::XmlElement::TextFormat options;
     options.dtd = {};
     options.customEncoding = "UTF-8";
@@ -31,7 +26,17 @@ juce::Result bytesOf (const juce::ValueTree& map, juce::MemoryBlock& bytes)
 
     bytes.reset();
     juce::MemoryOutputStream text (bytes, false);
-    xml->writeTo (text, options);
+    xml.writeTo (text, options);
+}
+
+juce::Result bytesOf (const juce::ValueTree& map, juce::MemoryBlock& bytes)
+{
+    auto xml = map.createXml();
+
+    if (xml == nullptr)
+        return juce::Result::fail ("Could not save current mapping to disk");
+
+    writeXml (*xml, bytes);
     return juce::Result::ok();
 }
 

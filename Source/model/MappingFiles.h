@@ -11,6 +11,9 @@ namespace MappingFiles
         eleven of them stay well inside what a restore reads. */
     constexpr int maxBytes = 1024 * 1024;
 
+    /** An element's bytes as the program's files hold XML: UTF-8, no DTD, lines of 60. */
+    void writeXml (const juce::XmlElement& xml, juce::MemoryBlock& bytes);
+
     /** The bytes a map is saved as. */
     juce::Result bytesOf (const juce::ValueTree& map, juce::MemoryBlock& bytes);
 

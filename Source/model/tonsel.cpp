@@ -32,7 +32,8 @@ namespace
 JUCE_IMPLEMENT_SINGLETON (Zelmo)
 
 Zelmo::Zelmo()
-    : previousActive (activeWorkspace())
+    : pimpl (std::make_unique<Impl>()),
+      previousActive (activeWorkspace())
 {
     // A workspace starts with no connection: the port is chosen again after a restart.
     activeWorkspace() = this;
@@ -41,8 +42,8 @@ Zelmo::Zelmo()
 
 Zelmo::~Zelmo()
 {
-    if (! store.neverSave)
-        store.save();
+    if (! pimpl->store.neverSave)
+        pimpl->store.save();
 
     if (activeWorkspace() == this)
         activeWorkspace() = previousActive;
@@ -54,34 +55,34 @@ void Zelmo::restoreSettings()
 {
     // Maps read from the settings have no past here, and are what the keyboard was last given
     // as far as this program knows.
-    store.restore();
-    steps.clear();
+    pimpl->store.restore();
+    pimpl->steps.clear();
     rememberMapsAsSent();
 }
 
 bool Zelmo::restoreSettingsFrom (const juce::MemoryBlock& b)
 {
-    const auto restored = store.restoreFrom (b);
-    store.takeSnapshot();
-    steps.clear();
+    const auto restored = pimpl->store.restoreFrom (b);
+    pimpl->store.takeSnapshot();
+    pimpl->steps.clear();
     rememberMapsAsSent();
     return restored == SettingsStore::Restored::maps || restored == SettingsStore::Restored::mapsWithSomethingLeftOut;
 }
 
-juce::MemoryBlock Zelmo::settingsBytes() const              { return store.bytesToSave(); }
-void Zelmo::neverSaveSettings()                             { store.neverSave = true; }
+juce::MemoryBlock Zelmo::settingsBytes() const              { return pimpl->store.bytesToSave(); }
+void Zelmo::neverSaveSettings()                             { pimpl->store.neverSave = true; }
 CtMode Zelmo::getCurrentCtMode() const                      { return getCurrentMap().getCtMode(); }
-void Zelmo::setCtMode (CtMode mode)                         { maps.setCurrentMode (mode); }
+void Zelmo::setCtMode (CtMode mode)                         { pimpl->maps.setCurrentMode (mode); }
 void Zelmo::beginStep (const juce::String& undone, const juce::String& redone, int control)
 {
-    steps.begin ({ undone, redone, (int) maps.currentMode(), control });
+    pimpl->steps.begin ({ undone, redone, (int) pimpl->maps.currentMode(), control });
 }
 
 void Zelmo::resetCurrentMap()
 {
-    const auto name = maps.currentMode().getName();
+    const auto name = pimpl->maps.currentMode().getName();
     beginStep ("the reset of " + name, "the reset of " + name);
-    maps.resetCurrent (steps.manager());
+    pimpl->maps.resetCurrent (pimpl->steps.manager());
 }
 
 juce::Result Zelmo::apply (const ControlEdit& edit)
@@ -91,17 +92,17 @@ juce::Result Zelmo::apply (const ControlEdit& edit)
     const auto control = getCurrentMap().getControlById (edit.id);
 
     if (slot == nullptr || ! control.isValid())
-        return maps.apply (edit);
+        return pimpl->maps.apply (edit);
 
-    const auto mode = (int) maps.currentMode();
-    const auto before = settingText (*slot->attribute, edit.id, mode, control, maps.live);
+    const auto mode = (int) pimpl->maps.currentMode();
+    const auto before = settingText (*slot->attribute, edit.id, mode, control, pimpl->maps.live);
     const auto words = row->userName() + ", " + slot->attribute->caption + " ";
 
     // The words are known once the edit is made.
     beginStep ({}, {}, edit.id);
-    const auto result = maps.apply (edit, steps.manager());
-    const auto after = settingText (*slot->attribute, edit.id, mode, control, maps.live);
-    steps.nameLast (words + after + juce::String::fromUTF8 (" \u2192 ") + before, words + before + juce::String::fromUTF8 (" \u2192 ") + after);
+    const auto result = pimpl->maps.apply (edit, pimpl->steps.manager());
+    const auto after = settingText (*slot->attribute, edit.id, mode, control, pimpl->maps.live);
+    pimpl->steps.nameLast (words + after + juce::String::fromUTF8 (" \u2192 ") + before, words + before + juce::String::fromUTF8 (" \u2192 ") + after);
     return result;
 }
 
@@ -111,7 +112,7 @@ juce::Result Zelmo::applyAll (const std::vector<ControlEdit>& edits, const juce:
     juce::StringArray refused;
 
     for (const auto& edit : edits)
-        if (const auto done = maps.apply (edit, steps.manager()); done.failed())
+        if (const auto done = pimpl->maps.apply (edit, pimpl->steps.manager()); done.failed())
             refused.add (done.getErrorMessage());
 
     return refused.isEmpty() ? juce::Result::ok() : juce::Result::fail (refused.joinIntoString ("; "));
@@ -128,15 +129,15 @@ void Zelmo::resetControls (const juce::Array<int>& ids)
     beginStep (words, words, ids.isEmpty() ? 0 : ids.getFirst());
 
     for (const auto id : ids)
-        maps.resetControl (id, steps.manager());
+        pimpl->maps.resetControl (id, pimpl->steps.manager());
 }
 
 juce::Result Zelmo::copyMapFrom (CtMode source)
 {
-    const auto from = maps.findMode (source);
-    const auto mode = (int) maps.currentMode();
+    const auto from = pimpl->maps.findMode (source);
+    const auto mode = (int) pimpl->maps.currentMode();
 
-    if (! from.isValid() || source == maps.currentMode())
+    if (! from.isValid() || source == pimpl->maps.currentMode())
         return juce::Result::fail ("There is no other map of " + source.getName() + " to copy");
 
     // Every setting the current mode lets be changed, as its boxes would take it.
@@ -149,47 +150,47 @@ juce::Result Zelmo::copyMapFrom (CtMode source)
                     edits.push_back ({ row->id, slot.attribute->property, slot.attribute->read (control) });
 
     if (edits.empty())
-        return juce::Result::fail (maps.currentMode().getName() + " fixes every setting " + source.getName() + " has");
+        return juce::Result::fail (pimpl->maps.currentMode().getName() + " fixes every setting " + source.getName() + " has");
 
-    return applyAll (edits, "the copy of " + source.getName() + " into " + maps.currentMode().getName());
+    return applyAll (edits, "the copy of " + source.getName() + " into " + pimpl->maps.currentMode().getName());
 }
 
 void Zelmo::takeMap (const juce::ValueTree& map, const juce::String& words)
 {
     const CtMap taken (map);
-    steps.begin ({ words, words, (int) taken.getCtMode(), 0 });
-    maps.replace (map, steps.manager());
-    maps.setPid (maps.storedPid());
+    pimpl->steps.begin ({ words, words, (int) taken.getCtMode(), 0 });
+    pimpl->maps.replace (map, pimpl->steps.manager());
+    pimpl->maps.setPid (pimpl->maps.storedPid());
 }
 
 void Zelmo::takeMaps (const std::vector<juce::ValueTree>& all, orvik::PID_S pid, const juce::String& words)
 {
-    steps.begin ({ words, words, (int) maps.currentMode(), 0 });
-    const auto current = maps.currentMode();
+    pimpl->steps.begin ({ words, words, (int) pimpl->maps.currentMode(), 0 });
+    const auto current = pimpl->maps.currentMode();
 
     for (const auto& map : all)
-        maps.replace (map, steps.manager());
+        pimpl->maps.replace (map, pimpl->steps.manager());
 
-    maps.setCurrentMode (current);
-    maps.setPid (pid);
+    pimpl->maps.setCurrentMode (current);
+    pimpl->maps.setPid (pid);
 }
 
 std::optional<History::Step> Zelmo::undo()
 {
-    auto step = steps.undo();
+    auto step = pimpl->steps.undo();
 
     if (step.has_value())
-        maps.setCurrentMode (CtMode (step->mode));
+        pimpl->maps.setCurrentMode (CtMode (step->mode));
 
     return step;
 }
 
 std::optional<History::Step> Zelmo::redo()
 {
-    auto step = steps.redo();
+    auto step = pimpl->steps.redo();
 
     if (step.has_value())
-        maps.setCurrentMode (CtMode (step->mode));
+        pimpl->maps.setCurrentMode (CtMode (step->mode));
 
     return step;
 }
@@ -197,9 +198,9 @@ std::optional<History::Step> Zelmo::redo()
 juce::Array<int> Zelmo::controlsChangedFromFactory() const
 {
     juce::Array<int> changed;
-    const CtMap factory (Maps::factoryMapFor (maps.currentMode()));
+    const CtMap factory (Maps::factoryMapFor (pimpl->maps.currentMode()));
 
-    for (const auto& control : maps.current().getChildWithName (Tags::controls))
+    for (const auto& control : pimpl->maps.current().getChildWithName (Tags::controls))
         if (const auto* row = Controls::row ((int) control[Tags::id]))
             for (const auto& slot : row->boxes)
                 if (slot.carried && slot.attribute->read (control) != slot.attribute->read (factory.getControlById (row->id)))
@@ -213,36 +214,36 @@ juce::Array<int> Zelmo::controlsChangedFromFactory() const
 
 void Zelmo::rememberMapsAsSent()
 {
-    sentMaps.clear();
+    pimpl->sentMaps.clear();
 
-    for (const auto& map : maps.tree())
-        sentMaps[map[Tags::mode].toString()] = textOf (map);
+    for (const auto& map : pimpl->maps.tree())
+        pimpl->sentMaps[map[Tags::mode].toString()] = textOf (map);
 }
 
 bool Zelmo::currentMapUnsent() const
 {
-    const auto sent = sentMaps.find (maps.current()[Tags::mode].toString());
-    return sent == sentMaps.end() || sent->second != textOf (maps.current());
+    const auto sent = pimpl->sentMaps.find (pimpl->maps.current()[Tags::mode].toString());
+    return sent == pimpl->sentMaps.end() || sent->second != textOf (pimpl->maps.current());
 }
 
-CtMap Zelmo::getCurrentMap() const                          { return CtMap (maps.current()); }
-void Zelmo::setPID (orvik::PID_S pid)                       { maps.setPid (pid); }
-orvik::PID_S Zelmo::getPID() const                          { return maps.pid(); }
-juce::ValueTree Zelmo::getModes() const                     { return maps.tree(); }
-LiveTables& Zelmo::tables() noexcept                        { return maps.live; }
-const LiveTables& Zelmo::tables() const noexcept            { return maps.live; }
-bool Zelmo::followsKeyboard() const                         { return store.followsKeyboard; }
-void Zelmo::setFollowsKeyboard (bool shouldFollow)          { store.followsKeyboard = shouldFollow; }
-int Zelmo::windowSize() const                               { return store.windowSize; }
+CtMap Zelmo::getCurrentMap() const                          { return CtMap (pimpl->maps.current()); }
+void Zelmo::setPID (orvik::PID_S pid)                       { pimpl->maps.setPid (pid); }
+orvik::PID_S Zelmo::getPID() const                          { return pimpl->maps.pid(); }
+juce::ValueTree Zelmo::getModes() const                     { return pimpl->maps.tree(); }
+LiveTables& Zelmo::tables() noexcept                        { return pimpl->maps.live; }
+const LiveTables& Zelmo::tables() const noexcept            { return pimpl->maps.live; }
+bool Zelmo::followsKeyboard() const                         { return pimpl->store.followsKeyboard; }
+void Zelmo::setFollowsKeyboard (bool shouldFollow)          { pimpl->store.followsKeyboard = shouldFollow; }
+int Zelmo::windowSize() const                               { return pimpl->store.windowSize; }
 
 void Zelmo::setWindowSize (int percent)
 {
     if (percent == 0 || SettingsStore::isWindowSize (percent))
-        store.windowSize = percent;
+        pimpl->store.windowSize = percent;
 }
 
-void Zelmo::setCurrentOutputDevice (const juce::String& n)  { port = n; }
-const juce::String& Zelmo::getCurrentOutputDevice() const   { return port; }
+void Zelmo::setCurrentOutputDevice (const juce::String& n)  { pimpl->port = n; }
+const juce::String& Zelmo::getCurrentOutputDevice() const   { return pimpl->port; }
 
 const juce::String& chosenPort()
 {
@@ -255,10 +256,10 @@ const LastSelectedDevice g_lastSelectedDevice {};
 
 juce::Result Zelmo::sendCurrentMapping()
 {
-    const auto sent = MappingTransfer::send (port, (int) maps.pid(), getCurrentMap().getCtMode(), maps.live);
+    const auto sent = MappingTransfer::send (pimpl->port, (int) pimpl->maps.pid(), getCurrentMap().getCtMode(), pimpl->maps.live);
 
     if (sent.wasOk())
-        sentMaps[maps.current()[Tags::mode].toString()] = textOf (maps.current());
+        pimpl->sentMaps[pimpl->maps.current()[Tags::mode].toString()] = textOf (pimpl->maps.current());
 
     return sent;
 }
@@ -287,10 +288,10 @@ juce::Result Zelmo::openMapping (const juce::MemoryBlock& bytes, const juce::Str
         return MappingFiles::withHeadline (read, "Could not load mapping data");
 
     takeMap (loaded, "the load of " + name);
-    broughtIntoRange = adjusted;
+    pimpl->broughtIntoRange = adjusted;
     return juce::Result::ok();
 }
 
-juce::Result Zelmo::saveCurrentMapping (const juce::File& f)          { return MappingFiles::save (maps.current(), f); }
-juce::Result Zelmo::currentMappingBytes (juce::MemoryBlock& b) const  { return MappingFiles::bytesOf (maps.current(), b); }
-juce::Array<int> Zelmo::controlsBroughtIntoRange() const              { return broughtIntoRange; }
+juce::Result Zelmo::saveCurrentMapping (const juce::File& f)          { return MappingFiles::save (pimpl->maps.current(), f); }
+juce::Result Zelmo::currentMappingBytes (juce::MemoryBlock& b) const  { return MappingFiles::bytesOf (pimpl->maps.current(), b); }
+juce::Array<int> Zelmo::controlsBroughtIntoRange() const              { return pimpl->broughtIntoRange; }

@@ -70,7 +70,7 @@ public:
     std::optional<History::Step> redo();
 
     /** The history of changes to the maps. */
-    const History& history() const noexcept             { return steps; }
+    const History& history() const noexcept             { return pimpl->steps; }
 
     /** The controls of the current map whose settings differ from its mode's factory map. */
     juce::Array<int> controlsChangedFromFactory() const;
@@ -149,12 +149,18 @@ private:
     void beginStep (const juce::String& undone, const juce::String& redone, int control = 0);
     void rememberMapsAsSent();
 
-    Maps maps { liveTables() };
-    History steps;
-    std::map<juce::String, juce::String> sentMaps;    // each mode's map as text when last sent
-    SettingsStore store { maps };
-    juce::Array<int> broughtIntoRange;
-    juce::String port;
+    /** The pieces the workspace is the face of, in the implementation object it owns. */
+    struct Impl
+    {
+        Maps maps { liveTables() };
+        History steps;
+        std::map<juce::String, juce::String> sentMaps;    // each mode's map as text when last sent
+        SettingsStore store { maps };
+        juce::Array<int> broughtIntoRange;
+        juce::String port;
+    };
+
+    std::unique_ptr<Impl> pimpl;
     Zelmo* previousActive = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (Zelmo)
