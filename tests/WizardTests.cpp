@@ -555,12 +555,32 @@ TEST_F (Wizard, SerialModeStopsAfterTwentySuccesses)
     ::bAuto = true;
     ::bSerial = true;
     FirmwareUpgradeComponent wizard (135, true);
+
+    // One loop runs the steps: every serial upgrade starts at the same depth of the call stack.
+    std::vector<std::uintptr_t> depths;
+    std::vector<int> steps;
+
+    wizard.getSession().onStepStarted = [&] (int step)
+    {
+        steps.push_back (step);
+
+        if (step == 1)
+            depths.push_back ((std::uintptr_t) __builtin_frame_address (0));
+    };
+
     wizard.doStep1();
 
     EXPECT_EQ (keyboard.getResets(), 20);
     EXPECT_EQ (_num_UpgradeSuccess, 0);
     EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
     EXPECT_EQ (keyboard.getImage(), imageBytes());
+
+    ASSERT_EQ (depths.size(), (size_t) 20);
+    EXPECT_EQ (std::count (depths.begin(), depths.end(), depths.front()), 20);
+    ASSERT_EQ (steps.size(), (size_t) 100);
+
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ (steps[i], (int) (i % 5) + 1) << i;
 }
 
 //==============================================================================

@@ -207,9 +207,11 @@ juce::Result MidiInputHandler::transfer()
 
     const auto total = (int) firmwareSize + 3;
 
+    stoppedBeforeErase = false;
+
     // A stop asked for before the erase leaves the unit as it was.
     if (stopRequested.load())
-        return juce::Result::fail (stoppedBeforeWriteText);
+        return stoppedBeforeErase = true, juce::Result::fail (stoppedBeforeWriteText);
 
     // The paced write keeps its pace when other programs keep the machine busy.
     const ScopedTransferScheduling scheduling;
@@ -217,7 +219,14 @@ juce::Result MidiInputHandler::transfer()
 
     struct IdleAtEnd { MidiInputHandler& h; ~IdleAtEnd() { h.enter (Phase::idle); } } idleAtEnd { *this };
 
+    const auto inAll = (juce::int64) firmwareSize;
+    const auto phaseReached = [this, inAll] (UpgradeProgress::Phase reached)
+    {
+        report ([this, reached, inAll] { owner.progressed ({ reached, 0, inAll }); });
+    };
+
     report ([this, total] { owner.setPartialProgress2 (4, 0, total); });
+    phaseReached (UpgradeProgress::Phase::connecting);
     report ([this] { owner.setHeading ("Connecting..."); });
     sendFrame (midiConnect, 0x00);
     pollCounter = 0;
@@ -233,10 +242,12 @@ juce::Result MidiInputHandler::transfer()
     if (stopRequested.load())
     {
         resetStatusBits();
+        stoppedBeforeErase = true;
         return juce::Result::fail (stoppedBeforeWriteText);
     }
 
     report ([this, total] { owner.setPartialProgress2 (4, 1, total); });
+    phaseReached (UpgradeProgress::Phase::erasing);
     report ([this] { owner.setHeading ("Erasing..."); });
     sendFrame (midiErase, (juce::uint8) calcErase15 (pid));
     pollCounter = 0;
@@ -247,6 +258,7 @@ juce::Result MidiInputHandler::transfer()
 
     sleep_ms (0);
     report ([this, total] { owner.setPartialProgress2 (4, 2, total); });
+    phaseReached (UpgradeProgress::Phase::installing);
     report ([this] { owner.setHeading ("Installing..."); });
 
     if (const auto written = writeBlocks (total); written.failed())
@@ -320,6 +332,8 @@ juce::Result MidiInputHandler::writeBlocks (int total)
             return juce::Result::fail ("Could not write new firmware");
 
         report ([this, done = (int) position, total] { owner.setPartialProgress2 (4, done, total); });
+        report ([this, acknowledged = (juce::int64) juce::jmin (position, firmwareSize)]
+                { owner.progressed ({ UpgradeProgress::Phase::installing, acknowledged, (juce::int64) firmwareSize }); });
 
         if (stopRequested.load() && position < firmwareSize)
             return juce::Result::fail ("The write was stopped after block " + juce::String ((int) (position / blockDataSize))

@@ -3,6 +3,16 @@
 namespace orvik
 {
 
+/** Where a write stands, as a value: the phase the transfer is in and the image's bytes that
+    have reached the keyboard. */
+struct UpgradeProgress
+{
+    enum class Phase { connecting, erasing, installing };
+
+    Phase phase = Phase::connecting;
+    juce::int64 bytesDone = 0, bytesInAll = 0;
+};
+
 /** What the firmware transfer needs of the wizard that runs it. */
 class UpgradeProgressListener
 {
@@ -17,6 +27,9 @@ public:
 
     /** A short text naming the phase. */
     virtual void setHeading (const juce::String& text) = 0;
+
+    /** The same progress as a value: the phase and the image's bytes acknowledged. */
+    virtual void progressed (const UpgradeProgress&) {}
 };
 
 //==============================================================================
@@ -66,6 +79,9 @@ public:
     static constexpr const char* stoppedBeforeWriteText
         = "Nothing was written: the write was stopped before the keyboard was erased, so it keeps the firmware it had.";
 
+    /** Whether the last write was stopped before the erase (and failed with stoppedBeforeWriteText). */
+    bool wasStoppedBeforeErase() const                  { return stoppedBeforeErase; }
+
     /** Closes the ports (an output opened without an input stays open until the next start). */
     void stop();
 
@@ -88,6 +104,7 @@ public:
 
 private:
     juce::Result transfer();
+    bool stoppedBeforeErase = false;
 
     /** A block of the image as it is sent: the write frame with its counter, 512 bytes of the
         image from position (zeros past its end) and the checksum. */

@@ -81,46 +81,118 @@ void UpgradeSession::closeDown()
 }
 
 //==============================================================================
-void UpgradeSession::runStep (int step, const std::function<void()>& body)
+UpgradeOutcome UpgradeSession::run (const UpgradeRequest& asked)
 {
-    const auto enclosing = runningStep;
-    runningStep = step;
-    lastStarted = step;
+    if (respondTo (Action::stepButton) != Response::perform || ! juce::isPositiveAndBelow (asked.firstStep - 1, 5))
+        return {};
 
-    if (enclosing == 0)
-        answersAwaitedOutside = Dialogs::answersAwaited();
+    request = asked;
 
-    if (step == 5)
-        lastWriteSucceeded = false;
+    if (request.product != 0)
+        setPidAndProd (request.product);
 
-    state = State::running;
-    view.showSessionState();
-
-    body();
-
-    runningStep = enclosing;
-
-    if (runningStep == 0)
-    {
-        // A stop request belongs to the run it interrupted.
-        bEsc = false;
-        state = settledState();
-        view.showSessionState();
-
-        // The unit is in a safe state now: a quit the system asked for during the run goes ahead.
-        if (auto quit = std::exchange (quitWhenSafe, nullptr))
-            juce::MessageManager::callAsync (std::move (quit));
-    }
-}
-
-void UpgradeSession::startedByUser (int step, void (UpgradeSession::*body)())
-{
-    if (respondTo (Action::stepButton) != Response::perform)
-        return;
+    if (request.image.has_value())
+        givenImage = GivenImage { request.image->bytes, request.image->origin };
 
     // An Escape pressed before this run has nothing to stop.
     bEsc = false;
-    runStep (step, [this, body] { (this->*body)(); });
+    answersAwaitedOutside = Dialogs::answersAwaited();
+    runFailure = {};
+    runBytesWritten = 0;
+    runReachedUpgradeMode = currentStep >= 1;
+    runStoppedBeforeErase = false;
+
+    for (auto step = request.firstStep; step != 0;)
+    {
+        runningStep = step;
+        lastStarted = step;
+
+        if (step == 5)
+            lastWriteSucceeded = false;
+
+        state = State::running;
+        view.showSessionState();
+
+        if (onStepStarted)
+            onStepStarted (step);
+
+        step = following (step, runOne (step));
+    }
+
+    runningStep = 0;
+
+    // A stop request belongs to the run it interrupted.
+    bEsc = false;
+    state = settledState();
+    view.showSessionState();
+
+    auto outcome = outcomeOfRun();
+
+    if (request.letGoAtEnd && outcome.kind != UpgradeOutcome::Kind::written && outcome.wasInUpgradeMode)
+    {
+        closeDown();
+        outcome.unitLetGo = true;
+
+        if (outcome.kind == UpgradeOutcome::Kind::nothingWritten)
+            outcome.kind = UpgradeOutcome::Kind::letGo;
+    }
+
+    request = {};
+
+    // The unit is in a safe state now: a quit the system asked for during the run goes ahead.
+    if (auto quit = std::exchange (quitWhenSafe, nullptr))
+        juce::MessageManager::callAsync (std::move (quit));
+
+    return outcome;
+}
+
+UpgradeSession::StepEnd UpgradeSession::runOne (int step)
+{
+    switch (step)
+    {
+        case 1:  return step1();
+        case 2:  return step2();
+        case 3:  return step3();
+        case 4:  return step4();
+        case 5:  return step5();
+        default: return StepEnd::stopped();
+    }
+}
+
+int UpgradeSession::following (int step, const StepEnd& end)
+{
+    // A stop asked for (tonsel-cli's Ctrl+C) or a program that quits ends the run before the
+    // next step.
+    const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (MidiInputHandler::wasStopRequested() || (mm != nullptr && mm->hasStopMessageBeenSent()))
+        return 0;
+
+    // Serial mode counts the upgrades written (updateProgress does) and starts over after
+    // each write, whatever it ended with, until twenty have been written.
+    if (step == 5)
+    {
+        if (! automatic() || bEsc || ! serial())
+            return 0;
+
+        if (_num_UpgradeSuccess < 20)
+            return 1;
+
+        _num_UpgradeSuccess = 0;
+        return 0;
+    }
+
+    return end.kind == StepEnd::Kind::next && automatic() ? end.nextStep : 0;
+}
+
+bool UpgradeSession::automatic() const
+{
+    return request.mode == UpgradeRequest::Mode::automatic || ::bAuto;
+}
+
+bool UpgradeSession::serial() const
+{
+    return request.mode == UpgradeRequest::Mode::asTheKeysSay && ::bSerial;
 }
 
 UpgradeSession::State UpgradeSession::settledState() const
@@ -134,30 +206,27 @@ UpgradeSession::State UpgradeSession::settledState() const
     return currentStep < 0 ? State::idle : State::waitingForUser;
 }
 
+UpgradeOutcome UpgradeSession::outcomeOfRun() const
+{
+    UpgradeOutcome outcome;
+    outcome.bytesWritten = runBytesWritten;
+    outcome.wasInUpgradeMode = runReachedUpgradeMode;
+    outcome.stoppedBeforeErase = runStoppedBeforeErase;
+    outcome.text = runFailure;
+
+    if (lastStarted == 5 && lastWriteSucceeded)
+        outcome.kind = UpgradeOutcome::Kind::written;
+    else if (runFailure.isNotEmpty())
+        outcome.kind = UpgradeOutcome::Kind::failed;
+    else
+        outcome.kind = UpgradeOutcome::Kind::nothingWritten;
+
+    return outcome;
+}
+
 void UpgradeSession::useImage (juce::MemoryBlock bytes, juce::File origin)
 {
     givenImage = GivenImage { std::move (bytes), std::move (origin) };
-}
-
-void UpgradeSession::chainTo (int step)
-{
-    // A stop asked for (tonsel-cli's Ctrl+C) or a program that quits ends the chain before
-    // the next step.
-    if (MidiInputHandler::wasStopRequested())
-        return;
-
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->hasStopMessageBeenSent())
-        return;
-
-    switch (step)
-    {
-        case 1: runStep (1, [this] { step1(); }); break;
-        case 2: runStep (2, [this] { step2(); }); break;
-        case 3: runStep (3, [this] { step3(); }); break;
-        case 4: runStep (4, [this] { step4(); }); break;
-        case 5: runStep (5, [this] { step5(); }); break;
-        default: break;
-    }
 }
 
 void UpgradeSession::enableStart (bool enable)
@@ -166,11 +235,12 @@ void UpgradeSession::enableStart (bool enable)
     view.showSessionState();
 }
 
-void UpgradeSession::doStep1()              { startedByUser (1, &UpgradeSession::step1); }
-void UpgradeSession::doStep2()              { startedByUser (2, &UpgradeSession::step2); }
-void UpgradeSession::doStep3()              { startedByUser (3, &UpgradeSession::step3); }
-void UpgradeSession::doStep4()              { startedByUser (4, &UpgradeSession::step4); }
-void UpgradeSession::doStep5()              { startedByUser (5, &UpgradeSession::step5); }
+// The user's buttons: a run from that step, the keys deciding what follows.
+void UpgradeSession::doStep1()              { run ({ 1 }); }
+void UpgradeSession::doStep2()              { run ({ 2 }); }
+void UpgradeSession::doStep3()              { run ({ 3 }); }
+void UpgradeSession::doStep4()              { run ({ 4 }); }
+void UpgradeSession::doStep5()              { run ({ 5 }); }
 
 bool UpgradeSession::isStepButtonEnabled (int index) const
 {
@@ -235,9 +305,12 @@ void UpgradeSession::updateProgress (int step)
         currentStep = step;
     }
 
+    if (step >= 1)
+        runReachedUpgradeMode = true;
+
     updateButtonEnablement();
 
-    if (::bAuto && step == 4)
+    if (automatic() && step == 4)
         ++_num_UpgradeSuccess;
 }
 
@@ -284,6 +357,14 @@ void UpgradeSession::describeStep4 (bool serverUnreachable)
 void UpgradeSession::setPartialProgress2 (int step, int done, int total)
 {
     progressValue = step / 5.0 + 0.2 * (double) done / (double) juce::jmax (1, total);
+}
+
+void UpgradeSession::progressed (const UpgradeProgress& progress)
+{
+    runBytesWritten = progress.bytesDone;
+
+    if (request.onProgress)
+        request.onProgress (progress);
 }
 
 juce::String UpgradeSession::getWindowName() const

@@ -57,11 +57,66 @@ struct UpgradeView
 };
 
 //==============================================================================
+/** One run of the upgrade, as whoever starts it asks for it. */
+struct UpgradeRequest
+{
+    /** How the steps follow each other. asTheKeysSay: automatic and serial mode as the
+        wizard's A and S keys have them, read after every step; automatic: each step that
+        succeeds starts the next, one upgrade only. */
+    enum class Mode { asTheKeysSay, automatic };
+
+    /** An image already obtained and checked (its bytes are the bytes written). */
+    struct Image
+    {
+        juce::MemoryBlock bytes;
+        juce::File origin;
+    };
+
+    int firstStep = 1;                  ///< 1 to 5
+    Mode mode = Mode::asTheKeysSay;
+
+    /** The keyboard's port, chosen by the caller: step 1 takes it instead of showing the
+        chooser, step 3 takes the upgrade port the search finds. Empty: the user chooses. */
+    juce::String port;
+
+    /** The product the run is for; 0 for the one the session was made for. */
+    int product = 0;
+
+    /** The image to write; none: step 4 obtains it as the session's online switch says. */
+    std::optional<Image> image;
+
+    /** After the run, a unit it left in upgrade mode is let go. */
+    bool letGoAtEnd = false;
+
+    /** Called on the message thread as the write goes on. */
+    std::function<void (const UpgradeProgress&)> onProgress;
+};
+
+/** What a run ended with. */
+struct UpgradeOutcome
+{
+    enum class Kind
+    {
+        written,                ///< the image was written whole
+        nothingWritten,         ///< no byte of the image reached the keyboard, nothing failed
+        letGo,                  ///< the unit was put into upgrade mode, nothing was written, and it was let go
+        failed                  ///< a step failed; text says why
+    };
+
+    Kind kind = Kind::nothingWritten;
+    juce::String text;                  ///< the failure as the run said it
+    juce::int64 bytesWritten = 0;       ///< of the image, as the keyboard acknowledged them
+    bool wasInUpgradeMode = false;      ///< the unit entered upgrade mode during the run
+    bool unitLetGo = false;             ///< ... and was let go at the run's end
+    bool stoppedBeforeErase = false;    ///< the write step was stopped before the erase (and said so)
+};
+
+//==============================================================================
 /** Runs a firmware upgrade: the five steps, their state and what every user action does in
     each state. Not a component; the wizard shows its state and forwards its buttons and keys.
 
     States: idle (nothing done yet, or a run went back to the start), running (a step runs:
-    its waits, its choosers and boxes, the steps it chains to), waitingForUser (a step
+    its waits, its choosers and boxes, the steps that follow it in automatic mode), waitingForUser (a step
     succeeded, the next is the user's), finished (the last run wrote the firmware), failed
     (the last run's step did not reach its end).
 
@@ -85,7 +140,7 @@ struct UpgradeView
     - Closing while a step runs is refused, whatever automatic mode says: the step finishes
       with its window in sight. With no step running the window closes, and closing lets a
       unit left in upgrade mode go and removes a download kept for the boot-loader tool.
-    - Escape stops the waits of the run it interrupts (and the automatic chain at step 4);
+    - Escape stops the waits of the run it interrupts (and the automatic run at step 4);
       it is forgotten when that run ends and when the user starts a step, so an old Escape
       never makes a later step fail. Escape always ends serial repetition.
     - A and S decide only what happens after a step, so they are taken at any time; M, O and
@@ -118,7 +173,17 @@ public:
     State getState() const                          { return state; }
     Response respondTo (Action action) const        { return decide (action, state); }
 
-    /** 1 to 5 while that step runs (the innermost of a chain), 0 otherwise. */
+    /** Runs the steps from the request's first one: each step ends saying what comes next
+        (another step, the user's turn, stopped, failed), and this one loop starts the next
+        in automatic mode and starts over in serial mode, so the call stack is as deep at the
+        twentieth serial upgrade as at the first. Refused (nothing done) while a run is under
+        way. */
+    UpgradeOutcome run (const UpgradeRequest& request);
+
+    /** Called as each step starts, inside the loop that runs it. */
+    std::function<void (int step)> onStepStarted;
+
+    /** 1 to 5 while that step runs, 0 otherwise. */
     int getRunningStep() const                      { return runningStep; }
 
     /** Whether a step button is live; none is while a step runs. */
@@ -174,6 +239,7 @@ public:
     void enableStartAndEnter (bool enable);
     void setHeading (const juce::String& text) override;
     void setPartialProgress2 (int step, int done, int total) override;
+    void progressed (const UpgradeProgress& progress) override;
     int getUpgradePid() const override              { return pid; }
     void SetTitle (juce::String text, bool keepWindowName);
     juce::String getWindowName() const;
@@ -220,14 +286,39 @@ private:
 
     std::optional<GivenImage> givenImage;
 
-    /** Runs a step's body with the session in the running state; the outermost step of a
-        run settles the state when it ends. */
-    void runStep (int step, const std::function<void()>& body);
-    void startedByUser (int step, void (UpgradeSession::*body)());
-    State settledState() const;
+    // The run under way: what it was asked, what it met.
+    UpgradeRequest request;
+    juce::String runFailure;
+    juce::int64 runBytesWritten = 0;
+    bool runReachedUpgradeMode = false, runStoppedBeforeErase = false;
 
-    /** A step that the one before starts by itself (automatic and serial mode). */
-    void chainTo (int step);
+    /** What a step ends with: go on with another step (if the mode starts it), the user's
+        turn, stopped (cancelled, Escape, nothing to do), or failed with its text. */
+    struct StepEnd
+    {
+        enum class Kind { next, waitForUser, stopped, failed };
+
+        Kind kind = Kind::waitForUser;
+        int nextStep = 0;
+        juce::String text;
+
+        static StepEnd then (int step)                  { return { Kind::next, step, {} }; }
+        static StepEnd waitForUser()                    { return { Kind::waitForUser, 0, {} }; }
+        static StepEnd stopped()                        { return { Kind::stopped, 0, {} }; }
+        static StepEnd failed (const juce::String& t)   { return { Kind::failed, 0, t }; }
+    };
+
+    StepEnd runOne (int step);
+
+    /** The step the loop starts after `step` ended with `end`; 0 when the run ends. */
+    int following (int step, const StepEnd& end);
+
+    State settledState() const;
+    UpgradeOutcome outcomeOfRun() const;
+
+    bool automatic() const;
+    bool serial() const;
+
     void enableStart (bool enable);
 
     /** Step 1's search: an error, or a device the boot-loader search picked (and its
@@ -239,13 +330,13 @@ private:
         (and whether the user is asked to let a unit leave upgrade mode). */
     struct DeviceVerdict { int goOnWith; juce::String error; bool askToLeave; };
     DeviceVerdict judgeChosenDevice();
-    void reportDevice (const DeviceVerdict& verdict);
+    StepEnd reportDevice (const DeviceVerdict& verdict);
 
-    void step1();
-    void step2();
-    void step3();
-    void step4();
-    void step5();
+    StepEnd step1();
+    StepEnd step2();
+    StepEnd step3();
+    StepEnd step4();
+    StepEnd step5();
 
     /** What the heading says once a write has ended: the outcome and what to do now. */
     juce::String endOfRunHeading (const juce::Result& result) const;
@@ -294,7 +385,14 @@ private:
     void describeStep4 (bool serverUnreachable);
 
     void showInfo (const juce::String& title, const juce::String& text)     { Dialogs::showMessage (Dialogs::Kind::information, title, text); }
-    void showWarning (const juce::String& title, const juce::String& text)  { Dialogs::showMessage (Dialogs::Kind::warning, title, text); }
+    /** A warning is a failure of the run: the outcome carries its text. */
+    void showWarning (const juce::String& title, const juce::String& text)
+    {
+        if (runFailure.isEmpty())
+            runFailure = text;
+
+        Dialogs::showMessage (Dialogs::Kind::warning, title, text);
+    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpgradeSession)
 };

@@ -6,7 +6,7 @@ namespace orvik
 
 namespace
 {
-    // The texts only the steps show, and the guard of a step begun inside another.
+    // The texts only the steps show.
     const juce::String upgradeMarker { upgradePortName };
     const juce::String leaveQuestion { "It looks like some of your units are already in firmware upgrade mode. \n Do you want to let them leave firmware upgrade mode?" };
     const juce::String notUpgradable { "This device may be not able to be upgraded by this software." };
@@ -14,7 +14,6 @@ namespace
     const juce::String noKeyboard { "No Orvik keyboard was found.\n\nCheck that it is connected directly to this computer by its USB cable "
                                     "(no hub), that it is switched on, and that no other program is holding its MIDI port; "
                                     "then click \"Start\" again." };
-    bool recursionCheck = false;
     bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
 
     /** "1.05" of "tonvela_5s_harmek_iii_v1.05"; empty when the name gives no version. */
@@ -25,7 +24,7 @@ namespace
     }
 }
 
-void UpgradeSession::step1()
+UpgradeSession::StepEnd UpgradeSession::step1()
 {
     online = onlineDefault;
     selectedDevice = {};
@@ -44,36 +43,48 @@ void UpgradeSession::step1()
     protectUI (false);
     updateProgress (-1);
 
-    if (found.error.isNotEmpty())
+    // In automatic mode the run goes on to step 2, except in test mode.
+    const auto wentOn = [this] (int product)
     {
-        reportDevice ({ -1, found.error, false });
-        return;
-    }
+        goonStep1 (product);
+        return bTest_fwug ? StepEnd::waitForUser() : StepEnd::then (2);
+    };
+
+    if (found.error.isNotEmpty())
+        return reportDevice ({ -1, found.error, false });
 
     if (found.chosenDevice.isNotEmpty())
     {
         selectedDevice = found.chosenDevice;
-        goonStep1 (found.product);
-        return;
+        return wentOn (found.product);
     }
 
-    const auto choice = DeviceChoice::make (pid, {});
-    const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
-
-    if (! chosen.has_value())
+    // A port the caller chose is taken as the chooser's answer would be; otherwise the user
+    // chooses.
+    if (request.port.isNotEmpty())
     {
-        SetTitle ({}, false);
-        updateProgress (-1);
-        return;
+        selectedDevice = request.port;
     }
+    else
+    {
+        const auto choice = DeviceChoice::make (pid, {});
+        const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
 
-    selectedDevice = choice.textOf (*chosen);
+        if (! chosen.has_value())
+        {
+            SetTitle ({}, false);
+            updateProgress (-1);
+            return StepEnd::stopped();
+        }
+
+        selectedDevice = choice.textOf (*chosen);
+    }
 
     // OK on an empty list: there is nothing to name, only what to check.
     if (selectedDevice.trim().isEmpty())
     {
         showInfo ("Firmware Upgrade", noKeyboard);
-        return;
+        return StepEnd::stopped();
     }
 
     setPidAndProd ((int) Product::pidFromDeviceName (selectedDevice));
@@ -82,9 +93,9 @@ void UpgradeSession::step1()
     const auto verdict = judgeChosenDevice();
 
     if (verdict.error.isEmpty())
-        goonStep1 (verdict.goOnWith);
-    else
-        reportDevice (verdict);
+        return wentOn (verdict.goOnWith);
+
+    return reportDevice (verdict);
 }
 
 UpgradeSession::FoundDevices UpgradeSession::findDevices()
@@ -100,7 +111,7 @@ UpgradeSession::FoundDevices UpgradeSession::findDevices()
         return { problem.describe ({}), {}, pid };
 
     // Up to 15 seconds (20 in automatic mode) for a keyboard to come, counted in the title.
-    const auto seconds = (::bAuto ? 4 : 3) * 5;
+    const auto seconds = (automatic() ? 4 : 3) * 5;
 
     for (int poll = 0; poll < seconds; ++poll)
     {
@@ -156,23 +167,28 @@ UpgradeSession::DeviceVerdict UpgradeSession::judgeChosenDevice()
     return { -1, "The current Vask cannot upgrade for this device.", false };
 }
 
-void UpgradeSession::reportDevice (const DeviceVerdict& verdict)
+UpgradeSession::StepEnd UpgradeSession::reportDevice (const DeviceVerdict& verdict)
 {
     if (verdict.askToLeave)
     {
-        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrade", verdict.error, "Yes", "No", view.dialogParent());
+        const auto leave = automatic() || Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrade", verdict.error, "Yes", "No", view.dialogParent());
 
         if (leave && ! resetAllFwug0())
-            showWarning ("Firmware Upgrade", "It looks like your device is still in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
+        {
+            const juce::String stillThere ("It looks like your device is still in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
+            showWarning ("Firmware Upgrade", stillThere);
+            return StepEnd::failed (stillThere);
+        }
+
+        return StepEnd::failed (verdict.error);
     }
-    else if (verdict.error == notUpgradable)
-    {
+
+    if (verdict.error == notUpgradable)
         showInfo ("Firmware Upgrade", "\"" + selectedDevice + "\"\n" + verdict.error);
-    }
     else
-    {
         showWarning ("Firmware Upgrade", verdict.error);
-    }
+
+    return StepEnd::failed (verdict.error);
 }
 
 bool UpgradeSession::goonStep1 (int newPid)
@@ -183,14 +199,10 @@ bool UpgradeSession::goonStep1 (int newPid)
     view.setWindowName (name);
 
     updateProgress (0);
-
-    if (::bAuto && ! bTest_fwug)
-        chainTo (2);
-
     return true;
 }
 
-void UpgradeSession::step2()
+UpgradeSession::StepEnd UpgradeSession::step2()
 {
     updateProgress (0);
     const auto portName = DeviceHelpers::convFwugMan (selectedDevice);
@@ -250,33 +262,32 @@ void UpgradeSession::step2()
     if (success)
     {
         updateProgress (1);
-
-        if (::bAuto)
-            chainTo (3);
+        return StepEnd::then (3);
     }
-    else if (bTest_fwug && matchesTestPattern (selectedDevice))
+
+    if (bTest_fwug && matchesTestPattern (selectedDevice))
     {
         updateProgress (1);
+        return StepEnd::waitForUser();
     }
-    else
-    {
-        updateProgress (0);
 
-        if (! ::bSerial && ! MidiInputHandler::wasStopRequested())
-            showWarning ("Firmware Upgrade", error);
-    }
+    updateProgress (0);
+
+    if (MidiInputHandler::wasStopRequested())
+        return StepEnd::stopped();
+
+    if (! serial())
+        showWarning ("Firmware Upgrade", error);
+
+    return StepEnd::failed (error);
 }
 
-void UpgradeSession::step3()
+UpgradeSession::StepEnd UpgradeSession::step3()
 {
     if (blhostQ)
     {
         updateProgress (2);
-
-        if (::bAuto)
-            chainTo (4);
-
-        return;
+        return StepEnd::then (4);
     }
 
     updateProgress (1);
@@ -285,8 +296,11 @@ void UpgradeSession::step3()
     sleep_ms (50);
     ensureHandler();
 
+    // A run for a port the caller chose takes the unit in upgrade mode the search found; the
+    // user chooses otherwise.
     const auto choice = DeviceChoice::make (pid, upgradeMarker);
-    const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
+    const auto chosen = request.port.isNotEmpty() ? (choice.mayConfirm (choice.preselected) ? std::optional<int> (choice.preselected) : std::nullopt)
+                                                  : Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
     protectUI (false);
     updateProgress (1);
 
@@ -294,14 +308,18 @@ void UpgradeSession::step3()
     {
         updateProgress (1);
         enableStart (true);
-        return;
+        return StepEnd::stopped();
     }
+
+    // In automatic mode step 4 follows whatever the port did: its failure has been said.
+    auto end = StepEnd::then (4);
 
     upgradeDevice = DeviceHelpers::convFwugMan (choice.textOf (*chosen));
 
     if (! check_device_with_step3_logic (upgradeDevice))
     {
-        showWarning ("Step 3", "Please select the unit \"Orvik firmware upgrade\"");
+        end.text = "Please select the unit \"Orvik firmware upgrade\"";
+        showWarning ("Step 3", end.text);
         updateProgress (1);
         enableStart (true);
     }
@@ -328,32 +346,30 @@ void UpgradeSession::step3()
         else
         {
             const auto why = midiHandler->getOpenProblem();
-            showInfo ("Midi Device", "Could not open the selected MIDI input device: " + upgradeDevice + ". "
-                                       + (why.kind == PortProblem::failed || ! why ? "It is in use by another program or cannot be opened."
-                                                                                   : why.describe (upgradeDevice)));
+            end.text = "Could not open the selected MIDI input device: " + upgradeDevice + ". "
+                       + (why.kind == PortProblem::failed || ! why ? "It is in use by another program or cannot be opened."
+                                                                   : why.describe (upgradeDevice));
+            showInfo ("Midi Device", end.text);
             updateProgress (1);
             enableStart (true);
         }
     }
 
-    if (::bAuto)
-        chainTo (4);
+    return end;
 }
 
-void UpgradeSession::step4()
+UpgradeSession::StepEnd UpgradeSession::step4()
 {
-    if (recursionCheck && ! ::bAuto)
-        return;
-
     updateProgress (2);
     enableStartAndEnter (false);
     ensureHandler();
     keptImageNote = {};
     imageVersion = {};
-    const UpgradeHelpers::ScopedFlag guard (recursionCheck);
 
-    if (obtainImage() == Obtained::image && ! bEsc && ::bAuto)
-        chainTo (5);
+    if (obtainImage() != Obtained::image)
+        return runFailure.isNotEmpty() ? StepEnd::failed (runFailure) : StepEnd::stopped();
+
+    return bEsc ? StepEnd::stopped() : StepEnd::then (5);
 }
 
 /*  Where step 4's image comes from: one decision, then the stages it leads to.
@@ -610,7 +626,7 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
 
         if (! blhostQ)
             showWarning ("Load File", text);
-        else if (! ::bSerial)
+        else if (! serial())
             showWarning ("Firmware Upgrade", text);
 
         return nothingTaken (true);
@@ -678,7 +694,7 @@ UpgradeSession::KeptImage UpgradeSession::confirmKeptImage (const FirmwareCache:
         if (answer != 1)
             return KeptImage::declined;
     }
-    else if (! ::bAuto)
+    else if (! automatic())
     {
         const auto answer = Dialogs::askChoice (Dialogs::Kind::information, "Firmware Upgrade",
                                                 "The firmware server cannot be reached.\n\nWrite the firmware kept from an earlier download?\n"
@@ -749,7 +765,7 @@ juce::String UpgradeSession::endOfRunHeading (const juce::Result& result) const
     return "The firmware was not written whole. Check the keyboard's USB cable and power, then click \"Start\" to write it again.";
 }
 
-void UpgradeSession::step5()
+UpgradeSession::StepEnd UpgradeSession::step5()
 {
     updateProgress (3);
     enableStartAndEnter (false);
@@ -769,6 +785,7 @@ void UpgradeSession::step5()
     else
     {
         result = midiHandler->sendProgram();
+        runStoppedBeforeErase = midiHandler->wasStoppedBeforeErase();
         midiHandler->stop();
         sleep_ms (800);
     }
@@ -795,21 +812,14 @@ void UpgradeSession::step5()
 
     if (result.wasOk())
     {
-        if (! ::bAuto)
+        if (! automatic())
             showInfo ("Firmware Upgrade Success", "Your firmware has been upgraded!");
-    }
-    else
-    {
-        showWarning ("Firmware Upgrade Error", result.getErrorMessage());
+
+        return StepEnd::waitForUser();
     }
 
-    if (::bAuto && ! bEsc && ::bSerial)
-    {
-        if (_num_UpgradeSuccess < 20)
-            chainTo (1);
-        else
-            _num_UpgradeSuccess = 0;
-    }
+    showWarning ("Firmware Upgrade Error", result.getErrorMessage());
+    return StepEnd::failed (result.getErrorMessage());
 }
 
 } // namespace orvik
