@@ -145,10 +145,11 @@ namespace
             io.say (text);
         }
 
-        void showProgress (int done, int total)
+        /** done of total bytes acknowledged; the last block may be partly the image's. */
+        void showProgress (juce::int64 done, juce::int64 total)
         {
-            const auto percent = total > 0 ? juce::jlimit (0, 100, done * 100 / total) : 0;
-            const auto blocks = (total + 511) / 512, written = juce::jmin (blocks, done / 512);
+            const auto percent = total > 0 ? (int) juce::jlimit ((juce::int64) 0, (juce::int64) 100, done * 100 / total) : 0;
+            const auto blocks = (total + 511) / 512, written = juce::jmin (blocks, (done + 511) / 512);
 
             if (io.quiet)
                 return;
@@ -181,79 +182,54 @@ namespace
         juce::String lastHeading;
     };
 
-    /** The session of the wizard, reporting its write's progress to the console. */
-    class ConsoleSession : public UpgradeSession
-    {
-    public:
-        ConsoleSession (int pid, bool online, ConsoleView& v) : UpgradeSession (pid, online, v), view (v) {}
-
-        void setPartialProgress2 (int step, int done, int total) override
-        {
-            UpgradeSession::setPartialProgress2 (step, done, total);
-
-            // After the three phase marks (connect, erase, install) done counts the bytes written.
-            if (done >= 3)
-            {
-                bytesWritten = done - 3;
-                view.showProgress (done, total - 3);
-            }
-        }
-
-        int bytesWritten = 0;
-
-    private:
-        ConsoleView& view;
-    };
-
-    /** The console in the place of the user: the device chooser takes the named port, boxes
-        are printed (warnings to standard error). The image was obtained before the run, so
-        the session asks for no version and no file. */
+    /** The console in the place of the wizard's boxes: they are printed (warnings to standard
+        error). A run for the tool asks no question and shows no chooser: the port, the upgrade
+        port and the image are its request's, so any that still came would go unanswered. */
     class ConsoleUser : public Dialogs::Answerer
     {
     public:
-        ConsoleUser (const Output& o, ConsoleView& v, juce::String p) : io (o), view (v), port (std::move (p)) {}
+        ConsoleUser (const Output& o, ConsoleView& v) : io (o), view (v) {}
 
         bool answerMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool) override
         {
             view.endBar();
 
             if (kind == Dialogs::Kind::warning)
-            {
-                failures.add (text);
                 io.error (title + ": " + text);
-            }
             else
-            {
                 io.say (title + ": " + text);
-            }
 
             return true;
         }
 
-        int answerDialog (orvik::WindowPart, const juce::String&) override    { return 0; }
-
-        /** A device: the named port when it is offered, else the one the search found (the
-            unit in upgrade mode). */
-        std::optional<int> answerList (const ListChoice& choice, const juce::String&) override
-        {
-            const auto named = choice.entries.indexOf (port);
-            return named >= 0 ? named : choice.shownFirst();
-        }
-
-        juce::File answerFile (const juce::String&, const juce::String&) override
-        {
-            failures.add ("no image");
-            return {};
-        }
-
-        juce::StringArray failures;
+        int answerDialog (orvik::WindowPart, const juce::String&) override                  { return 0; }
+        std::optional<int> answerList (const ListChoice&, const juce::String&) override      { return std::nullopt; }
+        juce::File answerFile (const juce::String&, const juce::String&) override            { return {}; }
 
     private:
         const Output& io;
         ConsoleView& view;
-        juce::String port;
     };
 
+    /** The image policy's questions, as the tool answers them with nobody to ask: the newest
+        version, the kept image when the server cannot be reached, requests that a stop drops. */
+    class ConsoleAsker : public FirmwareSupply::Asker
+    {
+    public:
+        explicit ConsoleAsker (const Output& o) : io (o) {}
+
+        juce::Result whileWaiting (std::function<juce::Result()> request) override   { return untilStopped (std::move (request)); }
+        std::optional<int> chooseVersion (const juce::ValueTree& catalogue) override  { return FirmwareVersion::newestIn (catalogue); }
+        KeptAnswer offerKept (const FirmwareCache::Image&) override                   { return KeptAnswer::write; }
+
+        void downloading (const juce::String& version, const juce::String& fileName) override
+        {
+            io.say ("Downloading firmware " + version + " (" + fileName + ")");
+        }
+
+    private:
+        const Output& io;
+    };
 
     /** The model an image's name names ("tonvela_6s_..." the 6S) when it is not the keyboard's,
         else an empty text. */
@@ -277,64 +253,62 @@ namespace
             io.say ("Nothing fetched is kept for use without a connection: " + why + ".");
     }
 
-    Status obtainNewest (int pid, const Output& io, juce::MemoryBlock& bytes, juce::File& origin)
+    /** The newest firmware for the model, whole and checked, in memory before the keyboard is
+        asked anything, by the upgrader's image policy: downloaded (and kept for use without a
+        connection, where it can be), or, when the server cannot be reached, the newest image
+        kept from an earlier download. A failure has been told to the user; the status says
+        how the command ends. */
+    Status obtainNewest (int pid, const Output& io, FirmwareSupply::Image& image)
     {
         sayIfNothingIsKept (io);
-        juce::ValueTree catalogue ("firmwares");
-        const auto fetched = untilStopped ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
+        ConsoleAsker asker (io);
+        auto obtained = FirmwareSupply::obtain (pid, asker);
 
         if (stopAsked())
             return stoppedStatus();
 
-        if (catalogue.getNumChildren() == 0)
+        using Kind = FirmwareSupply::Obtained::Kind;
+
+        switch (obtained.kind)
         {
-            if (! Product::serverWasUnreachable (fetched))
-                return io.error ("Firmware Upgrade: " + fetched.getErrorMessage()), failed;
+            case Kind::needFile:
+                if (! obtained.unreachable)
+                    return io.error ("Firmware Upgrade: " + obtained.fetched.getErrorMessage()), failed;
 
-            const auto kept = FirmwareCache::newestImage (pid);
+                if (obtained.keptFailure.isNotEmpty())
+                    io.error ("Firmware Upgrade: " + obtained.keptFailure);
 
-            if (! kept.has_value())
                 return io.error (noImageText), failed;
 
-            // The bytes checked against the hash kept with them are the bytes written.
-            if (const auto read = FirmwareCache::readImage (*kept, bytes); read.failed())
-                return io.error ("Firmware Upgrade: " + read.getErrorMessage()), io.error (noImageText), failed;
+            case Kind::stopped:
+                return stoppedStatus();
 
-            io.say ("The firmware server cannot be reached; using " + kept->describe());
-            origin = kept->file;
+            case Kind::failed:
+                if (obtained.stage == FirmwareSupply::Obtained::Stage::catalogue)
+                    return io.error ("Firmware Upgrade: " + obtained.failure), failed;
+
+                return io.error (obtained.refused ? "Firmware Download: " + obtained.failure
+                                                  : "Firmware Download: Could not download firmware file (" + obtained.failure + ")."),
+                       failed;
+
+            case Kind::image:
+                break;
+        }
+
+        image = std::move (obtained.image);
+
+        if (image.kept.has_value())
+        {
+            io.say ("The firmware server cannot be reached; using " + image.kept->describe());
             return done;
         }
 
-        if (fetched.failed())
-            return io.error ("Firmware Upgrade: " + fetched.getErrorMessage()), failed;
-
-        const auto index = FirmwareVersion::newestIn (catalogue);
-        const auto url = firmwareDownloadUrl (catalogue, index);
-        const auto version = catalogue.getChild (index)["version"].toString();
-        io.say ("Downloading firmware " + version + " (" + url.getFileName() + ")");
-
-        const auto downloaded = untilStopped ([&url, &bytes] { return Network::fetch (url, bytes, Network::downloadTimeoutMs); });
-
-        if (stopAsked())
-            return stoppedStatus();
-
-        if (downloaded.failed())
-            return io.error ("Firmware Download: Could not download firmware file (" + downloaded.getErrorMessage() + ")."), failed;
-
-        // A download the keyboard would not take is neither written nor kept.
-        if (const auto size = FirmwareImage::checkSize ((juce::int64) bytes.getSize(), "The downloaded firmware " + url.getFileName().quoted());
-            size.failed())
-            return io.error ("Firmware Download: " + size.getErrorMessage()), failed;
-
         // Not keeping it never stops the write; the line says which it was.
-        const auto kept = FirmwareCache::keepImage (pid, url.getFileName(), version, bytes);
-
-        if (kept.wasOk())
+        if (image.keeping.wasOk())
             io.say ("It is kept in " + FirmwareCache::getFolder().getFullPathName() + " for use without a connection.");
         else if (FirmwareCache::canBeKept())
-            io.say ("It could not be kept for use without a connection: " + kept.getErrorMessage() + ".");
+            io.say ("It could not be kept for use without a connection: " + image.keeping.getErrorMessage() + ".");
 
-        origin = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (url.getFileName());
         return done;
     }
 
@@ -452,11 +426,10 @@ namespace
         // Everything the write needs is in memory before the keyboard is asked anything: the
         // file read once (its bytes checked are the bytes written), or the newest firmware.
         const auto fromServer = imageName.isEmpty();
-        auto image = fromServer ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (imageName);
-        juce::MemoryBlock bytes;
+        FirmwareSupply::Image image;
 
         if (! fromServer)
-            if (const auto read = FirmwareImage::read (image, bytes); read.failed())
+            if (const auto read = FirmwareSupply::read (juce::File::getCurrentWorkingDirectory().getChildFile (imageName), image); read.failed())
                 return io.error (read.getErrorMessage()), failed;
 
         auto status = failed;
@@ -468,12 +441,13 @@ namespace
         const auto target = chosen->port;
         const auto pid = chosen->pid;
 
-        if (! fromServer && ! isValidFmwName (image.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) pid))
-            return io.error (notMatchingFirmwareText (image.getFileName(), (unsigned int) pid)), failed;
+        if (! fromServer)
+            if (const auto named = FirmwareSupply::checkName (image.origin, pid); named.failed())
+                return io.error (named.getErrorMessage()), failed;
 
         if (fromServer)
         {
-            const auto obtained = obtainNewest (pid, io, bytes, image);
+            const auto obtained = obtainNewest (pid, io, image);
 
             if (stopAsked())
                 return nothingWritten();
@@ -488,7 +462,8 @@ namespace
         // A dry run stops here: everything is read and checked, the keyboard is not opened.
         if (dryRun)
         {
-            io.line (image.getFileName() + ": " + juce::String ((juce::int64) bytes.getSize()) + " bytes in "
+            const auto& bytes = image.bytes;
+            io.line (image.origin.getFileName() + ": " + juce::String ((juce::int64) bytes.getSize()) + " bytes in "
                      + juce::String (((int) bytes.getSize() + 511) / 512) + " blocks of 512, sha256 " + FirmwareCache::sha256Of (bytes)
                      + ", for " + target + " (" + Product::getName ((Product::PID) pid) + ")");
             io.say ("Nothing was written (--dry-run).");
@@ -497,14 +472,14 @@ namespace
 
         // The name rule takes an image named for any of the models; the question says when
         // the name is another model's than the keyboard's.
-        const auto other = fromServer ? juce::String() : otherModelNamed (image.getFileName(), pid);
+        const auto other = fromServer ? juce::String() : otherModelNamed (image.origin.getFileName(), pid);
 
         if (! yes)
         {
-            const auto answer = askOnTerminal ((other.isNotEmpty() ? "The name of " + image.getFileName() + " is for the " + other
+            const auto answer = askOnTerminal ((other.isNotEmpty() ? "The name of " + image.origin.getFileName() + " is for the " + other
                                                                          + ", and this keyboard is a " + Product::getName ((Product::PID) pid) + ". "
                                                                    : juce::String())
-                                               + "Write " + (fromServer ? juce::String ("the newest firmware") : image.getFileName()) + " to "
+                                               + "Write " + (fromServer ? juce::String ("the newest firmware") : image.origin.getFileName()) + " to "
                                                + target + "? Do not unplug the keyboard while it is written. [y/N] ");
 
             if (! answer.has_value())
@@ -517,39 +492,42 @@ namespace
                 return io.say ("Nothing was written."), failed;
         }
 
+        // One run of the upgrader, automatic, for the port chosen here and the image read
+        // here; a unit it leaves in upgrade mode is let go at its end, as closing the wizard does.
         ConsoleView view (io);
-        ConsoleUser user (io, view, target);
+        ConsoleUser user (io, view);
         const Dialogs::ScopedAnswerer answering (user);
-        bool wrote = false, inUpgradeMode = false;
-        int written = 0;
+
+        UpgradeRequest request;
+        request.mode = UpgradeRequest::Mode::automatic;
+        request.port = target;
+        request.product = pid;
+        request.image = UpgradeRequest::Image { image.bytes, image.origin };
+        request.letGoAtEnd = true;
+        request.onProgress = [&view] (const UpgradeProgress& progress)
+        {
+            if (progress.phase == UpgradeProgress::Phase::installing && progress.bytesDone > 0)
+                view.showProgress (progress.bytesDone, progress.bytesInAll);
+        };
+
+        UpgradeOutcome outcome;
 
         {
-            ConsoleSession session (pid, true, view);
-            session.useImage (bytes, image);
-            ::bAuto = true;
-            ::bSerial = false;
-            session.doStep1();
+            UpgradeSession session (pid, true, view);
+            outcome = session.run (request);
             view.endBar();
-            wrote = session.getState() == UpgradeSession::State::finished;
-            written = session.bytesWritten;
-
-            // In upgrade mode when the run stopped: past step 2, or in the write step.
-            inUpgradeMode = session.getCurrentStep() >= 1 || written > 0
-                            || user.failures.joinIntoString ("\n").contains (MidiInputHandler::stoppedBeforeWriteText);
-
-            // A unit left in upgrade mode by a failed or stopped run is let go, as closing the
-            // wizard does.
-            session.closeDown();
         }
 
-        if (wrote && user.failures.isEmpty() && ! stopAsked())
+        const auto wrote = outcome.kind == UpgradeOutcome::Kind::written;
+
+        if (wrote && ! stopAsked())
         {
             io.say ("The firmware was written. Power the keyboard off, wait 5 seconds and turn it on again.");
             return done;
         }
 
         // A stop that came once the write was whole changes nothing of it: the task was done.
-        if (stopAsked() && wrote && user.failures.isEmpty())
+        if (wrote)
         {
             io.say ("The write had ended when it was stopped: the firmware was written whole and the keyboard reset. "
                     "Power the keyboard off, wait 5 seconds and turn it on again.");
@@ -558,18 +536,17 @@ namespace
 
         if (stopAsked())
         {
-            if (wrote)
-                io.error ("The write had ended when it was stopped: the firmware was written whole and the keyboard reset.");
-            else if (written == 0 && ! user.failures.joinIntoString ("\n").contains ("Nothing was written"))
+            // The write step says so itself when it was stopped before the erase.
+            if (outcome.bytesWritten == 0 && ! outcome.stoppedBeforeErase)
                 io.error (MidiInputHandler::stoppedBeforeWriteText);
 
-            if (! wrote && inUpgradeMode)
+            if (outcome.unitLetGo)
                 io.error ("The keyboard was told to leave firmware upgrade mode.");
 
             return stoppedStatus();
         }
 
-        if (user.failures.isEmpty())
+        if (outcome.kind != UpgradeOutcome::Kind::failed)
             io.error ("The firmware was not written.");
 
         return failed;

@@ -12,6 +12,7 @@
 #include "discovery/orvik_DeviceChoice.cpp"
 #include "selection/orvik_FirmwareNames.cpp"
 #include "selection/orvik_FirmwareChoice.cpp"
+#include "selection/orvik_FirmwareSupply.cpp"
 #include "transfer/orvik_UpgradeProtocol.cpp"
 #include "transfer/orvik_MidiInputHandler.cpp"
 #include "transfer/orvik_FirmwareImage.cpp"

@@ -29,14 +29,17 @@
     normal operation and units in upgrade mode (DeviceHelpers) and what the device chooser
     offers (DeviceChoice); selection/ firmware file names and versions and what the version
     chooser offers (FirmwareChoice); the download address of an entry (firmwareDownloadUrl);
+    where the image a run writes comes from, its checks and its keeping (FirmwareSupply, for the
+    wizard's step 4 and the tool alike);
     transfer/ the upgrade protocol's frames (constant templates; each frame sent is a copy with
     its parameter and checksum), the paced write (MidiInputHandler) and the checks every image
     passes before the keyboard is asked for anything (FirmwareImage: a regular file, opened
     without waiting, 512 bytes up to 2 MiB); bootloader/ the boot-loader tool path
     (ToolProcess); switches/ the upgrader's process-wide modes (orvik_Switches, names of
-    UpgraderState's members); upgrader/ UpgradeSession (the five steps and the table of what the
-    user may do when, quitting the program included; it shows itself through an UpgradeView,
-    which the wizard's window and the tool's console implement).
+    UpgraderState's members); upgrader/ UpgradeSession (a run asked for by an UpgradeRequest,
+    its steps driven by one loop, its UpgradeOutcome; the table of what the user may do when,
+    quitting the program included; it shows itself through an UpgradeView, which the wizard's
+    window and the tool's console implement).
 */
 
 #include <orvik_core/orvik_core.h>
@@ -69,6 +72,7 @@ namespace orvik
 #include "discovery/orvik_DeviceChoice.h"
 #include "selection/orvik_FirmwareNames.h"
 #include "selection/orvik_FirmwareChoice.h"
+#include "selection/orvik_FirmwareSupply.h"
 #include "transfer/orvik_UpgradeProtocol.h"
 #include "transfer/orvik_MidiInputHandler.h"
 #include "transfer/orvik_FirmwareImage.h"

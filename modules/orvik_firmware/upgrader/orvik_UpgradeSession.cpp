@@ -236,11 +236,11 @@ void UpgradeSession::enableStart (bool enable)
 }
 
 // The user's buttons: a run from that step, the keys deciding what follows.
-void UpgradeSession::doStep1()              { run ({ 1 }); }
-void UpgradeSession::doStep2()              { run ({ 2 }); }
-void UpgradeSession::doStep3()              { run ({ 3 }); }
-void UpgradeSession::doStep4()              { run ({ 4 }); }
-void UpgradeSession::doStep5()              { run ({ 5 }); }
+void UpgradeSession::doStep1()              { run (UpgradeRequest::startingAt (1)); }
+void UpgradeSession::doStep2()              { run (UpgradeRequest::startingAt (2)); }
+void UpgradeSession::doStep3()              { run (UpgradeRequest::startingAt (3)); }
+void UpgradeSession::doStep4()              { run (UpgradeRequest::startingAt (4)); }
+void UpgradeSession::doStep5()              { run (UpgradeRequest::startingAt (5)); }
 
 bool UpgradeSession::isStepButtonEnabled (int index) const
 {

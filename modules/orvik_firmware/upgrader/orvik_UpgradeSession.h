@@ -90,6 +90,8 @@ struct UpgradeRequest
 
     /** Called on the message thread as the write goes on. */
     std::function<void (const UpgradeProgress&)> onProgress;
+    /** The run a step button starts: from that step, the keys deciding what follows. */
+    static UpgradeRequest startingAt (int step)     { UpgradeRequest r; r.firstStep = step; return r; }
 };
 
 /** What a run ended with. */
@@ -154,7 +156,8 @@ struct UpgradeOutcome
       as the run has ended (the write finished and the unit reset, or the run failed and let
       the unit go).
 */
-class UpgradeSession : public UpgradeProgressListener
+class UpgradeSession : public UpgradeProgressListener,
+                       private FirmwareSupply::Asker
 {
 public:
     enum class State { idle, running, waitingForUser, finished, failed };
@@ -367,7 +370,18 @@ private:
     Obtained takeGivenImage();
     Obtained obtainFromCatalogue (bool& unreachable);
     Obtained obtainForTool();
-    Obtained downloadChosen (bool forTool, juce::String& failure);
+    Obtained downloadForTool();
+
+    /** An image from the policy, loaded for the write: exactly its bytes. */
+    void imageArrived (const FirmwareSupply::Image& image);
+    void keptImageLoaded (const FirmwareSupply::Image& image);
+    void keptImageHeadings (const FirmwareCache::Image& kept);
+
+    // The image policy's questions, as the wizard answers them.
+    juce::Result whileWaiting (std::function<juce::Result()> work) override;
+    void catalogueArrived (const juce::ValueTree& fetched, bool unreachable) override;
+    std::optional<int> chooseVersion (const juce::ValueTree& entries) override;
+    KeptAnswer offerKept (const FirmwareCache::Image& kept) override;
     Obtained pickImageByHand (bool serverUnreachable);
     juce::Result fetchCatalogue();
     void imageLoaded();

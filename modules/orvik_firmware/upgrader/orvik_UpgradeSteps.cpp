@@ -15,13 +15,6 @@ namespace
                                     "(no hub), that it is switched on, and that no other program is holding its MIDI port; "
                                     "then click \"Start\" again." };
     bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
-
-    /** "1.05" of "tonvela_5s_harmek_iii_v1.05"; empty when the name gives no version. */
-    juce::String versionInName (const juce::String& name)
-    {
-        const auto tail = name.fromLastOccurrenceOf ("_v", false, true);
-        return name.containsIgnoreCase ("_v") && tail.containsOnly ("0123456789.") && tail.containsAnyOf ("0123456789") ? tail : juce::String();
-    }
 }
 
 UpgradeSession::StepEnd UpgradeSession::step1()
@@ -44,9 +37,9 @@ UpgradeSession::StepEnd UpgradeSession::step1()
     updateProgress (-1);
 
     // In automatic mode the run goes on to step 2, except in test mode.
-    const auto wentOn = [this] (int product)
+    const auto wentOn = [this] (int goOnWith)
     {
-        goonStep1 (product);
+        goonStep1 (goOnWith);
         return bTest_fwug ? StepEnd::waitForUser() : StepEnd::then (2);
     };
 
@@ -400,7 +393,7 @@ UpgradeSession::Obtained UpgradeSession::obtainImage()
 UpgradeSession::Obtained UpgradeSession::takeGivenImage()
 {
     fwFile = givenImage->origin;
-    imageVersion = versionInName (fwFile.getFileNameWithoutExtension());
+    imageVersion = FirmwareSupply::versionInName (fwFile.getFileNameWithoutExtension());
     midiHandler->openProgram (givenImage->bytes, givenImage->origin);
     imageLoaded();
     return Obtained::image;
@@ -445,37 +438,93 @@ UpgradeSession::Obtained UpgradeSession::fromKept (KeptImage kept, Obtained othe
     return otherwise;
 }
 
+// The wizard as the image policy's asker: its waits keep the window live with the buttons
+// off, its choices are the version chooser and the box about the kept image.
+juce::Result UpgradeSession::whileWaiting (std::function<juce::Result()> work)
+{
+    const auto enabled = buttonEnabled;
+
+    protectUI (true);
+    const auto result = whileMessageLoopRuns (std::move (work));
+    protectUI (false);
+    buttonEnabled = enabled;
+    view.showSessionState();
+    return result;
+}
+
+void UpgradeSession::catalogueArrived (const juce::ValueTree& fetched, bool unreachable)
+{
+    catalogue = fetched;
+    describeStep4 (unreachable);
+}
+
+std::optional<int> UpgradeSession::chooseVersion (const juce::ValueTree& entries)
+{
+    // The newest is offered first, wherever the catalogue lists it; automatic mode takes it.
+    return Dialogs::choose (FirmwareChoice::make (entries), "Firmware Version", view.dialogParent());
+}
+
+FirmwareSupply::Asker::KeptAnswer UpgradeSession::offerKept (const FirmwareCache::Image& kept)
+{
+    switch (confirmKeptImage (kept, 0.0))
+    {
+        case KeptImage::written:    return KeptAnswer::write;
+        case KeptImage::declined:   return KeptAnswer::chooseFile;
+        case KeptImage::cancelled:  break;
+    }
+
+    return KeptAnswer::stop;
+}
+
 UpgradeSession::Obtained UpgradeSession::obtainFromCatalogue (bool& unreachable)
 {
-    const auto fetched = fetchCatalogue();
+    auto obtained = FirmwareSupply::obtain (pid, *this);
+    unreachable = obtained.unreachable;
 
-    unreachable = catalogue.getNumChildren() == 0 && Product::serverWasUnreachable (fetched);
-    describeStep4 (unreachable);
+    if (obtained.stage == FirmwareSupply::Obtained::Stage::download)
+        updateProgress (2);
 
-    if (catalogue.getNumChildren() == 0)
+    switch (obtained.kind)
     {
-        // Without the server the image kept from an earlier download is offered; otherwise a
-        // file is picked by hand.
-        return fromKept (unreachable ? useKeptImage (false) : KeptImage::declined, Obtained::needFile);
+        case FirmwareSupply::Obtained::Kind::image:
+            if (obtained.image.kept.has_value())
+                keptImageLoaded (obtained.image);
+            else
+                imageArrived (obtained.image);
+
+            return Obtained::image;
+
+        case FirmwareSupply::Obtained::Kind::needFile:
+            if (obtained.keptFailure.isNotEmpty())
+                showWarning ("Firmware Upgrade", obtained.keptFailure + "\nChoose a firmware file instead.");
+
+            return Obtained::needFile;
+
+        case FirmwareSupply::Obtained::Kind::stopped:
+            return Obtained::ended;
+
+        case FirmwareSupply::Obtained::Kind::failed:
+            break;
     }
 
-    if (fetched.failed())
+    if (obtained.stage == FirmwareSupply::Obtained::Stage::catalogue)
     {
-        Dialogs::showMessageAsync (Dialogs::Kind::plain, "Firmware Upgrade", fetched.getErrorMessage());
+        Dialogs::showMessageAsync (Dialogs::Kind::plain, "Firmware Upgrade", obtained.failure);
         return Obtained::ended;
     }
-
-    juce::String failure;
-    const auto downloaded = downloadChosen (false, failure);
 
     // A failed download never leads to writing a stale image or none.
-    if (downloaded == Obtained::failed)
-    {
-        showWarning ("Firmware Download", failure);
-        return Obtained::ended;
-    }
+    fwFile = juce::File();
+    showWarning ("Firmware Download", obtained.refused ? obtained.failure : juce::String ("Could not download firmware file"));
+    return Obtained::ended;
+}
 
-    return downloaded;
+void UpgradeSession::imageArrived (const FirmwareSupply::Image& image)
+{
+    fwFile = image.origin;
+    imageVersion = image.version;
+    midiHandler->openProgram (image.bytes, image.origin);
+    imageLoaded();
 }
 
 UpgradeSession::Obtained UpgradeSession::obtainForTool()
@@ -504,82 +553,32 @@ UpgradeSession::Obtained UpgradeSession::obtainForTool()
         ::g_manualSelectQ = true;
     }
 
-    juce::String failure;
-    const auto downloaded = downloadChosen (true, failure);
-    return downloaded == Obtained::failed ? Obtained::needFile : downloaded;
+    return downloadForTool();
 }
 
-UpgradeSession::Obtained UpgradeSession::downloadChosen (bool forTool, juce::String& failure)
+UpgradeSession::Obtained UpgradeSession::downloadForTool()
 {
-    // The newest is offered first, wherever the catalogue lists it; automatic mode takes it.
-    const auto choice = FirmwareChoice::make (catalogue);
-    const auto chosen = Dialogs::choose (choice, "Firmware Version", view.dialogParent());
+    const auto index = chooseVersion (catalogue);
 
-    if (! chosen.has_value())
+    if (! index.has_value())
         return Obtained::ended;
 
-    juce::TemporaryFile temp (".bin");
-    const auto target = forTool ? juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin")
-                                : temp.getFile();
-    fwFile = target;
-    const auto url = firmwareDownloadUrl (choice.details, *chosen);
-    const auto version = choice.details.getChild (*chosen)["version"].toString();
-    imageVersion = version;
-    protectUI (true);
-
-    auto result = juce::Result::fail ("no attempt");
-
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        result = whileMessageLoopRuns ([&url, &target] { return Network::downloadToFile (url, target); });
-
-        if (result.wasOk() || catalogue.getNumChildren() > 0)
-            break;
-
-        for (int i = 0; i < 6; ++i)
-            sleep_ms (50);
-    }
-
-    protectUI (false);
+    // The tool's images are its own: they are not held to the keyboards' sizes.
+    imageVersion = catalogue.getChild (*index)["version"].toString();
+    const auto downloaded = FirmwareSupply::download (pid, catalogue, *index, *this, false);
     updateProgress (2);
 
-    juce::MemoryBlock downloaded;
+    if (downloaded.kind != FirmwareSupply::Obtained::Kind::image)
+        return Obtained::needFile;
 
-    if (result.wasOk() && ! target.loadFileAsData (downloaded))
-        result = juce::Result::fail ("Could not read " + target.getFullPathName());
+    const auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin");
+    fwFile = target;
 
-    // A download the keyboard would not take is neither written nor kept: a kept copy is
-    // never replaced by it.
-    juce::String refusal;
+    if (! SafeFile::replaceWithData (target, downloaded.image.bytes.getData(), downloaded.image.bytes.getSize()))
+        return Obtained::needFile;
 
-    if (result.wasOk() && ! forTool)
-    {
-        result = FirmwareImage::checkSize ((juce::int64) downloaded.getSize(), "The downloaded firmware " + url.getFileName().quoted());
-        refusal = result.getErrorMessage();
-    }
-
-    if (result.failed())
-    {
-        if (catalogue.getNumChildren() == 0)
-            return Obtained::needFile;
-
-        failure = refusal.isNotEmpty() ? refusal : juce::String ("Could not download firmware file");
-        return Obtained::failed;
-    }
-
-    // Kept for the times the server cannot be reached; not keeping it never stops the upgrade.
-    FirmwareCache::keepImage (pid, url.getFileName(), version, downloaded);
-
-    if (forTool)
-    {
-        g_filepath_of_fw = target.getFullPathName();
-        downloadedForTool = target;
-    }
-    else
-    {
-        midiHandler->openProgram (downloaded, target);
-    }
-
+    g_filepath_of_fw = target.getFullPathName();
+    downloadedForTool = target;
     imageLoaded();
     return Obtained::image;
 }
@@ -618,10 +617,10 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
     if (chosen == juce::File())
         return nothingTaken (false);
 
-    if (! isValidFmwName (chosen.getFileNameWithoutExtension().toLowerCase().trim(), (unsigned int) midiHandler->get_pid()))
+    if (const auto named = FirmwareSupply::checkName (chosen, midiHandler->get_pid()); named.failed())
     {
         // The next chooser starts in the refused file's folder, not on its name.
-        const auto text = notMatchingFirmwareText (chosen.getFileName(), (unsigned int) midiHandler->get_pid());
+        const auto text = named.getErrorMessage();
         fwFile = chosen.getParentDirectory();
 
         if (! blhostQ)
@@ -633,10 +632,18 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
     }
 
     fwFile = chosen;
-    imageVersion = versionInName (chosen.getFileNameWithoutExtension());
-    juce::MemoryBlock bytes;
+    imageVersion = FirmwareSupply::versionInName (chosen.getFileNameWithoutExtension());
 
-    if (const auto read = blhostQ ? juce::Result::ok() : FirmwareImage::read (chosen, bytes); read.failed())
+    if (blhostQ)
+    {
+        g_filepath_of_fw = chosen.getFullPathName();
+        imageLoaded();
+        return Obtained::image;
+    }
+
+    FirmwareSupply::Image image;
+
+    if (const auto read = FirmwareSupply::read (chosen, image); read.failed())
     {
         // Refused before any byte goes to the keyboard, saying which check failed.
         fwFile = chosen.getParentDirectory();
@@ -644,12 +651,7 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
         return nothingTaken (true);
     }
 
-    if (blhostQ)
-        g_filepath_of_fw = chosen.getFullPathName();
-    else
-        midiHandler->openProgram (bytes, chosen);
-
-    imageLoaded();
+    imageArrived (image);
     return Obtained::image;
 }
 
@@ -713,11 +715,9 @@ UpgradeSession::KeptImage UpgradeSession::confirmKeptImage (const FirmwareCache:
 
 UpgradeSession::KeptImage UpgradeSession::loadKeptImage (const FirmwareCache::Image& kept, bool forTool)
 {
-    // The bytes checked here are the bytes written: nothing is read again in between.
-    juce::MemoryBlock bytes;
-    const auto read = FirmwareCache::readImage (kept, bytes);
+    FirmwareSupply::Image image;
 
-    if (read.failed())
+    if (const auto read = FirmwareSupply::readKept (kept, image); read.failed())
     {
         showWarning ("Firmware Upgrade", read.getErrorMessage() + "\nChoose a firmware file instead.");
         return KeptImage::declined;
@@ -727,7 +727,7 @@ UpgradeSession::KeptImage UpgradeSession::loadKeptImage (const FirmwareCache::Im
     {
         const auto copy = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin");
 
-        if (! SafeFile::replaceWithData (copy, bytes.getData(), bytes.getSize()))
+        if (! SafeFile::replaceWithData (copy, image.bytes.getData(), image.bytes.getSize()))
         {
             showWarning ("Firmware Upgrade", "Could not write " + copy.getFullPathName());
             return KeptImage::declined;
@@ -736,21 +736,31 @@ UpgradeSession::KeptImage UpgradeSession::loadKeptImage (const FirmwareCache::Im
         g_filepath_of_fw = copy.getFullPathName();
         downloadedForTool = copy;
         fwFile = copy;
-    }
-    else
-    {
-        fwFile = kept.file;
-        midiHandler->openProgram (bytes, kept.file);
+        imageVersion = kept.version;
+        keptImageHeadings (kept);
+        return KeptImage::written;
     }
 
-    imageVersion = kept.version;
+    keptImageLoaded (image);
+    return KeptImage::written;
+}
 
+void UpgradeSession::keptImageLoaded (const FirmwareSupply::Image& image)
+{
+    // The bytes checked are the bytes written: nothing is read again in between.
+    fwFile = image.origin;
+    midiHandler->openProgram (image.bytes, image.origin);
+    imageVersion = image.version;
+    keptImageHeadings (*image.kept);
+}
+
+void UpgradeSession::keptImageHeadings (const FirmwareCache::Image& kept)
+{
     // Every heading of the run says what is written, up to the write's end.
     setHeading ("The firmware server cannot be reached; using " + kept.describe());
     keptImageNote = "writing the kept firmware " + kept.version + " of " + kept.fetched.formatted ("%Y-%m-%d");
     updateProgress (3);
     enableStartAndEnter (false);
-    return KeptImage::written;
 }
 
 juce::String UpgradeSession::endOfRunHeading (const juce::Result& result) const
