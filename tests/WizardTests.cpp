@@ -209,6 +209,75 @@ TEST_F (Wizard, AutomaticModeUpgradesA5SFromTheCatalogue)
     EXPECT_EQ (keyboard.getState(), SimulatedKeyboard::State::normal);
 }
 
+// A run asked for with the port and the image ends in its outcome, asking nobody anything.
+TEST_F (Wizard, ARunForAPortAndAnImageEndsInItsOutcome)
+{
+    struct Case
+    {
+        const char* name;
+        SimulatedKeyboard::Faults faults;
+        UpgradeOutcome::Kind kind;
+        const char* text;
+        bool inUpgradeMode;
+    };
+
+    SimulatedKeyboard::Faults refuses, noConnect;
+    refuses.ignoreUpgradeRequests = true;
+    noConnect.noConnectReply = true;
+
+    const Case cases[] {
+        { "written", {}, UpgradeOutcome::Kind::written, "", true },
+        { "never enters upgrade mode", refuses, UpgradeOutcome::Kind::failed, "Unable to enter Firmware Upgrade mode!", false },
+        { "no reply to connect", noConnect, UpgradeOutcome::Kind::failed, "Could not connect to hardware", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        user.dialogs.clear();
+        SimulatedKeyboard keyboard (service, 135);
+        keyboard.setUpgradeDelayMs (20);
+        keyboard.setFaults (c.faults);
+
+        UpgradeRequest request;
+        request.mode = UpgradeRequest::Mode::automatic;
+        request.port = keyboard.portName();
+        request.image = UpgradeRequest::Image { image, folder.getChildFile ("tonvela_5s_harmek_iii_v1.05.bin") };
+        request.letGoAtEnd = true;
+        std::vector<UpgradeProgress> progress;
+        request.onProgress = [&progress] (const UpgradeProgress& p) { progress.push_back (p); };
+
+        FirmwareUpgradeComponent wizard (135, true);
+        const auto outcome = wizard.getSession().run (request);
+
+        EXPECT_EQ (outcome.kind, c.kind);
+        EXPECT_EQ (outcome.text, juce::String (c.text));
+        EXPECT_EQ (outcome.wasInUpgradeMode, c.inUpgradeMode);
+        EXPECT_EQ (outcome.unitLetGo, c.inUpgradeMode && c.kind != UpgradeOutcome::Kind::written);
+        EXPECT_TRUE (user.dialogs.isEmpty()) << user.dialogs.joinIntoString ("\n");
+        EXPECT_FALSE (::bAuto);
+
+        if (c.kind == UpgradeOutcome::Kind::written)
+        {
+            EXPECT_EQ (keyboard.getImage(), imageBytes());
+            EXPECT_EQ (outcome.bytesWritten, (juce::int64) image.getSize());
+            ASSERT_GE (progress.size(), (size_t) 4);
+            EXPECT_EQ (progress[0].phase, UpgradeProgress::Phase::connecting);
+            EXPECT_EQ (progress[1].phase, UpgradeProgress::Phase::erasing);
+            EXPECT_EQ (progress.back().phase, UpgradeProgress::Phase::installing);
+            EXPECT_EQ (progress.back().bytesDone, progress.back().bytesInAll);
+
+            for (size_t i = 1; i < progress.size(); ++i)
+                EXPECT_LE (progress[i - 1].bytesDone, progress[i].bytesDone);
+        }
+        else
+        {
+            EXPECT_EQ (outcome.bytesWritten, 0);
+            EXPECT_EQ (keyboard.getState(), SimulatedKeyboard::State::normal);
+        }
+    }
+}
+
 // The newest version is written, wherever the catalogue lists it.
 TEST_F (Wizard, AutomaticModeWritesTheNewestWhereverItIsListed)
 {
