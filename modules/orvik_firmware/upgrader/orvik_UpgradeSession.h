@@ -346,26 +346,25 @@ private:
 
     void ensureHandler();
 
-    /** When the server cannot be reached: offers the newest image kept from an earlier
-        download (automatic mode takes it without asking), checks its bytes against the hash
-        kept with it and loads exactly those bytes for the write (or for the tool). declined
-        when there is none, the user chooses a file instead, or it is damaged (then deleted,
-        and said so); cancelled when the user cancels or the unit is up to date. */
+    /** For the boot-loader tool, when the server cannot be reached: offers the newest image
+        kept from an earlier download (automatic mode takes it without asking), checks its bytes
+        against the hash kept with it and gives the tool a copy of exactly those bytes. declined
+        when there is none, the user chooses a file instead, or it is damaged (then deleted, and
+        said so); cancelled when the user cancels or the unit is up to date. The keyboards
+        written over MIDI take theirs from FirmwareSupply. */
     enum class KeptImage { written, declined, cancelled };
-    KeptImage useKeptImage (bool forTool);
+    KeptImage useKeptImageForTool();
 
     /** Whether the kept image is to be written: not when the unit already has its version; an
         older one only when the user says so; any other when the user says so or in automatic
         mode. written means go on. */
     KeptImage confirmKeptImage (const FirmwareCache::Image& kept, double unitVersion);
 
-    /** Reads the kept image once, checked, and loads exactly those bytes for the write. */
-    KeptImage loadKeptImage (const FirmwareCache::Image& kept, bool forTool);
+    KeptImage loadKeptImageForTool (const FirmwareCache::Image& kept);
 
     /** What a stage of step 4 ends in: the image is loaded, a file is to be picked by hand,
-        the step ends here (cancelled, refused, up to date, a failure already said), or a
-        download failed (what the stage does then is its own). */
-    enum class Obtained { image, needFile, ended, failed };
+        or the step ends here (cancelled, refused, up to date, a failure already said). */
+    enum class Obtained { image, needFile, ended };
     Obtained obtainImage();
     Obtained takeGivenImage();
     Obtained obtainFromCatalogue (bool& unreachable);

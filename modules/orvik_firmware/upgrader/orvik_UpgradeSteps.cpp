@@ -375,7 +375,9 @@ UpgradeSession::StepEnd UpgradeSession::step4()
     | nothing                        | any              | no     | -                    | pickImageByHand   |
 
     Each stage ends in one outcome: the image is loaded, a file is to be picked by hand, or the
-    step ends here (cancelled, refused, up to date, or a failure already said). */
+    step ends here (cancelled, refused, up to date, or a failure already said). The MIDI
+    keyboards' catalogue stage is the image policy's (FirmwareSupply::obtain), which the tool
+    runs too; the wizard answers its questions. */
 UpgradeSession::Obtained UpgradeSession::obtainImage()
 {
     if (givenImage.has_value() && ! blhostQ)
@@ -532,7 +534,7 @@ UpgradeSession::Obtained UpgradeSession::obtainForTool()
     const auto fetched = fetchCatalogue();
 
     if (fetched.getErrorMessage().containsIgnoreCase ("unavailable"))
-        return fromKept (useKeptImage (true), Obtained::needFile);
+        return fromKept (useKeptImageForTool(), Obtained::needFile);
 
     if (catalogue.getNumChildren() == 0)
         return Obtained::needFile;
@@ -655,19 +657,19 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
     return Obtained::image;
 }
 
-UpgradeSession::KeptImage UpgradeSession::useKeptImage (bool forTool)
+UpgradeSession::KeptImage UpgradeSession::useKeptImageForTool()
 {
     const auto kept = FirmwareCache::newestImage (pid);
 
     if (! kept.has_value())
         return KeptImage::declined;
 
-    const auto unitVersion = forTool ? FirmwareVersion::read (selectedDevice) : 0.0;
+    const auto unitVersion = FirmwareVersion::read (selectedDevice);
 
     if (const auto confirmed = confirmKeptImage (*kept, unitVersion); confirmed != KeptImage::written)
         return confirmed;
 
-    return loadKeptImage (*kept, forTool);
+    return loadKeptImageForTool (*kept);
 }
 
 UpgradeSession::KeptImage UpgradeSession::confirmKeptImage (const FirmwareCache::Image& kept, double unitVersion)
@@ -713,7 +715,7 @@ UpgradeSession::KeptImage UpgradeSession::confirmKeptImage (const FirmwareCache:
     return KeptImage::written;
 }
 
-UpgradeSession::KeptImage UpgradeSession::loadKeptImage (const FirmwareCache::Image& kept, bool forTool)
+UpgradeSession::KeptImage UpgradeSession::loadKeptImageForTool (const FirmwareCache::Image& kept)
 {
     FirmwareSupply::Image image;
 
@@ -723,25 +725,20 @@ UpgradeSession::KeptImage UpgradeSession::loadKeptImage (const FirmwareCache::Im
         return KeptImage::declined;
     }
 
-    if (forTool)
+    // The tool writes a file: a copy of exactly the bytes checked.
+    const auto copy = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin");
+
+    if (! SafeFile::replaceWithData (copy, image.bytes.getData(), image.bytes.getSize()))
     {
-        const auto copy = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("firmware", ".bin");
-
-        if (! SafeFile::replaceWithData (copy, image.bytes.getData(), image.bytes.getSize()))
-        {
-            showWarning ("Firmware Upgrade", "Could not write " + copy.getFullPathName());
-            return KeptImage::declined;
-        }
-
-        g_filepath_of_fw = copy.getFullPathName();
-        downloadedForTool = copy;
-        fwFile = copy;
-        imageVersion = kept.version;
-        keptImageHeadings (kept);
-        return KeptImage::written;
+        showWarning ("Firmware Upgrade", "Could not write " + copy.getFullPathName());
+        return KeptImage::declined;
     }
 
-    keptImageLoaded (image);
+    g_filepath_of_fw = copy.getFullPathName();
+    downloadedForTool = copy;
+    fwFile = copy;
+    imageVersion = kept.version;
+    keptImageHeadings (kept);
     return KeptImage::written;
 }
 
