@@ -258,7 +258,7 @@ namespace
         connection, where it can be), or, when the server cannot be reached, the newest image
         kept from an earlier download. A failure has been told to the user; the status says
         how the command ends. */
-    Status obtainNewest (int pid, const Output& io, FirmwareSupply::Image& image)
+    Status newestByThePolicy (int pid, const Output& io, FirmwareSupply::Image& image)
     {
         sayIfNothingIsKept (io);
         ConsoleAsker asker (io);
@@ -447,7 +447,7 @@ namespace
 
         if (fromServer)
         {
-            const auto obtained = obtainNewest (pid, io, image);
+            const auto obtained = newestByThePolicy (pid, io, image);
 
             if (stopAsked())
                 return nothingWritten();
