@@ -185,7 +185,7 @@ namespace
     class ConsoleSession : public UpgradeSession
     {
     public:
-        ConsoleSession (int pid, bool online, ConsoleView& v) : UpgradeSession (pid, online, v), view (v) {}
+        ConsoleSession (Context& context, int pid, bool online, ConsoleView& v) : UpgradeSession (context, pid, online, v), view (v) {}
 
         void setPartialProgress2 (int step, int done, int total) override
         {
@@ -426,7 +426,7 @@ namespace
         return done;
     }
 
-    Status write (Arguments& args, const Output& io)
+    Status write (Context& context, Arguments& args, const Output& io)
     {
         const auto port = args.option ("--port");
         std::optional<juce::String> model;
@@ -524,10 +524,10 @@ namespace
         int written = 0;
 
         {
-            ConsoleSession session (pid, true, view);
+            ConsoleSession session (context, pid, true, view);
             session.useImage (bytes, image);
-            ::bAuto = true;
-            ::bSerial = false;
+            session.bAuto = true;
+            session.bSerial = false;
             session.doStep1();
             view.endBar();
             wrote = session.getState() == UpgradeSession::State::finished;
@@ -591,7 +591,7 @@ static bool isServerOnThisMachine (const juce::String& url)
            && port.isNotEmpty() && port.containsOnly ("0123456789") && port.length() <= 5;
 }
 
-Status firmware (Arguments& args, const Output& io, Simulation* simulation, const std::optional<juce::String>& url)
+Status firmware (Context& context, Arguments& args, const Output& io, Simulation* simulation, const std::optional<juce::String>& url)
 {
     const auto what = args.next();
 
@@ -615,7 +615,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
     if (simulation != nullptr)
         simulation->setUpgradeDelayMs (300);
 
-    const auto status = what == "check" ? checkFirmware (args, io) : write (args, io);
+    const auto status = what == "check" ? checkFirmware (args, io) : write (context, args, io);
 
     // What the simulated keyboard took.
     if (simulation != nullptr && what == "write")

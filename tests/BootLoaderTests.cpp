@@ -6,7 +6,7 @@
 #include <orvik_simulation/orvik_simulation.h>
 
 #include "support/TestTiming.h"
-#include "support/UpgraderState.h"
+#include "support/TestContext.h"
 
 namespace
 {
@@ -15,12 +15,12 @@ namespace
     const juce::String powerCycleText = "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
                                         "then turn back on for changes to take effect";
 
-    class BootLoader : public ::testing::Test
+    class BootLoader : public ::testing::Test,
+                       protected TestContext
     {
     protected:
         void SetUp() override
         {
-            saved.emplace();
             folder.createDirectory();
             folder.setAsCurrentWorkingDirectory();
             usingService.emplace (service);
@@ -30,7 +30,6 @@ namespace
         void TearDown() override
         {
             usingService.reset();
-            saved.reset();
             folder.deleteRecursively();
         }
 
@@ -81,7 +80,6 @@ namespace
         std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-blhost", {}, false) };
-        std::optional<ScopedUpgraderState> saved;
     };
 }
 
@@ -224,7 +222,7 @@ TEST_F (BootLoader, StepOneFindsTheDevice)
     writeTool ("echo 'status = 0 Success'");
     presentDevice ("Senna Link Port 1");
     presentDevice ("Senna Link Port 2");
-    ::bAuto = true;
+    bAuto = true;
 
     d = BootLoaderSteps::step1 (90, setTitle);
     EXPECT_TRUE (d.error.isEmpty());
@@ -234,7 +232,7 @@ TEST_F (BootLoader, StepOneFindsTheDevice)
     EXPECT_EQ (g_pureTarNum, 1);
     EXPECT_FALSE (log().exists());   // a device that is there needs no reset
 
-    ::bAuto = false;
+    bAuto = false;
     d = BootLoaderSteps::step1 (90, setTitle);
     EXPECT_TRUE (d.found);
     EXPECT_TRUE (d.chosenDevice.isEmpty());   // the wizard lets the user choose

@@ -1,11 +1,6 @@
 namespace orvik
 {
 
-juce::String& g_blhost = UpgraderState::current().bootLoaderTool;
-juce::String& g_filepath_of_fw = UpgraderState::current().imagePath;
-bool& bToReset = UpgraderState::current().toReset;
-int& g_pureTarNum = UpgraderState::current().targetPorts;
-int& blhostTimeoutMs = UpgraderState::current().bootLoaderTimeoutMs;
 
 bool blhostExistP (juce::String path)
 {
@@ -17,6 +12,9 @@ bool blhostExistP (juce::String path)
 
 int blhostRun (juce::String command, juce::String argument)
 {
+    const UpgraderNames names (Context::current().upgrader);
+    const auto& g_blhost = names.g_blhost;
+    const auto& blhostTimeoutMs = names.blhostTimeoutMs;
     if (g_blhost.isEmpty())
         return 0;
 
@@ -38,7 +36,7 @@ int blhostRun (juce::String command, juce::String argument)
     // file name can make it run anything else. It runs on a thread of its own while the
     // window stays live; the step that asked waits for it (and for its time limit).
     ToolProcess::Outcome outcome;
-    whileMessageLoopRuns ([&outcome, &arguments]
+    whileMessageLoopRuns ([&outcome, &arguments, &blhostTimeoutMs]
     {
         outcome = ToolProcess::run (arguments, blhostTimeoutMs);
         return juce::Result::ok();
@@ -60,6 +58,11 @@ int blhostRun (juce::String command, juce::String argument)
 //==============================================================================
 BootLoaderSteps::Discovery BootLoaderSteps::step1 (int pid, const std::function<void (const juce::String&)>& setTitle)
 {
+    const UpgraderNames names (Context::current().upgrader);
+    auto& g_pureTarNum = names.g_pureTarNum;
+    const auto& g_blhost = names.g_blhost;
+    const auto& bEsc = names.bEsc;
+    const auto& bAuto = names.bAuto;
     Discovery d;
     g_pureTarNum = 0;
 
@@ -113,7 +116,7 @@ BootLoaderSteps::Discovery BootLoaderSteps::step1 (int pid, const std::function<
     {
         d.found = true;
 
-        if (::bAuto)
+        if (bAuto)
         {
             d.chosenDevice = getFirstTarWithMaxPortNum (DeviceHelpers::getDeviceNames0 (true, true, true), pid, true);
             d.product = (int) Product::pidFromDeviceName (d.chosenDevice);
@@ -129,6 +132,9 @@ BootLoaderSteps::Discovery BootLoaderSteps::step1 (int pid, const std::function<
 
 juce::String BootLoaderSteps::step2 (int pid, const juce::String& selectedDevice)
 {
+    const UpgraderNames names (Context::current().upgrader);
+    auto& g_pureTarNum = names.g_pureTarNum;
+    auto& bToReset = names.bToReset;
     g_pureTarNum = cntPureTargets (pid);
 
     if (g_pureTarNum < 1)
@@ -166,6 +172,9 @@ juce::String BootLoaderSteps::step2 (int pid, const juce::String& selectedDevice
 
 juce::Result BootLoaderSteps::step5()
 {
+    const UpgraderNames names (Context::current().upgrader);
+    const auto& g_filepath_of_fw = names.g_filepath_of_fw;
+    auto& bToReset = names.bToReset;
     if (blhostRun ("erase", "100") != 1)
         return juce::Result::fail ("Erase failed!");
 
@@ -184,6 +193,9 @@ juce::Result BootLoaderSteps::step5()
 
 void BootLoaderSteps::resetOnClose()
 {
+    const UpgraderNames names (Context::current().upgrader);
+    const auto& blhostQ = names.blhostQ;
+    const auto& bToReset = names.bToReset;
     if (blhostQ && bToReset)
         blhostRun ("reset", "100");
 }

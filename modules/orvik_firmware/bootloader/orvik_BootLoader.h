@@ -11,26 +11,15 @@ namespace orvik
  inline constexpr const char* defaultBlhostPath = "resources/Assets/tools/mac/blhost";
 #endif
 
-/** The tool's path; the wizard sets it when it is built. */
-extern juce::String& g_blhost;
-
-/** The firmware file step 5 writes; step 4 sets it. */
-extern juce::String& g_filepath_of_fw;
-
-/** The device may still sit in its boot loader: set by step 2, cleared by step 5. */
-extern bool& bToReset;
-
-/** Normal-mode ports of the current product, counted in steps 1 and 2. */
-extern int& g_pureTarNum;
-
-/** How long the tool may run before it is ended and counted as not answering. */
-extern int& blhostTimeoutMs;
+// The tool's path (g_blhost), the file step 5 writes (g_filepath_of_fw), whether the device
+// may still sit in its boot loader (bToReset), the product's normal-mode ports (g_pureTarNum)
+// and how long the tool may run (blhostTimeoutMs) are the context's UpgraderNames.
 
 /** Whether the tool file exists (an empty path means the default one). */
 bool blhostExistP (juce::String path);
 
 /** Runs one of the tool's four commands ("keep", "erase", "write", "reset", in any letter
-    case): 1 when its output holds "status = " and "Success", 0 when it holds "status = "
+    case) with the context's tool and limit: 1 when its output holds "status = " and "Success", 0 when it holds "status = "
     only (or nothing was run), -1 when it does not hold "status = " or the tool hung. */
 int blhostRun (juce::String command, juce::String argument);
 

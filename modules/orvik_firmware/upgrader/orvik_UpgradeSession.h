@@ -19,12 +19,6 @@ struct UpgradeHelpers
     };
 };
 
-/** Module-level state of the wizard that outlives any one wizard. */
-extern bool& bForAnyOrvik;
-extern bool& bResetTitle;
-extern bool& protectUiQ;
-extern int& _num_UpgradeSuccess;
-
 
 /** What the running of an upgrade needs from the window that shows it. */
 struct UpgradeView
@@ -99,7 +93,8 @@ struct UpgradeView
       as the run has ended (the write finished and the unit reset, or the run failed and let
       the unit go).
 */
-class UpgradeSession : public UpgradeProgressListener
+class UpgradeSession : public UpgradeProgressListener,
+                       public UpgraderNames
 {
 public:
     enum class State { idle, running, waitingForUser, finished, failed };
@@ -112,7 +107,8 @@ public:
     /** What an action does in a state. */
     static Response decide (Action action, State state);
 
-    UpgradeSession (int pid, bool online, UpgradeView& view);
+    /** A session on a context: the names of UpgraderNames are its upgrader state's. */
+    UpgradeSession (Context& context, int pid, bool online, UpgradeView& view);
     ~UpgradeSession() override;
 
     State getState() const                          { return state; }
@@ -188,10 +184,13 @@ public:
     int getPid() const                              { return pid; }
     bool isOnline() const                           { return online; }
 
-    /** What "Update Device Name" starts where the desktop has it; tests put their own here. */
+    /** What "Update Device Name" starts where the desktop has it, in the context in use; tests
+        put their own here. */
     static juce::StringArray& deviceNameTools();
 
 private:
+    Context& context;
+    bool& recursionCheck;           // step 4 runs (a step begun inside another returns at once)
     UpgradeView& view;
     bool online, onlineDefault;
     Product product;

@@ -14,7 +14,6 @@ namespace
     const juce::String noKeyboard { "No Orvik keyboard was found.\n\nCheck that it is connected directly to this computer by its USB cable "
                                     "(no hub), that it is switched on, and that no other program is holding its MIDI port; "
                                     "then click \"Start\" again." };
-    bool recursionCheck = false;
     bool matchesTestPattern (const juce::String& name)   { return name.matchesWildcard ("ORVIK*Midi*", true); }
 
     /** "1.05" of "tonvela_5s_harmek_iii_v1.05"; empty when the name gives no version. */
@@ -100,7 +99,7 @@ UpgradeSession::FoundDevices UpgradeSession::findDevices()
         return { problem.describe ({}), {}, pid };
 
     // Up to 15 seconds (20 in automatic mode) for a keyboard to come, counted in the title.
-    const auto seconds = (::bAuto ? 4 : 3) * 5;
+    const auto seconds = (bAuto ? 4 : 3) * 5;
 
     for (int poll = 0; poll < seconds; ++poll)
     {
@@ -160,7 +159,7 @@ void UpgradeSession::reportDevice (const DeviceVerdict& verdict)
 {
     if (verdict.askToLeave)
     {
-        const auto leave = ::bAuto || Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrade", verdict.error, "Yes", "No", view.dialogParent());
+        const auto leave = bAuto || Dialogs::askOkCancel (Dialogs::Kind::warning, "Firmware Upgrade", verdict.error, "Yes", "No", view.dialogParent());
 
         if (leave && ! resetAllFwug0())
             showWarning ("Firmware Upgrade", "It looks like your device is still in firmware upgrade mode. \nPlease turn off and turn on the device and try again.");
@@ -184,7 +183,7 @@ bool UpgradeSession::goonStep1 (int newPid)
 
     updateProgress (0);
 
-    if (::bAuto && ! bTest_fwug)
+    if (bAuto && ! bTest_fwug)
         chainTo (2);
 
     return true;
@@ -251,7 +250,7 @@ void UpgradeSession::step2()
     {
         updateProgress (1);
 
-        if (::bAuto)
+        if (bAuto)
             chainTo (3);
     }
     else if (bTest_fwug && matchesTestPattern (selectedDevice))
@@ -262,7 +261,7 @@ void UpgradeSession::step2()
     {
         updateProgress (0);
 
-        if (! ::bSerial && ! MidiInputHandler::wasStopRequested())
+        if (! bSerial && ! MidiInputHandler::wasStopRequested())
             showWarning ("Firmware Upgrade", error);
     }
 }
@@ -273,7 +272,7 @@ void UpgradeSession::step3()
     {
         updateProgress (2);
 
-        if (::bAuto)
+        if (bAuto)
             chainTo (4);
 
         return;
@@ -336,13 +335,13 @@ void UpgradeSession::step3()
         }
     }
 
-    if (::bAuto)
+    if (bAuto)
         chainTo (4);
 }
 
 void UpgradeSession::step4()
 {
-    if (recursionCheck && ! ::bAuto)
+    if (recursionCheck && ! bAuto)
         return;
 
     updateProgress (2);
@@ -352,7 +351,7 @@ void UpgradeSession::step4()
     imageVersion = {};
     const UpgradeHelpers::ScopedFlag guard (recursionCheck);
 
-    if (obtainImage() == Obtained::image && ! bEsc && ::bAuto)
+    if (obtainImage() == Obtained::image && ! bEsc && bAuto)
         chainTo (5);
 }
 
@@ -372,7 +371,7 @@ UpgradeSession::Obtained UpgradeSession::obtainImage()
     if (givenImage.has_value() && ! blhostQ)
         return takeGivenImage();
 
-    ::g_manualSelectQ = false;
+    g_manualSelectQ = false;
     bool unreachable = false;
     const auto first = ! online ? Obtained::needFile
                      : blhostQ ? obtainForTool()
@@ -485,7 +484,7 @@ UpgradeSession::Obtained UpgradeSession::obtainForTool()
             return Obtained::ended;
         }
 
-        ::g_manualSelectQ = true;
+        g_manualSelectQ = true;
     }
 
     juce::String failure;
@@ -610,7 +609,7 @@ UpgradeSession::Obtained UpgradeSession::pickImageByHand (bool serverUnreachable
 
         if (! blhostQ)
             showWarning ("Load File", text);
-        else if (! ::bSerial)
+        else if (! bSerial)
             showWarning ("Firmware Upgrade", text);
 
         return nothingTaken (true);
@@ -678,7 +677,7 @@ UpgradeSession::KeptImage UpgradeSession::confirmKeptImage (const FirmwareCache:
         if (answer != 1)
             return KeptImage::declined;
     }
-    else if (! ::bAuto)
+    else if (! bAuto)
     {
         const auto answer = Dialogs::askChoice (Dialogs::Kind::information, "Firmware Upgrade",
                                                 "The firmware server cannot be reached.\n\nWrite the firmware kept from an earlier download?\n"
@@ -795,7 +794,7 @@ void UpgradeSession::step5()
 
     if (result.wasOk())
     {
-        if (! ::bAuto)
+        if (! bAuto)
             showInfo ("Firmware Upgrade Success", "Your firmware has been upgraded!");
     }
     else
@@ -803,7 +802,7 @@ void UpgradeSession::step5()
         showWarning ("Firmware Upgrade Error", result.getErrorMessage());
     }
 
-    if (::bAuto && ! bEsc && ::bSerial)
+    if (bAuto && ! bEsc && bSerial)
     {
         if (_num_UpgradeSuccess < 20)
             chainTo (1);

@@ -12,13 +12,13 @@ bool FirmwareUpgrade::displayWarningAboutHUBs()
 namespace
 {
     /** The one wizard there may be, from its warning box until it has closed. */
-    bool& wizardStarting = UpgraderState::current().wizardStarting;
     juce::Component::SafePointer<FirmwareUpgradeComponent> liveWizard;
 }
 
 int FirmwareUpgrade::runWizardDialogModal (int pid, juce::Component* parent, bool showWarning, bool online, bool)
 {
     WindowDialogs::install();
+    bool& wizardStarting = Context::current().upgrader.wizardStarting;
 
     // A second wizard is never made while one exists, however it is asked for: the one there
     // is comes to the front.
@@ -43,7 +43,7 @@ int FirmwareUpgrade::runWizardDialogModal (int pid, juce::Component* parent, boo
 
 bool FirmwareUpgrade::isWizardOpen()
 {
-    return wizardStarting;
+    return Context::current().upgrader.wizardStarting;
 }
 
 bool FirmwareUpgrade::mayQuitNow (bool bySystem, std::function<void()> quitWhenSafe)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <orvik_core/orvik_core.h>
+#include <memory>
+
+class Zelmo;
+
+//==============================================================================
+/** Everything a program built on the model holds for its whole run, in one object the
+    program makes (the editor's application, the tool, the simulator, a test): the core's
+    context (the upgrader's values, the seams in use, the names its data is filed under, the
+    waits) and the model's own part, the workspace the program edits with. The editor keeps
+    the size its windows are drawn at here too.
+
+    A program context made becomes the one in use (and its core context the core's) until it
+    ends; the one before it comes back then. A workspace is made on a context and registers
+    there, so workspaces on two contexts never see each other. */
+class ProgramContext
+{
+public:
+    ProgramContext();
+    ~ProgramContext();
+
+    /** The program context in use: the one made last of those alive. */
+    static ProgramContext& current() noexcept;
+
+    /** Whether one is alive. */
+    static bool exists() noexcept;
+
+    /** The core's part. */
+    orvik::Context core;
+
+    /** The workspace the program edits with: the one made last of those alive on this
+        context (Zelmo registers itself), or null. */
+    Zelmo* workspace = nullptr;
+
+    /** The size the editor's windows are drawn at (WindowSize). */
+    struct WindowScale
+    {
+        float desktopFactor = 1.0f;     ///< the framework's scale the desktop's own gives, found at the start
+        int appliedPercent = 100;       ///< the size drawn at now, chosen or the desktop's (100)
+    };
+
+    WindowScale window;
+
+private:
+    ProgramContext* const previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ProgramContext)
+};
