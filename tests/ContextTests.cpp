@@ -88,7 +88,7 @@ TEST (Contexts, TwoContextsInOneProcessNeverSeeEachOthersState)
         // What is made on the first while the second is in use is the first's.
         {
             Zelmo late (first);
-            EXPECT_EQ (first.workspace, &late);
+            EXPECT_EQ (first.workspace(), &late);
             EXPECT_EQ (Zelmo::getInstance(), &two.workspace);
 
             FirmwareUpgradeComponent lateWizard (135, true, first.core);
@@ -100,7 +100,7 @@ TEST (Contexts, TwoContextsInOneProcessNeverSeeEachOthersState)
             EXPECT_EQ (second.g_blhost, "/opt/second/blhost");
         }
 
-        EXPECT_EQ (first.workspace, &one.workspace);
+        EXPECT_EQ (first.workspace(), &one.workspace);
 
         // The first's values stand as they were set, whatever the second did.
         EXPECT_TRUE (first.bAuto);

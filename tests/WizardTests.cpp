@@ -1292,12 +1292,10 @@ TEST_F (Wizard, UpdateDeviceNameOnLinuxAndItsHelper)
     };
 
     const auto before = zombies();
-    const auto saved = UpgradeSession::deviceNameTools();
-    UpgradeSession::deviceNameTools() = { "/bin/true" };
+    UpgradeSession::deviceNameTools() = { "/bin/true" };   // the test's own context's
 
     FirmwareUpgradeComponent wizard (135, true);
     wizard.buttonClicked (&wizard.getUpdateNameButton());
-    UpgradeSession::deviceNameTools() = saved;
 
     ASSERT_EQ (user.boxes.size(), 1u);
     // The upgrader's own help leads, what differs on Linux follows it.

@@ -286,15 +286,16 @@ TEST_F (WorkspaceTest, SavedMapsThatCannotBeRestoredAreKeptAside)
 TEST_F (WorkspaceTest, AProgramOfAnotherNameKeepsItsSettingsApart)
 {
     const auto real = settingsFile();
-    Settings::applicationName() = "TonselSimulator";
-    const auto other = Settings::makeOptions().getDefaultFile();
+    juce::File other;
 
     {
-        Zelmo z;
+        TestContext simulator;
+        simulator.core.names.settings = "TonselSimulator";
+        other = Settings::makeOptions().getDefaultFile();
+
+        Zelmo z (simulator);
         z.setCtMode (CtMode (9));
     }
-
-    Settings::applicationName() = "Tonsel";
 
     EXPECT_EQ (other.getFileName(), "TonselSimulator.conf");
     EXPECT_EQ (other.getParentDirectory().getFileName(), "TonselSimulator");

@@ -14,7 +14,7 @@ ProgramContext::ProgramContext()
 ProgramContext::~ProgramContext()
 {
     jassert (inUse.load() == this);     // contexts end in the reverse order of their making
-    jassert (workspace == nullptr);     // a workspace ends before the context it was made on
+    jassert (workspaces.empty());       // a workspace ends before the context it was made on
     inUse.store (previous);
 }
 

@@ -2,6 +2,7 @@
 
 #include <orvik_core/orvik_core.h>
 #include <memory>
+#include <vector>
 
 class Zelmo;
 
@@ -30,9 +31,12 @@ public:
     /** The core's part. */
     orvik::Context core;
 
-    /** The workspace the program edits with: the one made last of those alive on this
-        context (Zelmo registers itself), or null. */
-    Zelmo* workspace = nullptr;
+    /** The workspaces made on this context and alive, in the order they were made (each
+        registers itself and goes from here when it ends). */
+    std::vector<Zelmo*> workspaces;
+
+    /** The workspace the program edits with: the one made last of those alive, or null. */
+    Zelmo* workspace() const noexcept       { return workspaces.empty() ? nullptr : workspaces.back(); }
 
     /** The size the editor's windows are drawn at (WindowSize). */
     struct WindowScale

@@ -24,11 +24,10 @@ namespace
 //==============================================================================
 Zelmo::Zelmo (ProgramContext& c)
     : context (c),
-      pimpl (std::make_unique<Impl>()),
-      previousActive (c.workspace)
+      pimpl (std::make_unique<Impl>())
 {
     // A workspace starts with no connection: the port is chosen again after a restart.
-    context.workspace = this;
+    context.workspaces.push_back (this);
     rememberMapsAsSent();
 }
 
@@ -37,13 +36,13 @@ Zelmo::~Zelmo()
     if (! pimpl->store.neverSave)
         pimpl->store.save();
 
-    if (context.workspace == this)
-        context.workspace = previousActive;
+    auto& made = context.workspaces;
+    made.erase (std::remove (made.begin(), made.end(), this), made.end());
 }
 
 Zelmo* Zelmo::getInstance() noexcept
 {
-    return ProgramContext::current().workspace;
+    return ProgramContext::current().workspace();
 }
 
 void Zelmo::restoreSettings()

@@ -170,7 +170,6 @@ private:
 
     ProgramContext& context;
     std::unique_ptr<Impl> pimpl;
-    Zelmo* previousActive = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (Zelmo)
 };
