@@ -9,8 +9,8 @@ using namespace orvik;
 
 namespace
 {
-    /** What one context holds that a second must never see: a workspace with its port, a
-        wizard's session, a MIDI service with one keyboard, someone answering the boxes and a
+    /** What one context holds that a second must never see: a workspace with its port (and
+        the live tables it writes), a wizard's session, a MIDI service with one keyboard, someone answering the boxes and a
         firmware server's address, each put in place on its context. */
     struct Holdings
     {
@@ -40,6 +40,8 @@ namespace
         EXPECT_EQ (&ProgramContext::current(), &h.context);
         EXPECT_EQ (&Context::current(), &h.context.core);
         EXPECT_EQ (Zelmo::getInstance(), &h.workspace);
+        EXPECT_EQ (&liveTables(), &h.context.tables);
+        EXPECT_EQ (&h.workspace.tables(), &h.context.tables);
         EXPECT_EQ (g_lastSelectedDevice, h.port);
         EXPECT_EQ (MidiPorts::getOutputNames(), juce::StringArray (h.port));
         EXPECT_EQ (&MidiPorts::service(), &h.service);
@@ -77,6 +79,12 @@ TEST (Contexts, TwoContextsInOneProcessNeverSeeEachOthersState)
         two.session.bSerial = true;
         two.session.g_blhost = "/opt/second/blhost";
         expectInUse (two);
+
+        // The live tables by name are the second's: a byte written there is not the first's.
+        const auto firstByte = first.tables.ud[3 * rowSize + 2];
+        ud[3 * rowSize + 2] = (juce::uint8) (firstByte + 1);
+        EXPECT_EQ (second.tables.ud[3 * rowSize + 2], firstByte + 1);
+        EXPECT_EQ (first.tables.ud[3 * rowSize + 2], firstByte);
         EXPECT_FALSE (two.session.bAuto);
         EXPECT_EQ (&two.session.bAuto, &second.core.upgrader.automatic);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <orvik_core/orvik_core.h>
+#include <vask_vocabulary/vask_vocabulary.h>
 #include <memory>
 #include <vector>
 
@@ -10,11 +11,11 @@ class Zelmo;
 /** Everything a program built on the model holds for its whole run, in one object the
     program makes (the editor's application, the tool, the simulator, a test): the core's
     context (the upgrader's values, the seams in use, the names its data is filed under, the
-    waits) and the model's own part, the workspace the program edits with. The editor keeps
-    the size its windows are drawn at here too.
+    waits) and what is the model's own: the workspaces the program edits with and the live byte
+    tables they write and send. The editor keeps the size its windows are drawn at here too.
 
-    A program context made becomes the one in use (and its core context the core's) until it
-    ends; the one before it comes back then. A workspace is made on a context and registers
+    A program context made becomes the one in use (its core context the core's, its tables the
+    tables in use) until it ends; the one before it comes back then. A workspace is made on a context and registers
     there, so workspaces on two contexts never see each other. */
 class ProgramContext
 {
@@ -28,7 +29,7 @@ public:
     /** Whether one is alive. */
     static bool exists() noexcept;
 
-    /** The core's part. */
+    /** What the core holds. */
     orvik::Context core;
 
     /** The workspaces made on this context and alive, in the order they were made (each
@@ -47,7 +48,11 @@ public:
 
     WindowScale window;
 
+    /** The live byte tables of this context's workspaces, as a program starts with them. */
+    LiveTables tables = LiveTables::atStart();
+
 private:
+    ScopedLiveTables tablesInUse { tables };
     ProgramContext* const previous;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramContext)

@@ -24,7 +24,7 @@ namespace
 //==============================================================================
 Zelmo::Zelmo (ProgramContext& c)
     : context (c),
-      pimpl (std::make_unique<Impl>())
+      pimpl (std::make_unique<Impl> (c.tables))
 {
     // A workspace starts with no connection: the port is chosen again after a restart.
     context.workspaces.push_back (this);

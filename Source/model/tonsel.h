@@ -10,8 +10,8 @@
 /** The workspace: a map for every mode, the current mode, the product being edited and
     the output port to send to; it saves the settings when it goes. It is made on a program
     context and registers there as the context's workspace while it is the one made last
-    (getInstance reads it); the tool and tests may make more, and every workspace of a process
-    shares the process's live tables. It is the face of pieces that each do one job: the maps and
+    (getInstance reads it); the tool and tests may make more, and the workspaces of a context
+    share its live tables. It is the face of pieces that each do one job: the maps and
     their edits (Maps), the settings file (SettingsStore), mapping files (MappingFiles) and the
     transfer (MappingTransfer). */
 class Zelmo
@@ -87,7 +87,7 @@ public:
     bool currentMapUnsent() const;
     CtMap getCurrentMap() const;
 
-    /** The live byte tables this workspace writes and sends (the process's one set). */
+    /** The live byte tables this workspace writes and sends (its context's). */
     LiveTables& tables() noexcept;
     const LiveTables& tables() const noexcept;
 
@@ -160,7 +160,9 @@ private:
     /** The pieces the workspace is the face of, in the implementation object it owns. */
     struct Impl
     {
-        Maps maps { liveTables() };
+        explicit Impl (LiveTables& live) : maps (live) {}
+
+        Maps maps;
         History steps;
         std::map<juce::String, juce::String> sentMaps;    // each mode's map as text when last sent
         SettingsStore store { maps };
