@@ -19,8 +19,9 @@ namespace orvik
 bool blhostExistP (juce::String path);
 
 /** Runs one of the tool's four commands ("keep", "erase", "write", "reset", in any letter
-    case) with the context's tool and limit: 1 when its output holds "status = " and "Success", 0 when it holds "status = "
-    only (or nothing was run), -1 when it does not hold "status = " or the tool hung. */
+    case) with the tool and time limit of the context in use: 1 when its output holds
+    "status = " and "Success", 0 when it holds "status = " only (or nothing was run), -1 when
+    it does not hold "status = " or the tool hung. */
 int blhostRun (juce::String command, juce::String argument);
 
 /** The wizard's steps for the two boot-loader products. */

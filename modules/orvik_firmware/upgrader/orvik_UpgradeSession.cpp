@@ -30,7 +30,8 @@ UpgradeSession::Response UpgradeSession::decide (Action action, State state)
 }
 
 UpgradeSession::UpgradeSession (Context& c, int p, bool isOnline, UpgradeView& v)
-    : UpgraderNames (c.upgrader), context (c), recursionCheck (c.upgrader.stepFourRunning), view (v), online (isOnline), onlineDefault (isOnline), product (p), pid (p), pidAtOpen (p), pidBefore (p)
+    : UpgraderNames (c.upgrader), context (c), recursionCheck (c.upgrader.stepFourRunning),
+      view (v), online (isOnline), onlineDefault (isOnline), product (p), pid (p), pidAtOpen (p), pidBefore (p)
 {
     g_forTargetDeviceQ = specialPidQ (pid) ? 1 : 0;
     blhostQ = blhostP (pid);
