@@ -13,18 +13,19 @@ namespace orvik
 
 // The tool's path (g_blhost), the file step 5 writes (g_filepath_of_fw), whether the device
 // may still sit in its boot loader (bToReset), the product's normal-mode ports (g_pureTarNum)
-// and how long the tool may run (blhostTimeoutMs) are the context's UpgraderNames.
+// and how long the tool may run (blhostTimeoutMs) are UpgraderNames of the state each function
+// is given.
 
 /** Whether the tool file exists (an empty path means the default one). */
 bool blhostExistP (juce::String path);
 
 /** Runs one of the tool's four commands ("keep", "erase", "write", "reset", in any letter
-    case) with the tool and time limit of the context in use: 1 when its output holds
+    case) with the tool and time limit of an upgrader's state: 1 when its output holds
     "status = " and "Success", 0 when it holds "status = " only (or nothing was run), -1 when
     it does not hold "status = " or the tool hung. */
-int blhostRun (juce::String command, juce::String argument);
+int blhostRun (UpgraderState& state, juce::String command, juce::String argument);
 
-/** The wizard's steps for the two boot-loader products. */
+/** The wizard's steps for the two boot-loader products, each on the upgrader state it is given. */
 struct BootLoaderSteps
 {
     struct Discovery
@@ -37,16 +38,16 @@ struct BootLoaderSteps
 
     /** Step 1: wait for the product's ports, reset the device through the tool when none
         comes, and in automatic mode pick the device. */
-    static Discovery step1 (int pid, const std::function<void (const juce::String&)>& setTitle);
+    static Discovery step1 (UpgraderState& state, int pid, const std::function<void (const juce::String&)>& setTitle);
 
     /** Step 2: ask the device into its boot loader and probe the loader. Returns the error, or empty. */
-    static juce::String step2 (int pid, const juce::String& selectedDevice);
+    static juce::String step2 (UpgraderState& state, int pid, const juce::String& selectedDevice);
 
     /** Step 5: erase, write g_filepath_of_fw, reset. */
-    static juce::Result step5();
+    static juce::Result step5 (UpgraderState& state);
 
     /** When the wizard goes: a device left in its boot loader is reset. */
-    static void resetOnClose();
+    static void resetOnClose (UpgraderState& state);
 };
 
 } // namespace orvik

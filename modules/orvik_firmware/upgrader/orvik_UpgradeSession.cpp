@@ -66,7 +66,7 @@ void UpgradeSession::closeDown()
         return;
 
     if (blhostQ)
-        BootLoaderSteps::resetOnClose();
+        BootLoaderSteps::resetOnClose (context.upgrader);
     else
         leaveUpgradeModeBroadcast();
 

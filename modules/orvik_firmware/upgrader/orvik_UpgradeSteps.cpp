@@ -90,7 +90,7 @@ UpgradeSession::FoundDevices UpgradeSession::findDevices()
 {
     if (blhostQ)
     {
-        const auto found = BootLoaderSteps::step1 (pid, [this] (const juce::String& t) { SetTitle (t, false); });
+        const auto found = BootLoaderSteps::step1 (context.upgrader, pid, [this] (const juce::String& t) { SetTitle (t, false); });
         return { found.error, found.error.isEmpty() ? found.chosenDevice : juce::String(), found.product };
     }
 
@@ -200,7 +200,7 @@ void UpgradeSession::step2()
 
     if (blhostQ)
     {
-        const auto bootError = BootLoaderSteps::step2 (pid, selectedDevice);
+        const auto bootError = BootLoaderSteps::step2 (context.upgrader, pid, selectedDevice);
         success = bootError.isEmpty();
 
         if (! success)
@@ -761,7 +761,7 @@ void UpgradeSession::step5()
 
     if (blhostQ)
     {
-        result = BootLoaderSteps::step5();
+        result = BootLoaderSteps::step5 (context.upgrader);
         downloadedForTool.deleteFile();
         downloadedForTool = juce::File();
     }
