@@ -31,6 +31,8 @@ Context::~Context()
         realtime.bus = nullptr;
     }
 
+    wizardWindow = nullptr;
+
     jassert (inUse.load() == this);   // contexts end in the reverse order of their making
     inUse.store (previous);
 }

@@ -94,6 +94,13 @@ public:
 
     RealtimeSlots realtime;
 
+    /** How often the boot-loader tool's runs were told to end (ToolProcess::endAllRunning): a
+        run that sees it change ends its tool. */
+    std::atomic<int> toolEndings { 0 };
+
+    /** The windows' record of the upgrade wizard on screen, kept by the windows' module. */
+    std::shared_ptr<void> wizardWindow;
+
 private:
     Context* const previous;
 
