@@ -36,6 +36,7 @@ int main()
 {
     TestHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    ProgramContext program;
     initValueNameTables();
 
     int result = 0;
@@ -44,7 +45,8 @@ int main()
         orvik::VirtualMidiService service;
         const orvik::MidiPorts::ScopedService usingService { service };
         SimulatedKeyboard keyboard (service, 135);
-        ContentComponent editor (*Zelmo::getInstance());
+        Zelmo workspace (program);
+        ContentComponent editor (workspace);
         GapTimer timer;
         timer.startTimer (10);
 
@@ -80,9 +82,6 @@ int main()
         std::printf ("longest gap between runs of a 10 ms timer: %.1f / %.1f / %.1f ms (minimum / median / maximum; target under 50 ms)\n",
                      gaps.front(), gaps[gaps.size() / 2], gaps.back());
     }
-
-    if (Zelmo::getInstanceWithoutCreating() != nullptr)
-        Zelmo::deleteInstance();
 
     return result;
 }

@@ -55,6 +55,7 @@ int main (int argc, char** argv)
 {
     TestHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    ProgramContext program;
     initValueNameTables();
     const auto runs = runsFrom (argc, argv);
 

@@ -5,6 +5,7 @@
 // unchanged; "find" lists and then picks by part of the name, or by mode.
 
 #include "MapLibrary.h"
+#include "ProgramContext.h"
 #include "support/TestHome.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ int main()
 {
     TestHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    ProgramContext program;
     initValueNameTables();
 
     const auto folder = home.getFolder().getChildFile ("maps");

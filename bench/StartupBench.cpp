@@ -72,11 +72,13 @@ int main()
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+    ProgramContext program;
     initValueNameTables();
 
     {
-        ContentComponent editor (*Zelmo::getInstance());
-        auto* workspace = Zelmo::getInstance();
+        Zelmo made (program);
+        ContentComponent editor (made);
+        auto* workspace = &made;
         auto* control = editor.getPanel().findControl (6);
         control->setToggleState (true, juce::dontSendNotification);
         editor.updAttrBoxesWith (*control);
@@ -94,6 +96,5 @@ int main()
         std::printf ("mode switch with a control selected (setCtMode, stabilizeControls): %.0f us\n", each);
     }
 
-    Zelmo::deleteInstance();
     return 0;
 }

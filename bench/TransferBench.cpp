@@ -15,6 +15,7 @@ int main (int argc, char* argv[])
     const BusyLoad busy (BusyLoad::countIn (argc, argv));
     TestHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    ProgramContext program;
 
     orvik::VirtualMidiService service;
     SimulatedKeyboard keyboard (service, 135);

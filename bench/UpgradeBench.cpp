@@ -6,6 +6,7 @@
 #include <orvik_firmware/orvik_firmware.h>
 
 #include <orvik_simulation/orvik_simulation.h>
+#include "ProgramContext.h"
 #include "support/TestHome.h"
 #include "BusyLoad.h"
 
@@ -118,6 +119,7 @@ int main (int argc, char* argv[])
     const BusyLoad busy (BusyLoad::countIn (argc, argv));
     TestHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    ProgramContext program;
 
     orvik::VirtualMidiService service;
     SimulatedKeyboard keyboard (service, 135);

@@ -41,7 +41,7 @@ namespace
     }
 }
 
-Status backup (Arguments& args, const Output& io)
+Status backup (ProgramContext& context, Arguments& args, const Output& io)
 {
     const auto json = args.flag ("--json");
     const auto what = args.next();
@@ -52,7 +52,8 @@ Status backup (Arguments& args, const Output& io)
     if (const auto wrong = args.leftOver ("backup"); wrong.isNotEmpty())
         return usageError (io, wrong, "backup");
 
-    auto& workspace = toolWorkspace();
+    const auto ownWorkspace = toolWorkspace (context);
+    auto& workspace = *ownWorkspace;
 
     if (what == "save" && first.isNotEmpty() && second.isEmpty())
     {

@@ -266,16 +266,17 @@ juce::Result openMappingNamed (Zelmo& workspace, const juce::String& name, std::
 /** openMappingNamed, with every finding said as a warning naming the file. */
 juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, const Output& io);
 
-/** The tool's workspace: the factory maps, never saved to the editor's settings. */
-Zelmo& toolWorkspace();
+/** A workspace of the tool on its context: the factory maps, never saved to the editor's
+    settings. */
+std::unique_ptr<Zelmo> toolWorkspace (ProgramContext&);
 
 Status ports (Arguments&, const Output&);
-Status send (Arguments&, const Output&, Simulation*);
-Status exportMap (Arguments&, const Output&);
-Status show (Arguments&, const Output&);
-Status check (Arguments&, const Output&);
-Status set (Arguments&, const Output&);
-Status backup (Arguments&, const Output&);
+Status send (ProgramContext&, Arguments&, const Output&, Simulation*);
+Status exportMap (ProgramContext&, Arguments&, const Output&);
+Status show (ProgramContext&, Arguments&, const Output&);
+Status check (ProgramContext&, Arguments&, const Output&);
+Status set (ProgramContext&, Arguments&, const Output&);
+Status backup (ProgramContext&, Arguments&, const Output&);
 
 /** A file's bytes ("-": standard input's), read as every file from outside is, within the limit. */
 juce::Result readFileOrStandardInput (const juce::String& name, juce::MemoryBlock& bytes, size_t maxBytes, const juce::String& what);
@@ -283,7 +284,7 @@ juce::Result readFileOrStandardInput (const juce::String& name, juce::MemoryBloc
 /** Takes the maps the editor keeps (its settings, only read) into the workspace; an error's
     text, or empty, with a note of where they came from. */
 juce::String takeSavedMaps (Zelmo& workspace, juce::String& note);
-Status firmware (Arguments&, const Output&, Simulation*, const std::optional<juce::String>& firmwareUrl);
-Status monitor (Arguments&, const Output&);
+Status firmware (orvik::Context&, Arguments&, const Output&, Simulation*, const std::optional<juce::String>& firmwareUrl);
+Status monitor (ProgramContext&, Arguments&, const Output&);
 
 } // namespace cli

@@ -400,7 +400,7 @@ namespace
         return done;
     }
 
-    Status write (Arguments& args, const Output& io)
+    Status write (Context& context, Arguments& args, const Output& io)
     {
         const auto port = args.option ("--port");
         std::optional<juce::String> model;
@@ -513,7 +513,7 @@ namespace
         UpgradeOutcome outcome;
 
         {
-            UpgradeSession session (pid, true, view);
+            UpgradeSession session (context, pid, true, view);
             outcome = session.run (request);
             view.endBar();
         }
@@ -568,7 +568,7 @@ static bool isServerOnThisMachine (const juce::String& url)
            && port.isNotEmpty() && port.containsOnly ("0123456789") && port.length() <= 5;
 }
 
-Status firmware (Arguments& args, const Output& io, Simulation* simulation, const std::optional<juce::String>& url)
+Status firmware (Context& context, Arguments& args, const Output& io, Simulation* simulation, const std::optional<juce::String>& url)
 {
     const auto what = args.next();
 
@@ -592,7 +592,7 @@ Status firmware (Arguments& args, const Output& io, Simulation* simulation, cons
     if (simulation != nullptr)
         simulation->setUpgradeDelayMs (300);
 
-    const auto status = what == "check" ? checkFirmware (args, io) : write (args, io);
+    const auto status = what == "check" ? checkFirmware (args, io) : write (context, args, io);
 
     // What the simulated keyboard took.
     if (simulation != nullptr && what == "write")

@@ -25,6 +25,7 @@ namespace
     /** What every command gets besides its words. */
     struct Context
     {
+        ProgramContext& program;
         cli::Simulation* simulation = nullptr;
         std::optional<juce::String> firmwareUrl;
     };
@@ -59,18 +60,18 @@ namespace
               "  --dry-run reads and checks everything and prints the bytes that would be sent, in\n"
               "  hexadecimal, without opening the keyboard. --json prints what was sent (or would be)\n"
               "  as one JSON object (tonsel-cli(1) gives its shape).\n",
-              [] (Arguments& a, const Output& io, Context& c) { return cli::send (a, io, c.simulation); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::send (c.program, a, io, c.simulation); } },
             { "export", { "--saved" }, "export [--saved] MODE FILE", "write a mode's factory map, or the editor's, as a mapping file",
               "  Writes the factory map of a mode (MODE_NUMBERS or its name) as a mapping file; - writes it\n"
               "  to standard output. --saved writes the map the editor keeps for the mode instead, read\n"
               "  from the editor's settings as the editor reads them at its start (the settings are never\n"
               "  changed); before the editor has kept any, that is the factory map, and the tool says so.\n",
-              [] (Arguments& a, const Output& io, Context&) { return cli::exportMap (a, io); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::exportMap (c.program, a, io); } },
             { "show", { "--json" }, "show FILE [-j|--json]", "print a mapping file as the editor shows it",
               "  Prints the map of a mapping file (- for standard input): every control with what the\n"
               "  editor's boxes show. --json prints one JSON object (tonsel-cli(1) gives its shape).\n"
               "  What the file says that is not taken as it stands is said as a warning (see check).\n",
-              [] (Arguments& a, const Output& io, Context&) { return cli::show (a, io); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::show (c.program, a, io); } },
             { "check", { "--json" }, "check FILE... [-j|--json]", "say what in mapping files is not read as it stands",
               "  Reads each mapping file (- for standard input) as send and show read it and prints, a line\n"
               "  each, every error (a file that does not load) and every warning: a mode that names no\n"
@@ -78,7 +79,7 @@ namespace
               "  type, a control given twice or one there is not, an attribute nothing reads. Exits 0\n"
               "  when every file is read as it stands, 1 otherwise. --json prints one JSON object\n"
               "  (tonsel-cli(1) gives its shape).\n",
-              [] (Arguments& a, const Output& io, Context&) { return cli::check (a, io); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::check (c.program, a, io); } },
             { "set", {}, "set FILE CONTROL ATTRIBUTE=VALUE... [CONTROL ATTRIBUTE=VALUE...]", "change controls of a mapping file as the editor's boxes do",
               "  Changes controls of the mapping file (- reads standard input and writes standard output)\n"
               "  the way the editor's boxes do, and writes it back whole or not at all. A CONTROL is its\n"
@@ -87,7 +88,7 @@ namespace
               "  transposition, sustain, clockwise); a VALUE the name its box shows (CC, \"Hold Pedal\",\n"
               "  +2, \"by loosening\") or its number. What the editor would not allow in the file's mode\n"
               "  is refused, named, and the file is left as it was.\n",
-              [] (Arguments& a, const Output& io, Context&) { return cli::set (a, io); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::set (c.program, a, io); } },
             { "backup", { "--json" }, "backup save FILE | backup show BACKUP [-j] | backup export BACKUP MODE FILE",
               "the whole keyboard's backup of the editor: write it, say what it holds, take a mode's map from it",
               "  save: writes every mode's map the editor keeps and its model as a backup file, in the\n"
@@ -95,14 +96,14 @@ namespace
               "  show: reads a backup with the editor's checks and prints its model and modes; --json as\n"
               "  one object. export: writes the map of MODE from a backup as a mapping file. - stands for\n"
               "  standard output (save, export's FILE) or standard input (BACKUP).\n",
-              [] (Arguments& a, const Output& io, Context&) { return cli::backup (a, io); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::backup (c.program, a, io); } },
             { "monitor", { "--port", "--mode", "--file", "--json" }, "monitor [-p PORT] [--mode MODE | --file FILE] [-j]",
               "print what the keyboard sends, control by control",
               "  Listens to the keyboard (the named port, or the one connected) and prints each message\n"
               "  with the control the editor would select for it, matched in MODE or in the map of FILE\n"
               "  (the factory Cubase map otherwise), until Ctrl+C. A keyboard unplugged and plugged back\n"
               "  is listened to again. --json prints one JSON object a line.\n",
-              [] (Arguments& a, const Output& io, Context&) { return cli::monitor (a, io); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::monitor (c.program, a, io); } },
             { "firmware", { "--model", "--port", "--yes", "--dry-run", "--json" },
               "firmware check [-m MODEL] [-j] | firmware write [IMAGE] [-p PORT] [-m MODEL] [-y] [-n]",
               "the newest firmware for a model; write an image (or the newest) to a keyboard",
@@ -125,7 +126,7 @@ namespace
               "  write stops between blocks; a stop once the write is whole exits 0. Output that goes\n"
               "  away never stops a write. Downloads are kept in $XDG_CACHE_HOME/Orvik/Tonsel/firmware\n"
               "  (~/.cache/...), two per model; without a home folder nothing is kept.\n",
-              [] (Arguments& a, const Output& io, Context& c) { return cli::firmware (a, io, c.simulation, c.firmwareUrl); } },
+              [] (Arguments& a, const Output& io, Context& c) { return cli::firmware (c.program.core, a, io, c.simulation, c.firmwareUrl); } },
         };
 
         return table;
@@ -314,6 +315,8 @@ namespace
 {
 int run (int argc, char* argv[], const Output& io)
 {
+    // What the tool holds for its run, made before anything reads it.
+    ProgramContext program;
     juce::StringArray words;
 
     for (int i = 1; i < argc; ++i)
@@ -411,12 +414,7 @@ int run (int argc, char* argv[], const Output& io)
     if (simulation != nullptr && reportFile.has_value())
         simulation->reportFile = juce::File::getCurrentWorkingDirectory().getChildFile (*reportFile);
 
-    Context context { simulation.get(), firmwareUrl };
-    const auto status = command->run (args, io, context);
-
-    if (Zelmo::getInstanceWithoutCreating() != nullptr)
-        Zelmo::deleteInstance();
-
-    return status;
+    Context context { program, simulation.get(), firmwareUrl };
+    return command->run (args, io, context);
 }
 }

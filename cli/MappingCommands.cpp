@@ -491,15 +491,14 @@ juce::Result openMappingWarning (Zelmo& workspace, const juce::String& name, con
     return loaded;
 }
 
-Zelmo& toolWorkspace()
+std::unique_ptr<Zelmo> toolWorkspace (ProgramContext& context)
 {
     // The tool reads the editor's settings at most; it never changes them on disk.
-    Settings::onlyRead() = true;
-    auto* workspace = Zelmo::getInstance();
-    jassert (workspace != nullptr);
+    context.core.names.settingsOnlyRead = true;
+    auto workspace = std::make_unique<Zelmo> (context);
     workspace->neverSaveSettings();
     workspace->setFollowsKeyboard (false);
-    return *workspace;
+    return workspace;
 }
 
 namespace
@@ -612,7 +611,7 @@ Status ports (Arguments& args, const Output& io)
 }
 
 //==============================================================================
-Status send (Arguments& args, const Output& io, Simulation* simulation)
+Status send (ProgramContext& context, Arguments& args, const Output& io, Simulation* simulation)
 {
     const auto port = args.option ("--port");
     const auto json = args.flag ("--json");
@@ -636,7 +635,8 @@ Status send (Arguments& args, const Output& io, Simulation* simulation)
     if (! chosen.has_value())
         return status;
 
-    auto& workspace = toolWorkspace();
+    const auto ownWorkspace = toolWorkspace (context);
+    auto& workspace = *ownWorkspace;
     const auto loaded = openMappingWarning (workspace, file, io);
 
     if (loaded.failed())
@@ -707,7 +707,7 @@ juce::String takeSavedMaps (Zelmo& workspace, juce::String& note)
     return {};
 }
 
-Status exportMap (Arguments& args, const Output& io)
+Status exportMap (ProgramContext& context, Arguments& args, const Output& io)
 {
     const auto saved = args.flag ("--saved");
     const auto modeText = args.next();
@@ -724,7 +724,8 @@ Status exportMap (Arguments& args, const Output& io)
     if (mode < 0)
         return usageError (io, noSuchMode (modeText), "export");
 
-    auto& workspace = toolWorkspace();
+    const auto ownWorkspace = toolWorkspace (context);
+    auto& workspace = *ownWorkspace;
     juce::String note;
 
     if (saved)
@@ -786,7 +787,7 @@ namespace
     }
 }
 
-Status show (Arguments& args, const Output& io)
+Status show (ProgramContext& context, Arguments& args, const Output& io)
 {
     const auto json = args.flag ("--json");
     const auto file = args.next();
@@ -797,7 +798,8 @@ Status show (Arguments& args, const Output& io)
     if (file.isEmpty())
         return usageError (io, "show needs the mapping FILE to show", "show");
 
-    auto& workspace = toolWorkspace();
+    const auto ownWorkspace = toolWorkspace (context);
+    auto& workspace = *ownWorkspace;
     const auto loaded = openMappingWarning (workspace, file, io);
 
     if (loaded.failed())
@@ -868,7 +870,7 @@ namespace
 }
 
 //==============================================================================
-Status check (Arguments& args, const Output& io)
+Status check (ProgramContext& context, Arguments& args, const Output& io)
 {
     const auto json = args.flag ("--json");
     juce::StringArray files;
@@ -882,7 +884,8 @@ Status check (Arguments& args, const Output& io)
     if (files.isEmpty())
         return usageError (io, "check needs the mapping FILE to check", "check");
 
-    auto& workspace = toolWorkspace();
+    const auto ownWorkspace = toolWorkspace (context);
+    auto& workspace = *ownWorkspace;
     juce::Array<juce::var> reports;
     bool clean = true;
 

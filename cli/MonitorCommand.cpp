@@ -83,7 +83,7 @@ namespace
     }
 }
 
-Status monitor (Arguments& args, const Output& io)
+Status monitor (ProgramContext& context, Arguments& args, const Output& io)
 {
     const auto json = args.flag ("--json");
     const auto port = args.option ("--port");
@@ -106,7 +106,8 @@ Status monitor (Arguments& args, const Output& io)
     if (! chosen.has_value())
         return status;
 
-    auto& workspace = toolWorkspace();
+    const auto ownWorkspace = toolWorkspace (context);
+    auto& workspace = *ownWorkspace;
 
     if (file.has_value())
     {

@@ -6,7 +6,7 @@
 namespace cli
 {
 
-Status set (Arguments& args, const Output& io)
+Status set (ProgramContext& context, Arguments& args, const Output& io)
 {
     const auto file = args.next();
     juce::StringArray words;
@@ -23,7 +23,8 @@ Status set (Arguments& args, const Output& io)
     if (words[0].contains ("="))
         return usageError (io, "set needs a CONTROL before " + echoed (words[0]), "set");
 
-    auto& workspace = toolWorkspace();
+    const auto ownWorkspace = toolWorkspace (context);
+    auto& workspace = *ownWorkspace;
 
     if (const auto loaded = openMappingWarning (workspace, file, io); loaded.failed())
         return io.error (loaded.getErrorMessage()), failed;

@@ -12,6 +12,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "ProgramContext.h"
+
 namespace fuzz
 {
     /** Starts the framework once and points the settings folder at a private temporary folder,
@@ -32,6 +34,10 @@ namespace fuzz
         // Kept for the whole run: the process ends without taking the framework down.
         static auto* framework = new juce::ScopedJuceInitialiser_GUI();
         juce::ignoreUnused (framework);
+
+        // What the harness holds for its run, as a program makes it at its start.
+        static auto* context = new ProgramContext();
+        juce::ignoreUnused (context);
     }
 
     /** A private file for harnesses that hand bytes over as a file. */

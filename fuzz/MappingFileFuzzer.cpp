@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& workspace = *Zelmo::getInstance();
+    // One workspace for the whole run, on the harness's context.
+    static auto& workspace = *new Zelmo (ProgramContext::current());
 
     const juce::MemoryBlock bytes (data, size);
 

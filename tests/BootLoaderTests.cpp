@@ -6,7 +6,7 @@
 #include <orvik_simulation/orvik_simulation.h>
 
 #include "support/TestTiming.h"
-#include "support/UpgraderState.h"
+#include "support/TestContext.h"
 
 namespace
 {
@@ -15,12 +15,12 @@ namespace
     const juce::String powerCycleText = "Your firmware has been upgraded! Power off your unit and wait for 5 seconds, "
                                         "then turn back on for changes to take effect";
 
-    class BootLoader : public ::testing::Test
+    class BootLoader : public ::testing::Test,
+                       protected TestContext
     {
     protected:
         void SetUp() override
         {
-            saved.emplace();
             folder.createDirectory();
             folder.setAsCurrentWorkingDirectory();
             usingService.emplace (service);
@@ -30,7 +30,6 @@ namespace
         void TearDown() override
         {
             usingService.reset();
-            saved.reset();
             folder.deleteRecursively();
         }
 
@@ -81,7 +80,6 @@ namespace
         std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-blhost", {}, false) };
-        std::optional<ScopedUpgraderState> saved;
     };
 }
 
@@ -99,7 +97,7 @@ TEST_F (BootLoader, ResultCodesFromTheToolsOutput)
     for (const auto& [body, code] : cases)
     {
         writeTool (body);
-        EXPECT_EQ (blhostRun ("keep", "100"), code) << body;
+        EXPECT_EQ (blhostRun (core.upgrader, "keep", "100"), code) << body;
     }
 }
 
@@ -107,12 +105,12 @@ TEST_F (BootLoader, CommandLines)
 {
     writeTool ("echo 'status = 0 Success'");
 
-    EXPECT_EQ (blhostRun ("keep", "100"), 1);
-    EXPECT_EQ (blhostRun ("erase", "100"), 1);
-    EXPECT_EQ (blhostRun ("write", "/tmp/fw.bin"), 1);
-    EXPECT_EQ (blhostRun ("reset", "100"), 1);
-    EXPECT_EQ (blhostRun ("RESET", "250"), 1);
-    EXPECT_EQ (blhostRun ("format", "100"), 0);
+    EXPECT_EQ (blhostRun (core.upgrader, "keep", "100"), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "erase", "100"), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "write", "/tmp/fw.bin"), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "reset", "100"), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "RESET", "250"), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "format", "100"), 0);
 
     const std::vector<juce::StringArray> expected = {
         { "-u", "--", "get-property", "1" },
@@ -125,7 +123,7 @@ TEST_F (BootLoader, CommandLines)
     EXPECT_EQ (calls(), expected);
 
     g_blhost = {};
-    EXPECT_EQ (blhostRun ("keep", "100"), 0);
+    EXPECT_EQ (blhostRun (core.upgrader, "keep", "100"), 0);
     EXPECT_EQ (calls().size(), expected.size());
 }
 
@@ -135,7 +133,7 @@ TEST_F (BootLoader, AFileNameReachesTheToolWholeAndRunsNothing)
     const auto path = folder.getChildFile ("fw dir").getFullPathName()
                       + "/it's \"new\"; $(touch pwned1) `touch pwned2` & touch pwned3 | > x.bin";
 
-    EXPECT_EQ (blhostRun ("write", path), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "write", path), 1);
     ASSERT_EQ (calls().size(), 1u);
     EXPECT_EQ (calls()[0][4], path);
     EXPECT_EQ (calls()[0].size(), 5);
@@ -162,7 +160,7 @@ TEST_F (BootLoader, AToolThatHangsOrDies)
     {
         writeTool (c.body);
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_EQ (blhostRun ("keep", "100"), c.code) << c.body;
+        EXPECT_EQ (blhostRun (core.upgrader, "keep", "100"), c.code) << c.body;
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, testing_time::hangBoundMs (500.0)) << c.body;
     }
 }
@@ -183,11 +181,11 @@ TEST_F (BootLoader, StepFiveStopsAtTheFirstFailure)
     blhostQ = true;
     bToReset = true;
 
-    EXPECT_EQ (BootLoaderSteps::step5().getErrorMessage(), "Erase failed!");
+    EXPECT_EQ (BootLoaderSteps::step5 (core.upgrader).getErrorMessage(), "Erase failed!");
     EXPECT_EQ (calls().size(), 1u);
     EXPECT_TRUE (bToReset);
 
-    BootLoaderSteps::resetOnClose();
+    BootLoaderSteps::resetOnClose (core.upgrader);
     ASSERT_EQ (calls().size(), 2u);
     EXPECT_EQ (calls()[1], juce::StringArray ({ "-u", "-t", "100", "--", "reset" }));
 }
@@ -199,16 +197,16 @@ TEST_F (BootLoader, StepFiveAfterAFailedReset)
     blhostQ = true;
     bToReset = true;
 
-    EXPECT_EQ (BootLoaderSteps::step5().getErrorMessage(), powerCycleText);
+    EXPECT_EQ (BootLoaderSteps::step5 (core.upgrader).getErrorMessage(), powerCycleText);
     EXPECT_FALSE (bToReset);
     EXPECT_EQ (calls().size(), 3u);
     EXPECT_EQ (calls()[1][4], g_filepath_of_fw);
 
-    BootLoaderSteps::resetOnClose();
+    BootLoaderSteps::resetOnClose (core.upgrader);
     EXPECT_EQ (calls().size(), 3u);
 
     writeTool ("echo 'status = 0 Success'");
-    EXPECT_TRUE (BootLoaderSteps::step5().wasOk());
+    EXPECT_TRUE (BootLoaderSteps::step5 (core.upgrader).wasOk());
 }
 
 TEST_F (BootLoader, StepOneFindsTheDevice)
@@ -217,16 +215,16 @@ TEST_F (BootLoader, StepOneFindsTheDevice)
     const auto setTitle = [&titles] (const juce::String& t) { titles.add (t); };
 
     // No tool: nothing is run.
-    auto d = BootLoaderSteps::step1 (90, setTitle);
+    auto d = BootLoaderSteps::step1 (core.upgrader, 90, setTitle);
     EXPECT_EQ (d.error, "Lacked of upgrade tool!");
     EXPECT_FALSE (log().exists());
 
     writeTool ("echo 'status = 0 Success'");
     presentDevice ("Senna Link Port 1");
     presentDevice ("Senna Link Port 2");
-    ::bAuto = true;
+    bAuto = true;
 
-    d = BootLoaderSteps::step1 (90, setTitle);
+    d = BootLoaderSteps::step1 (core.upgrader, 90, setTitle);
     EXPECT_TRUE (d.error.isEmpty());
     EXPECT_TRUE (d.found);
     EXPECT_EQ (d.chosenDevice, "Senna Link Port 2");
@@ -234,8 +232,8 @@ TEST_F (BootLoader, StepOneFindsTheDevice)
     EXPECT_EQ (g_pureTarNum, 1);
     EXPECT_FALSE (log().exists());   // a device that is there needs no reset
 
-    ::bAuto = false;
-    d = BootLoaderSteps::step1 (90, setTitle);
+    bAuto = false;
+    d = BootLoaderSteps::step1 (core.upgrader, 90, setTitle);
     EXPECT_TRUE (d.found);
     EXPECT_TRUE (d.chosenDevice.isEmpty());   // the wizard lets the user choose
 }
@@ -254,7 +252,7 @@ TEST_F (BootLoader, StepOneWithoutADevice)
     for (const auto& [body, error] : cases)
     {
         writeTool (body);
-        EXPECT_EQ (BootLoaderSteps::step1 (90, setTitle).error, error) << body;
+        EXPECT_EQ (BootLoaderSteps::step1 (core.upgrader, 90, setTitle).error, error) << body;
     }
 
     EXPECT_EQ (calls().back(), juce::StringArray ({ "-u", "-t", "100", "--", "reset" }));
@@ -263,10 +261,10 @@ TEST_F (BootLoader, StepOneWithoutADevice)
 TEST_F (BootLoader, StepTwoEntersTheBootLoader)
 {
     writeTool ("echo 'status = 0 Success'");
-    EXPECT_EQ (BootLoaderSteps::step2 (90, "Senna Link"), "No target!");
+    EXPECT_EQ (BootLoaderSteps::step2 (core.upgrader, 90, "Senna Link"), "No target!");
 
     presentDevice ("Senna Link", false);
-    EXPECT_EQ (BootLoaderSteps::step2 (90, "Senna Link"), "Device cannot enter Firmeware Upgrade mode!");
+    EXPECT_EQ (BootLoaderSteps::step2 (core.upgrader, 90, "Senna Link"), "Device cannot enter Firmeware Upgrade mode!");
     EXPECT_FALSE (log().exists());
 
     VirtualMidiService fresh;
@@ -283,7 +281,7 @@ TEST_F (BootLoader, StepTwoEntersTheBootLoader)
     }));
     handles.push_back (fresh.presentInput ("Senna Link"));
 
-    EXPECT_EQ (BootLoaderSteps::step2 (90, "Senna Link"), "");
+    EXPECT_EQ (BootLoaderSteps::step2 (core.upgrader, 90, "Senna Link"), "");
     EXPECT_TRUE (bToReset);
     ASSERT_EQ (received.size(), 2u);
     EXPECT_EQ (received[0].getRawData()[0], 0xEF);
@@ -301,7 +299,7 @@ TEST_F (BootLoader, StepTwoEntersTheBootLoader)
                 fresh.withdraw (h);
     }));
     handles.push_back (fresh.presentInput ("Senna Link"));
-    EXPECT_EQ (BootLoaderSteps::step2 (90, "Senna Link"), "Boot loader error!");
+    EXPECT_EQ (BootLoaderSteps::step2 (core.upgrader, 90, "Senna Link"), "Boot loader error!");
     EXPECT_FALSE (bToReset);
 
     usingService.emplace (service);
@@ -318,7 +316,7 @@ TEST_F (BootLoader, TheToolRunsWhileTheWindowStaysLive)
         int count = 0;
     } ticks;
 
-    EXPECT_EQ (blhostRun ("keep", "100"), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "keep", "100"), 1);
 
     // A second of the tool's work is a hundred ticks of a 10 ms timer; a loop that stood still
     // while the tool ran would have let through only the few of the pause after it.
@@ -346,5 +344,5 @@ TEST_F (BootLoader, AToolIsEndedWhenTheProgramQuits)
 
     // A tool started afterwards runs as usual.
     writeTool ("echo 'status = 0 Success'");
-    EXPECT_EQ (blhostRun ("keep", "100"), 1);
+    EXPECT_EQ (blhostRun (core.upgrader, "keep", "100"), 1);
 }

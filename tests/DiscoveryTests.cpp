@@ -4,22 +4,22 @@
 
 #include <orvik_firmware/orvik_firmware.h>
 #include <orvik_simulation/orvik_simulation.h>
-#include "support/UpgraderState.h"
+#include "support/TestContext.h"
 #include "support/WizardUser.h"
 
 namespace
 {
     using namespace orvik;
 
-    class Discovery : public ::testing::Test
+    class Discovery : public ::testing::Test,
+                      protected TestContext
     {
     protected:
-        void SetUp() override       { saved.emplace(); usingService.emplace (service); }
+        void SetUp() override       { usingService.emplace (service); }
 
         void TearDown() override
         {
             usingService.reset();
-            saved.reset();
         }
 
         /** Presents each name as an output and as an input. */
@@ -33,7 +33,6 @@ namespace
         }
 
         VirtualMidiService service;
-        std::optional<ScopedUpgraderState> saved;
         std::optional<orvik::MidiPorts::ScopedService> usingService;
     };
 }
@@ -115,7 +114,7 @@ TEST_F (Discovery, ListsAreCleaned)
 TEST_F (Discovery, EachDeviceChoiceOffersTheSamePortsAndTakesOnlyWhatItsStepLooksFor)
 {
     present ({ "Tonvela 3S (HK III)", "Orvik firmware upgrade" });
-    ::bAuto = true;
+    bAuto = true;
     User user;
     const Dialogs::ScopedAnswerer answering (user);
 
@@ -164,7 +163,7 @@ TEST_F (Discovery, EachDeviceChoiceOffersTheSamePortsAndTakesOnlyWhatItsStepLook
 
 TEST_F (Discovery, WithNoPortTheDeviceChoicesSayWhatToCheckAndTheUnitInUpgradeModeIsWarnedOf)
 {
-    ::bAuto = true;
+    bAuto = true;
     User user;
     const Dialogs::ScopedAnswerer answering (user);
     const auto toUpgrade = DeviceChoice::make (135, {});
@@ -225,17 +224,20 @@ TEST (DeviceNames, TheNameFilter)
 
 TEST (DeviceNames, GenericPortsCountOnlyInTestModeWithoutAutomaticMode)
 {
+    TestContext context;
+    auto& bTest_fwug = context.bTest_fwug;
+    auto& bAuto = context.bAuto;
     const auto generic = juce::String ("  ORVIK USB Midi 3 ");
     EXPECT_FALSE (check_device_with_step3_logic (generic));
 
     bTest_fwug = true;
     EXPECT_TRUE (check_device_with_step3_logic (generic));
 
-    ::bAuto = true;
+    bAuto = true;
     EXPECT_FALSE (check_device_with_step3_logic (generic));
 
     bTest_fwug = false;
-    ::bAuto = false;
+    bAuto = false;
     EXPECT_TRUE (check_device_with_step3_logic ("xx Orvik Firmware Upgrade xx"));
 }
 

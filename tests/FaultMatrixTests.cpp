@@ -12,6 +12,7 @@
 
 #include "support/FirmwareServerStandIn.h"
 #include <orvik_simulation/orvik_simulation.h>
+#include "support/TestContext.h"
 #include "support/TestTiming.h"
 #include "support/WizardUser.h"
 
@@ -281,7 +282,8 @@ namespace
         };
     }
 
-    class ServerFaultMatrix : public ::testing::TestWithParam<ServerFault>
+    class ServerFaultMatrix : public ::testing::TestWithParam<ServerFault>,
+                              protected TestContext
     {
     protected:
         void SetUp() override
@@ -293,12 +295,12 @@ namespace
                 { "135", "Tonvela 5S (Harmek III)", "1.05", "fw/tonvela_5s_harmek_iii_v1.05.bin" } }));
             juce::MemoryBlock image (2048, true);
             folder.getChildFile ("fw/tonvela_5s_harmek_iii_v1.05.bin").replaceWithData (image.getData(), image.getSize());
-            ::bAuto = true;
+            bAuto = true;
         }
 
         void TearDown() override
         {
-            ::bAuto = false;
+            bAuto = false;
             answering.reset();
             usingService.reset();
             folder.deleteRecursively();

@@ -9,6 +9,7 @@
 #include "LibraryComponent.h"
 #include "support/EditorFixture.h"
 #include "support/TextFits.h"
+#include "support/TestContext.h"
 
 #include <deque>
 
@@ -362,10 +363,11 @@ TEST_F (Library, TheUsersLibraryIsInTheDataFolder)
     EXPECT_EQ (MapLibrary::defaultFolder(), home.getChildFile (".local/share/Orvik/Tonsel/maps"));
 
     // The simulator keeps a library of its own.
-    const auto name = Settings::applicationName();
-    Settings::applicationName() = "TonselSimulator";
-    EXPECT_EQ (MapLibrary::defaultFolder(), home.getChildFile (".local/share/Orvik/TonselSimulator/maps"));
-    Settings::applicationName() = name;
+    {
+        TestContext simulator;
+        simulator.core.names.settings = "TonselSimulator";
+        EXPECT_EQ (MapLibrary::defaultFolder(), home.getChildFile (".local/share/Orvik/TonselSimulator/maps"));
+    }
 
     setenv ("XDG_DATA_HOME", before.toRawUTF8(), 1);
 }

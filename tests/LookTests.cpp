@@ -11,7 +11,7 @@
 #include "support/Contrast.h"
 #include "support/EditorFixture.h"
 #include "support/TextFits.h"
-#include "support/UpgraderState.h"
+#include "support/TestContext.h"
 
 namespace
 {
@@ -73,7 +73,7 @@ TEST_F (LookOfTheEditor, EveryTextOfTheEditorReads)
 
 TEST (Look, EveryTextOfTheUpgraderItsBoxesAndChoosersReads)
 {
-    ScopedUpgraderState saved;
+    const TestContext context;
     orvik::WindowDialogs::install();
     orvik::Look::install();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <orvik_firmware/orvik_firmware.h>
+#include "support/TestContext.h"
 
 #include <set>
 
@@ -8,11 +9,6 @@ namespace
 {
     using namespace orvik;
 
-    /** Restores the name-table switch whatever a test does to it. */
-    struct TableSwitch
-    {
-        ~TableSwitch()     { g_forTargetDeviceQ = 0; }
-    };
 
     /** Names a pattern stands for: its wildcards filled in a few ways. */
     juce::StringArray instancesOf (const char* pattern)
@@ -112,7 +108,9 @@ TEST (ProductRegistry, ProductValuesNamesAndMappings)
 
 TEST (ProductRegistry, TheTargetDeviceTablesReplaceTheGeneralOnes)
 {
-    TableSwitch restore;
+    // The name-table switch is the test's own context's.
+    TestContext context;
+    int& g_forTargetDeviceQ = context.g_forTargetDeviceQ;
     g_forTargetDeviceQ = 1;
 
     for (const auto& name : plainTonvelaSNames())

@@ -7,7 +7,7 @@
 #include <orvik_ui/orvik_ui.h>
 #include <orvik_simulation/orvik_simulation.h>
 
-#include "support/UpgraderState.h"
+#include "support/TestContext.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ TEST (UpgraderWindow, F1OpensOneAboutBoxWhereverTheFocusIs)
 
     ASSERT_TRUE (own.problem.isEmpty()) << own.problem;
 
-    const ScopedUpgraderState saved;
+    const TestContext context;
     VirtualMidiService service;
     const MidiPorts::ScopedService usingService (service);
     FirmwareUpgradeComponent wizard (135, true);

@@ -7,7 +7,7 @@
 
 namespace
 {
-    /** Keeps the process-wide tables in their factory state around every test. */
+    /** Keeps the live tables in use in their factory state around every test. */
     class FactoryTables : public ::testing::Test
     {
     protected:
@@ -179,8 +179,8 @@ TEST_F (FactoryTables, ConstantTablesHoldTheDocumentedBytes)
 
 TEST_F (FactoryTables, FactoryImageOfTheLiveTables)
 {
-    std::memset (ud, 0xAA, sizeof (ud));
-    std::memset (cb, 0xAA, sizeof (cb));
+    std::memset (ud, 0xAA, ud.bytes);
+    std::memset (cb, 0xAA, cb.bytes);
     piano[1] = 3;
     suExPiMo[2] = 7;
 

@@ -10,18 +10,18 @@
 #include <orvik_simulation/orvik_simulation.h>
 #include "support/TestTiming.h"
 #include "support/TextFits.h"
-#include "support/UpgraderState.h"
+#include "support/TestContext.h"
 
 namespace
 {
     using namespace orvik;
 
-    class Wizard : public ::testing::Test
+    class Wizard : public ::testing::Test,
+                   protected TestContext
     {
     protected:
         void SetUp() override
         {
-            saved.emplace();
             usingService.emplace (service);
             answering.emplace (user);
             folder.createDirectory();
@@ -40,7 +40,6 @@ namespace
             usingService.reset();
             folder.deleteRecursively();
             FirmwareCache::getFolder().deleteRecursively();
-            saved.reset();
         }
 
         void serveFirmware (bool withImage = true)
@@ -104,7 +103,6 @@ namespace
         VirtualMidiService service;
         User user;
         std::optional<orvik::Dialogs::ScopedAnswerer> answering;
-        std::optional<ScopedUpgraderState> saved;
         std::optional<orvik::MidiPorts::ScopedService> usingService;
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("vask-wizard", {}, false) };
@@ -114,34 +112,36 @@ namespace
 
 TEST (UpgraderState, EveryNameOfTheUpgradersValuesIsOneObjectsMember)
 {
-    // Saving and putting back the one object restores every name the upgrader uses.
-    auto& state = orvik::UpgraderState::current();
+    // Every name the upgrader uses is a member of its context's one state, so a context of its
+    // own gives a test all of them fresh and leaves those of the context below as they were.
+    TestContext outer;
+    auto& state = outer.core.upgrader;
     const std::pair<const void*, const void*> names[] = {
-        { &::bAuto, &state.automatic }, { &::bSerial, &state.serial }, { &::g_manualSelectQ, &state.manualSelect },
-        { &orvik::bTest_fwug, &state.testMode }, { &orvik::blhostQ, &state.bootLoaderProduct }, { &orvik::bEsc, &state.escape },
-        { &orvik::bForAnyOrvik, &state.forAnyOrvik }, { &orvik::bResetTitle, &state.resetTitle },
-        { &orvik::protectUiQ, &state.protectUi }, { &orvik::_num_UpgradeSuccess, &state.successes },
-        { &orvik::g_blhost, &state.bootLoaderTool }, { &orvik::g_filepath_of_fw, &state.imagePath },
-        { &orvik::bToReset, &state.toReset }, { &orvik::g_pureTarNum, &state.targetPorts },
-        { &orvik::blhostTimeoutMs, &state.bootLoaderTimeoutMs }, { &orvik::g_forTargetDeviceQ, &state.forTargetDevice },
+        { &outer.bAuto, &state.automatic }, { &outer.bSerial, &state.serial }, { &outer.g_manualSelectQ, &state.manualSelect },
+        { &outer.bTest_fwug, &state.testMode }, { &outer.blhostQ, &state.bootLoaderProduct }, { &outer.bEsc, &state.escape },
+        { &outer.bForAnyOrvik, &state.forAnyOrvik }, { &outer.bResetTitle, &state.resetTitle },
+        { &outer.protectUiQ, &state.protectUi }, { &outer._num_UpgradeSuccess, &state.successes },
+        { &outer.g_blhost, &state.bootLoaderTool }, { &outer.g_filepath_of_fw, &state.imagePath },
+        { &outer.bToReset, &state.toReset }, { &outer.g_pureTarNum, &state.targetPorts },
+        { &outer.blhostTimeoutMs, &state.bootLoaderTimeoutMs }, { &outer.g_forTargetDeviceQ, &state.forTargetDevice },
         { &orvik::UpgradeSession::deviceNameTools(), &state.deviceNameTools } };
 
     for (const auto& [name, member] : names)
         EXPECT_EQ (name, member);
 
-    const auto automatic = ::bAuto;
-    const auto tables = orvik::g_forTargetDeviceQ;
-    const auto tool = orvik::g_blhost;
+    const auto automatic = outer.bAuto;
+    const auto tables = outer.g_forTargetDeviceQ;
+    const auto tool = outer.g_blhost;
     {
-        ScopedUpgraderState saved;
-        ::bAuto = ! automatic;
-        orvik::g_forTargetDeviceQ = tables + 1;
-        orvik::g_blhost = tool + "/elsewhere";
+        TestContext inner;
+        inner.bAuto = ! automatic;
+        inner.g_forTargetDeviceQ = tables + 1;
+        inner.g_blhost = tool + "/elsewhere";
     }
 
-    EXPECT_EQ (::bAuto, automatic);
-    EXPECT_EQ (orvik::g_forTargetDeviceQ, tables);
-    EXPECT_EQ (orvik::g_blhost, tool);
+    EXPECT_EQ (outer.bAuto, automatic);
+    EXPECT_EQ (outer.g_forTargetDeviceQ, tables);
+    EXPECT_EQ (outer.g_blhost, tool);
 }
 
 TEST_F (Wizard, ANewWizardAndItsStepState)
@@ -180,7 +180,7 @@ TEST_F (Wizard, ANewWizardAndItsStepState)
     EXPECT_EQ (UpgradeHelpers::buttonNameForStep (7, true), "Invalid Step");
     EXPECT_TRUE (FirmwareUpgradeComponent::isFwugDevice ("xx ORVIK firmware UPGRADE"));
 
-    ::bSerial = true;
+    bSerial = true;
     EXPECT_EQ (wizard.getWindowName(), "Firmware Upgrade[0/20]");
 }
 
@@ -192,7 +192,7 @@ TEST_F (Wizard, AutomaticModeUpgradesA5SFromTheCatalogue)
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (200);
 
-    ::bAuto = true;
+    bAuto = true;
     {
         FirmwareUpgradeComponent wizard (135, true);
         wizard.doStep1();
@@ -255,7 +255,7 @@ TEST_F (Wizard, ARunForAPortAndAnImageEndsInItsOutcome)
         EXPECT_EQ (outcome.wasInUpgradeMode, c.inUpgradeMode);
         EXPECT_EQ (outcome.unitLetGo, c.inUpgradeMode && c.kind != UpgradeOutcome::Kind::written);
         EXPECT_TRUE (user.dialogs.isEmpty()) << user.dialogs.joinIntoString ("\n");
-        EXPECT_FALSE (::bAuto);
+        EXPECT_FALSE (bAuto);
 
         if (c.kind == UpgradeOutcome::Kind::written)
         {
@@ -293,7 +293,7 @@ TEST_F (Wizard, AutomaticModeWritesTheNewestWhereverItIsListed)
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (50);
 
-    ::bAuto = true;
+    bAuto = true;
     FirmwareUpgradeComponent wizard (135, true);
     wizard.doStep1();
 
@@ -488,7 +488,7 @@ TEST_F (Wizard, AFailedDownloadWritesNothing)
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (100);
 
-    ::bAuto = true;
+    bAuto = true;
     FirmwareUpgradeComponent wizard (135, true);
     wizard.doStep1();
 
@@ -511,7 +511,7 @@ TEST_F (Wizard, WhatWasDownloadedIsWrittenWhenTheServerIsGone)
         SimulatedKeyboard keyboard (service, 135);
         keyboard.setUpgradeDelayMs (200);
 
-        ::bAuto = true;
+        bAuto = true;
         FirmwareUpgradeComponent wizard (135, true);
         wizard.doStep1();
         ASSERT_EQ (keyboard.getImage(), imageBytes());
@@ -621,8 +621,8 @@ TEST_F (Wizard, SerialModeStopsAfterTwentySuccesses)
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (20);
 
-    ::bAuto = true;
-    ::bSerial = true;
+    bAuto = true;
+    bSerial = true;
     FirmwareUpgradeComponent wizard (135, true);
 
     // One loop runs the steps: every serial upgrade starts at the same depth of the call stack.
@@ -702,7 +702,7 @@ TEST_F (BootLoaderWizard, AnUpgradeThroughTheTool)
 
     {
         FirmwareUpgradeComponent wizard (90, true);
-        EXPECT_TRUE (::bAuto);   // boot-loader products run automatically
+        EXPECT_TRUE (bAuto);   // boot-loader products run automatically
         wizard.doStep1();
         EXPECT_TRUE (user.boxes.empty()) << user.titles().joinIntoString ("\n");
     }
@@ -838,7 +838,7 @@ TEST_F (BootLoaderWizard, TheUnitsVersionAgainstTheFirstEntryThenTheNewest)
         {
             FirmwareUpgradeComponent wizard (90, true);
             wizard.doStep1();
-            EXPECT_EQ (::g_manualSelectQ, c.asked) << c.listed << " / " << c.unit;
+            EXPECT_EQ (g_manualSelectQ, c.asked) << c.listed << " / " << c.unit;
         }
 
         usingService.reset();
@@ -877,20 +877,20 @@ TEST_F (Wizard, Keys)
 
     // A letter works as the key shows it, with or without Shift.
     wizard.keyPressed (juce::KeyPress ('A'));
-    EXPECT_TRUE (::bAuto);
+    EXPECT_TRUE (bAuto);
     wizard.keyPressed (juce::KeyPress ('a'));
-    EXPECT_FALSE (::bAuto);
+    EXPECT_FALSE (bAuto);
 
     // With no step running, Escape has nothing to stop; it still ends serial mode.
     wizard.keyPressed (juce::KeyPress ('S'));
-    EXPECT_TRUE (::bSerial);
+    EXPECT_TRUE (bSerial);
     wizard.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (bEsc);
-    EXPECT_FALSE (::bSerial);
+    EXPECT_FALSE (bSerial);
     bEsc = true;
     wizard.keyPressed (juce::KeyPress ('s'));
     EXPECT_FALSE (bEsc);
-    ::bSerial = false;
+    bSerial = false;
 
     wizard.keyPressed (juce::KeyPress ('T'));
     EXPECT_TRUE (bTest_fwug);
@@ -922,7 +922,7 @@ TEST_F (Wizard, NothingTheUserDoesDuringAnAutomaticUpgradeDerailsIt)
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (300);
 
-    ::bAuto = true;
+    bAuto = true;
     FirmwareUpgradeComponent wizard (135, true);
     auto& session = wizard.getSession();
     const auto running = [&session] (int step) { return session.getRunningStep() == step; };
@@ -1243,7 +1243,7 @@ TEST_F (Wizard, WithoutServerOrKeptImageItSaysWhyItAsksForAFileAndWhatACancelLea
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (100);
 
-    ::bAuto = true;
+    bAuto = true;
     FirmwareUpgradeComponent wizard (135, true);
 
     // What the wizard says when the file chooser opens; the chooser is cancelled.
@@ -1288,7 +1288,7 @@ TEST_F (Wizard, TheSystemsQuitWaitsForAWriteSayingSoInTheTitleButNotForABox)
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (100);
 
-    ::bAuto = true;
+    bAuto = true;
     FirmwareUpgradeComponent wizard (135, true);
     juce::DialogWindow window ("Firmware Upgrade", juce::Colours::grey, true, false);
     window.setContentNonOwned (&wizard, true);
@@ -1381,12 +1381,10 @@ TEST_F (Wizard, UpdateDeviceNameOnLinuxAndItsHelper)
     };
 
     const auto before = zombies();
-    const auto saved = UpgradeSession::deviceNameTools();
-    UpgradeSession::deviceNameTools() = { "/bin/true" };
+    UpgradeSession::deviceNameTools() = { "/bin/true" };   // the test's own context's
 
     FirmwareUpgradeComponent wizard (135, true);
     wizard.buttonClicked (&wizard.getUpdateNameButton());
-    UpgradeSession::deviceNameTools() = saved;
 
     ASSERT_EQ (user.boxes.size(), 1u);
     // The upgrader's own help leads, what differs on Linux follows it.
@@ -1406,7 +1404,7 @@ TEST_F (Wizard, ClosingWithNoStepRunningLetsAUnitInUpgradeModeGo)
 {
     SimulatedKeyboard keyboard (service, 135);
     keyboard.setUpgradeDelayMs (100);
-    ::bAuto = true;   // automatic mode no longer keeps a window open when nothing runs
+    bAuto = true;   // automatic mode no longer keeps a window open when nothing runs
 
     {
         FirmwareUpgradeComponent wizard (135, true);
@@ -1425,7 +1423,7 @@ TEST_F (BootLoaderWizard, OfflineTheToolsImageIsPickedByHand)
     FirmwareUpgradeComponent wizard (90, false);
     wizard.updateProgress (2);
     user.file = folder.getChildFile ("fw/senna_link_v1.20.bin");
-    ::bAuto = false;
+    bAuto = false;
     wizard.doStep4();
 
     EXPECT_EQ (user.dialogs, juce::StringArray ({ "Choose The Firmware File" }));

@@ -1,4 +1,5 @@
 #include "support/Workspaces.h"
+#include "support/TestContext.h"
 #include "support/Hex.h"
 #include "support/TestHome.h"
 
@@ -217,8 +218,12 @@ TEST_F (WorkspaceTest, AnXmlSettingsFileIsReadFromMemoryOnly)
 
 TEST_F (WorkspaceTest, SingleInstanceAndTheCurrentModesValueNames)
 {
+    // The program's workspace is the one made last of those alive on the context in use.
+    const TestContext context;
+    auto made = std::make_unique<Zelmo> (ProgramContext::current());
     auto* z = Zelmo::getInstance();
     ASSERT_NE (z, nullptr);
+    EXPECT_EQ (z, made.get());
     EXPECT_EQ (Zelmo::getInstance(), z);
 
     z->setCtMode (CtMode (9));
@@ -235,7 +240,7 @@ TEST_F (WorkspaceTest, SingleInstanceAndTheCurrentModesValueNames)
     z->getModes().addChild (reason, 9, nullptr);
     z->setCtMode (CtMode (1));
 
-    Zelmo::deleteInstance();
+    made = nullptr;
     EXPECT_TRUE (settingsFile().existsAsFile());
     EXPECT_EQ (Zelmo::getInstance(), nullptr);   // never re-created in the same run
 }
@@ -281,15 +286,16 @@ TEST_F (WorkspaceTest, SavedMapsThatCannotBeRestoredAreKeptAside)
 TEST_F (WorkspaceTest, AProgramOfAnotherNameKeepsItsSettingsApart)
 {
     const auto real = settingsFile();
-    Settings::applicationName() = "TonselSimulator";
-    const auto other = Settings::makeOptions().getDefaultFile();
+    juce::File other;
 
     {
-        Zelmo z;
+        TestContext simulator;
+        simulator.core.names.settings = "TonselSimulator";
+        other = Settings::makeOptions().getDefaultFile();
+
+        Zelmo z (simulator);
         z.setCtMode (CtMode (9));
     }
-
-    Settings::applicationName() = "Tonsel";
 
     EXPECT_EQ (other.getFileName(), "TonselSimulator.conf");
     EXPECT_EQ (other.getParentDirectory().getFileName(), "TonselSimulator");

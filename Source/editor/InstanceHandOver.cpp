@@ -1,4 +1,5 @@
 #include "InstanceHandOver.h"
+#include "ProgramContext.h"
 
 #if JUCE_LINUX || JUCE_BSD
 
@@ -237,6 +238,5 @@ juce::String InstanceHandOver::displayKey()
 
 juce::String& InstanceHandOver::identity()
 {
-    static juce::String name { "Tonsel" };
-    return name;
+    return orvik::Context::current().names.instance;
 }

@@ -143,9 +143,9 @@ public:
         // The desktop's scale where the framework does not see it (GDK_SCALE, Xft.dpi), then
         // the size the user chose of it.
         DesktopScale::apply();
-        WindowSize::applyAtStart (Zelmo::getInstance()->windowSize());
-        // The one workspace of the program, made here and handed to the window that shows it.
-        mainWindow = std::make_unique<MainWindow> (windowTitle(), *Zelmo::getInstance());
+        WindowSize::applyAtStart (workspace->windowSize());
+        // The one workspace of the program, made on its context and handed to the window that shows it.
+        mainWindow = std::make_unique<MainWindow> (windowTitle(), *workspace);
         queuedEvents = std::make_unique<QueuedXEvents> (*mainWindow);
 
         // A file given at the start loads once the window is up.
@@ -158,8 +158,8 @@ public:
         juce::ignoreUnused (getCommandLineParameters());
         juce::ignoreUnused (orvik::MidiPorts::getInputNames(), orvik::MidiPorts::getOutputNames());
 
-        if (auto* workspace = Zelmo::getInstance())
-            workspace->restoreSettings();
+        workspace = std::make_unique<Zelmo> (context);
+        workspace->restoreSettings();
     }
 
     void shutdown() override
@@ -169,9 +169,8 @@ public:
         mainWindow = nullptr;
         handOver = nullptr;
 
-        // A start that handed over never made a workspace, and must not make one now.
-        if (Zelmo::getInstanceWithoutCreating() != nullptr)
-            Zelmo::deleteInstance();
+        // A start that handed over never made a workspace.
+        workspace = nullptr;
     }
 
     void anotherInstanceStarted (const juce::String& handedOver) override
@@ -329,7 +328,11 @@ protected:
     /** The editor's window, once the application has started. */
     juce::DocumentWindow* getMainWindow() const             { return mainWindow.get(); }
 
+    /** What the program holds for its whole run: made first, ended last. */
+    ProgramContext context;
+
 private:
+    std::unique_ptr<Zelmo> workspace;
     std::unique_ptr<InstanceHandOver> handOver;
     std::unique_ptr<QuitSignals> quitSignals;
     juce::File fileGiven;

@@ -2,19 +2,12 @@
 
 namespace
 {
-    /** The framework's scale the desktop's own gives, found at the start (before any size). */
-    float& desktopFactor()
-    {
-        static float factor = 1.0f;
-        return factor;
-    }
+    /** The framework's scale the desktop's own gives, found at the start (before any size):
+        the program context's. */
+    float& desktopFactor()      { return ProgramContext::current().window.desktopFactor; }
 
-    /** The size the program is drawn at now, chosen or the desktop's (100). */
-    int& appliedPercent()
-    {
-        static int percent = 100;
-        return percent;
-    }
+    /** The size the program is drawn at now, chosen or the desktop's (100): the program context's. */
+    int& appliedPercent()       { return ProgramContext::current().window.appliedPercent; }
 
     int effective (int percent)     { return SettingsStore::isWindowSize (percent) ? percent : 100; }
 }

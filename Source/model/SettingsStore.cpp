@@ -145,14 +145,12 @@ juce::PropertiesFile::Options Settings::makeOptions()
 
 juce::String& Settings::applicationName()
 {
-    static juce::String name { "Tonsel" };
-    return name;
+    return orvik::Context::current().names.settings;
 }
 
 bool& Settings::onlyRead()
 {
-    static bool reading = false;
-    return reading;
+    return orvik::Context::current().names.settingsOnlyRead;
 }
 
 Settings::Settings()

@@ -2,13 +2,6 @@
 
 namespace
 {
-    /** The workspace the program edits with: the one made last of those alive. */
-    Zelmo*& activeWorkspace()
-    {
-        static Zelmo* active = nullptr;
-        return active;
-    }
-
     /** A tree as one line of XML: how two states of a map are compared. */
     juce::String textOf (const juce::ValueTree& tree)
     {
@@ -29,14 +22,12 @@ namespace
 }
 
 //==============================================================================
-JUCE_IMPLEMENT_SINGLETON (Zelmo)
-
-Zelmo::Zelmo()
-    : pimpl (std::make_unique<Impl>()),
-      previousActive (activeWorkspace())
+Zelmo::Zelmo (ProgramContext& c)
+    : context (c),
+      pimpl (std::make_unique<Impl> (c.tables))
 {
     // A workspace starts with no connection: the port is chosen again after a restart.
-    activeWorkspace() = this;
+    context.workspaces.push_back (this);
     rememberMapsAsSent();
 }
 
@@ -45,10 +36,13 @@ Zelmo::~Zelmo()
     if (! pimpl->store.neverSave)
         pimpl->store.save();
 
-    if (activeWorkspace() == this)
-        activeWorkspace() = previousActive;
+    auto& made = context.workspaces;
+    made.erase (std::remove (made.begin(), made.end(), this), made.end());
+}
 
-    clearSingletonInstance();
+Zelmo* Zelmo::getInstance() noexcept
+{
+    return ProgramContext::current().workspace();
 }
 
 void Zelmo::restoreSettings()
@@ -248,7 +242,7 @@ const juce::String& Zelmo::getCurrentOutputDevice() const   { return pimpl->port
 const juce::String& chosenPort()
 {
     static const juce::String none;
-    const auto* active = activeWorkspace();
+    const auto* active = Zelmo::getInstance();
     return active != nullptr ? active->getCurrentOutputDevice() : none;
 }
 

@@ -4,21 +4,29 @@
 #include "History.h"
 #include "MappingFiles.h"
 #include "MappingTransfer.h"
+#include "ProgramContext.h"
 
 //==============================================================================
 /** The workspace: a map for every mode, the current mode, the product being edited and
-    the output port to send to; it saves the settings when it goes. The application makes one
-    (getInstance); the tool and tests may make more, and every workspace of a process shares
-    the process's live tables. It is the face of pieces that each do one job: the maps and
+    the output port to send to; it saves the settings when it goes. It is made on a program
+    context and registers there as the context's workspace while it is the one made last
+    (getInstance reads it); the tool and tests may make more, and the workspaces of a context
+    share its live tables. It is the face of pieces that each do one job: the maps and
     their edits (Maps), the settings file (SettingsStore), mapping files (MappingFiles) and the
     transfer (MappingTransfer). */
 class Zelmo
 {
 public:
-    Zelmo();
+    /** A workspace on a program context (the one in use unless another is given). */
+    explicit Zelmo (ProgramContext& context = ProgramContext::current());
     virtual ~Zelmo();
 
-    JUCE_DECLARE_SINGLETON (Zelmo, true)
+    /** The workspace of the program context in use: the one made last of those alive on it;
+        null while there is none. Never makes one. */
+    static Zelmo* getInstance() noexcept;
+
+    /** The program context the workspace was made on. */
+    ProgramContext& getContext() const noexcept         { return context; }
 
     /** Replaces the factory workspace with the maps, mode and product kept in the settings. */
     void restoreSettings();
@@ -79,7 +87,7 @@ public:
     bool currentMapUnsent() const;
     CtMap getCurrentMap() const;
 
-    /** The live byte tables this workspace writes and sends (the process's one set). */
+    /** The live byte tables this workspace writes and sends (its context's). */
     LiveTables& tables() noexcept;
     const LiveTables& tables() const noexcept;
 
@@ -93,7 +101,7 @@ public:
     /** The connection: the port this workspace sends to and follows (the user's choice in
         Connect, or the keyboard picked for them; empty for none). Empty when a workspace is
         made, never saved; this is the one way to change it (g_lastSelectedDevice and
-        chosenPort() read the program's workspace's). */
+        chosenPort() read the workspace of the program context in use). */
     void setCurrentOutputDevice (const juce::String& name);
     const juce::String& getCurrentOutputDevice() const;
 
@@ -152,7 +160,9 @@ private:
     /** The pieces the workspace is the face of, in the implementation object it owns. */
     struct Impl
     {
-        Maps maps { liveTables() };
+        explicit Impl (LiveTables& live) : maps (live) {}
+
+        Maps maps;
         History steps;
         std::map<juce::String, juce::String> sentMaps;    // each mode's map as text when last sent
         SettingsStore store { maps };
@@ -160,14 +170,14 @@ private:
         juce::String port;
     };
 
+    ProgramContext& context;
     std::unique_ptr<Impl> pimpl;
-    Zelmo* previousActive = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (Zelmo)
 };
 
-/** The port the editor sends to and follows: the connection of the program's workspace (the
-    one made last of those alive), read only; empty while there is none. */
+/** The port the editor sends to and follows: the connection of the workspace of the program
+    context in use (the one made last of those alive on it), read only; empty while there is none. */
 const juce::String& chosenPort();
 
 /** The output port name last chosen or picked automatically: chosenPort(), read as a text

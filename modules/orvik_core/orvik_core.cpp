@@ -7,7 +7,7 @@
 #include "orvik_core.h"
 
 // Every unit of the module is compiled through this file.
-#include "state/orvik_UpgraderState.cpp"
+#include "context/orvik_Context.cpp"
 #include "registry/orvik_Keyboards.cpp"
 #include "registry/orvik_Product.cpp"
 #include "xml/orvik_SafeXml.cpp"

@@ -32,8 +32,13 @@
     name, name, picture, keys), which the editor's list and pictures, the tool's --model,
     --simulate and completion, the simulator, the art and the registry read (the registry's own
     rows list today's five as the maker's table gives them, and a model they do not list is
-    found through the table); state/ UpgraderState, every process-wide value of the upgrader in
-    one object made once (the names the upgrader uses are references to its members); dialogs/
+    found through the table); context/ Context, what a program holds
+    for its whole run in one object it makes and hands on (the upgrader's values, the dialog
+    seam's answerer and presenter, the MIDI service in use, the firmware server's address, the
+    names its data is filed under, the wait clock, the real-time service's connection), the
+    one made last of those alive being the one the seams read; state/ UpgraderState, every value
+    of the upgrader, a member of the context (the names the upgrader uses are references to its
+    members); dialogs/
     the dialog seam Dialogs (every box, dialog, choice and file chooser of the editor, the
     upgrader and the tool goes through it: an Answerer answers in the user's place, else the
     windows' Presenter, else every question counts as cancelled and a message goes to standard
@@ -92,3 +97,4 @@
 #include "network/orvik_Network.h"
 #include "network/orvik_FirmwareCache.h"
 #include "dialogs/orvik_Dialogs.h"
+#include "context/orvik_Context.h"

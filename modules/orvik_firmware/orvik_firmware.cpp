@@ -7,7 +7,6 @@
 #include "orvik_firmware.h"
 
 // Every unit of the module is compiled through this file.
-#include "switches/orvik_Switches.cpp"
 #include "discovery/orvik_DeviceHelpers.cpp"
 #include "discovery/orvik_DeviceChoice.cpp"
 #include "selection/orvik_FirmwareNames.cpp"

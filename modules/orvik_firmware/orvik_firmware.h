@@ -35,11 +35,12 @@
     its parameter and checksum), the paced write (MidiInputHandler) and the checks every image
     passes before the keyboard is asked for anything (FirmwareImage: a regular file, opened
     without waiting, 512 bytes up to 2 MiB); bootloader/ the boot-loader tool path
-    (ToolProcess); switches/ the upgrader's process-wide modes (orvik_Switches, names of
-    UpgraderState's members); upgrader/ UpgradeSession (a run asked for by an UpgradeRequest,
-    its steps driven by one loop, its UpgradeOutcome; the table of what the user may do when,
-    quitting the program included; it shows itself through an UpgradeView, which the wizard's
-    window and the tool's console implement).
+    (ToolProcess); switches/ the names of the upgrader's modes and values (orvik_Switches:
+    UpgraderNames, references to the members of a context's UpgraderState); upgrader/
+    UpgradeSession (a run asked for by an UpgradeRequest, its steps driven by one loop, its
+    UpgradeOutcome; the table of what the user may do when, quitting the program included; it
+    shows itself through an UpgradeView, which the wizard's window and the tool's console
+    implement).
 */
 
 #include <orvik_core/orvik_core.h>

@@ -12,13 +12,11 @@ int main (int argc, char** argv)
 
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // The test program's own context: every test that makes none of its own runs on it.
+    ProgramContext program;
     initValueNameTables();
     orvik::WindowDialogs::install();
 
-    const auto result = RUN_ALL_TESTS();
-
-    if (Zelmo::getInstanceWithoutCreating() != nullptr)
-        Zelmo::deleteInstance();
-
-    return result;
+    return RUN_ALL_TESTS();
 }

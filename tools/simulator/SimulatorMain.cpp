@@ -216,9 +216,10 @@ public:
         // single instance. It never touches what the real program keeps (its test images are
         // never offered to a real keyboard), and a second start hands over to the first
         // simulator, never to the real program.
-        Settings::applicationName() = "TonselSimulator";
-        InstanceHandOver::identity() = "TonselSimulator";
-        orvik::FirmwareCache::programName() = "TonselSimulator";
+        auto& names = context.core.names;
+        names.settings = "TonselSimulator";
+        names.instance = "TonselSimulator";
+        names.cache = "TonselSimulator";
     }
 
     const juce::String getApplicationName() override   { return MainApp::getApplicationName() + " Simulator"; }
@@ -267,7 +268,10 @@ public:
 
         // The upgrader's automatic mode from the start (its A key does the same in the wizard).
         if (args.contains ("--automatic"))
-            ::bAuto = true;
+        {
+            bool& bAuto = context.core.upgrader.automatic;
+            bAuto = true;
+        }
 
         // The keyboard's cable out from the start (F7 plugs it in).
         if (args.contains ("--unplugged"))

@@ -3,15 +3,15 @@ namespace orvik
 
 namespace
 {
-    Dialogs::Answerer* answerer = nullptr;
-    Dialogs::Presenter* presenter = nullptr;
-    int awaited = 0;
+    /** Who answers and who shows the boxes: the context's in use. */
+    Context::DialogSlots& slots() noexcept      { return Context::current().dialogs; }
 
     /** Counts a box, choice or file chooser while its caller waits for the answer. */
     struct AwaitingAnswer
     {
-        AwaitingAnswer()    { ++awaited; }
-        ~AwaitingAnswer()   { --awaited; }
+        AwaitingAnswer()    { ++counted; }
+        ~AwaitingAnswer()   { --counted; }
+        std::atomic<int>& counted = slots().awaited;
     };
 
     /** Where nothing can show a message and nothing answers it, it is not lost. */
@@ -32,21 +32,26 @@ bool ListChoice::mayConfirm (int index) const
     return inList && (accepts == nullptr || accepts (textOf (index)));
 }
 
-Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a) : previous (answerer)   { answerer = &a; }
-Dialogs::ScopedAnswerer::~ScopedAnswerer()                                    { answerer = previous; }
+Dialogs::ScopedAnswerer::ScopedAnswerer (Answerer& a)
+    : context (Context::current()), previous (context.dialogs.answerer)
+{
+    context.dialogs.answerer = &a;
+}
 
-Dialogs::Answerer* Dialogs::currentAnswerer() noexcept      { return answerer; }
-void Dialogs::setPresenter (Presenter* p) noexcept          { presenter = p; }
-int Dialogs::answersAwaited() noexcept                      { return awaited; }
+Dialogs::ScopedAnswerer::~ScopedAnswerer()                  { context.dialogs.answerer = previous; }
+
+Dialogs::Answerer* Dialogs::currentAnswerer() noexcept      { return slots().answerer; }
+void Dialogs::setPresenter (Presenter* p) noexcept          { slots().presenter = p; }
+int Dialogs::answersAwaited() noexcept                      { return slots().awaited; }
 
 namespace
 {
     void deliverMessage (Dialogs::Kind kind, const juce::String& title, const juce::String& text, bool waitForIt)
     {
-        if (answerer != nullptr)
-            answerer->answerMessage (kind, title, text, false);
-        else if (presenter != nullptr)
-            presenter->showMessage (kind, title, text, waitForIt);
+        if (slots().answerer != nullptr)
+            slots().answerer->answerMessage (kind, title, text, false);
+        else if (slots().presenter != nullptr)
+            slots().presenter->showMessage (kind, title, text, waitForIt);
         else
             writeUnshown (title, text);
     }
@@ -68,10 +73,10 @@ bool Dialogs::askOkCancel (Kind kind, const juce::String& title, const juce::Str
 {
     const AwaitingAnswer waiting;
 
-    if (answerer != nullptr)
-        return answerer->answerMessage (kind, title, text, true);
+    if (slots().answerer != nullptr)
+        return slots().answerer->answerMessage (kind, title, text, true);
 
-    return presenter != nullptr && presenter->askOkCancel (kind, title, text, okText, cancelText, associated);
+    return slots().presenter != nullptr && slots().presenter->askOkCancel (kind, title, text, okText, cancelText, associated);
 }
 
 int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String& text, const juce::String& firstText,
@@ -79,10 +84,10 @@ int Dialogs::askChoice (Kind kind, const juce::String& title, const juce::String
 {
     const AwaitingAnswer waiting;
 
-    if (answerer != nullptr)
-        return answerer->answerChoice (kind, title, text);
+    if (slots().answerer != nullptr)
+        return slots().answerer->answerChoice (kind, title, text);
 
-    return presenter != nullptr ? presenter->askChoice (kind, title, text, firstText, secondText, associated) : 0;
+    return slots().presenter != nullptr ? slots().presenter->askChoice (kind, title, text, firstText, secondText, associated) : 0;
 }
 
 std::optional<juce::String> Dialogs::askText (Kind kind, const juce::String& title, const juce::String& text,
@@ -90,11 +95,11 @@ std::optional<juce::String> Dialogs::askText (Kind kind, const juce::String& tit
 {
     const AwaitingAnswer waiting;
 
-    if (answerer != nullptr)
-        return answerer->answerText (kind, title, text, offered);
+    if (slots().answerer != nullptr)
+        return slots().answerer->answerText (kind, title, text, offered);
 
-    if (presenter != nullptr)
-        return presenter->askText (kind, title, text, offered, okText, associated);
+    if (slots().presenter != nullptr)
+        return slots().presenter->askText (kind, title, text, offered, okText, associated);
 
     writeUnshown (title, text);
     return std::nullopt;
@@ -103,10 +108,10 @@ std::optional<juce::String> Dialogs::askText (Kind kind, const juce::String& tit
 int Dialogs::runModal (WindowPart content, const juce::String& title, WindowPart centreAround, bool escapeCloses,
                        std::function<bool()> mayClose)
 {
-    if (answerer != nullptr)
-        return answerer->answerDialog (content, title);
+    if (slots().answerer != nullptr)
+        return slots().answerer->answerDialog (content, title);
 
-    return presenter != nullptr ? presenter->runModal (content, title, centreAround, escapeCloses, std::move (mayClose)) : 0;
+    return slots().presenter != nullptr ? slots().presenter->runModal (content, title, centreAround, escapeCloses, std::move (mayClose)) : 0;
 }
 
 std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String& title, WindowPart centreAround)
@@ -114,10 +119,10 @@ std::optional<int> Dialogs::choose (const ListChoice& choice, const juce::String
     const AwaitingAnswer waiting;
     std::optional<int> answer;
 
-    if (answerer != nullptr)
-        answer = answerer->answerList (choice, title);
-    else if (presenter != nullptr)
-        answer = presenter->choose (choice, title, centreAround);
+    if (slots().answerer != nullptr)
+        answer = slots().answerer->answerList (choice, title);
+    else if (slots().presenter != nullptr)
+        answer = slots().presenter->choose (choice, title, centreAround);
 
     // Whoever answered, an entry the choice's rule does not take counts as cancelled.
     if (answer.has_value() && choice.mayConfirm (*answer))
@@ -130,20 +135,20 @@ juce::File Dialogs::chooseFileToOpen (const juce::String& title, const juce::Fil
 {
     const AwaitingAnswer waiting;
 
-    if (answerer != nullptr)
-        return answerer->answerFile (title, pattern);
+    if (slots().answerer != nullptr)
+        return slots().answerer->answerFile (title, pattern);
 
-    return presenter != nullptr ? presenter->chooseFile (title, start, pattern, false) : juce::File();
+    return slots().presenter != nullptr ? slots().presenter->chooseFile (title, start, pattern, false) : juce::File();
 }
 
 juce::File Dialogs::chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& pattern)
 {
     const AwaitingAnswer waiting;
 
-    if (answerer != nullptr)
-        return answerer->answerSaveFileFrom (title, pattern, start);
+    if (slots().answerer != nullptr)
+        return slots().answerer->answerSaveFileFrom (title, pattern, start);
 
-    return presenter != nullptr ? presenter->chooseFile (title, start, pattern, true) : juce::File();
+    return slots().presenter != nullptr ? slots().presenter->chooseFile (title, start, pattern, true) : juce::File();
 }
 
 } // namespace orvik

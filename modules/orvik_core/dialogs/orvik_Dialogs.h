@@ -3,6 +3,8 @@
 namespace orvik
 {
 
+class Context;
+
 /** What the windows show and show over: the windows' module gives the type (its Part), so that
     the seam carries a window's part without knowing what it is. */
 template <typename T> struct WindowParts;
@@ -182,11 +184,11 @@ struct Dialogs
         virtual juce::File chooseFile (const juce::String& title, const juce::File& start, const juce::String& pattern, bool saving) = 0;
     };
 
-    /** Puts the windows' presenter in place for the rest of the program (null: none). */
+    /** Puts the windows' presenter in place for the rest of the context in use (null: none). */
     static void setPresenter (Presenter* presenter) noexcept;
 
-    /** Puts an Answerer in the user's place for as long as it lives; the one answering
-        before comes back when it ends. */
+    /** Puts an Answerer in the user's place, in the context in use, for as long as it lives;
+        the one answering before comes back in that context when it ends. */
     class ScopedAnswerer
     {
     public:
@@ -194,6 +196,7 @@ struct Dialogs
         ~ScopedAnswerer();
 
     private:
+        Context& context;
         Answerer* const previous;
         JUCE_DECLARE_NON_COPYABLE (ScopedAnswerer)
     };

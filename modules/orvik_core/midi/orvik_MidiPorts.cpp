@@ -1,31 +1,30 @@
 namespace orvik
 {
 
-namespace
-{
-    std::atomic<MidiPortService*> installedService { nullptr };
-
-}
-
 MidiPortService& MidiPorts::service()
 {
-    static SystemMidiService systemService;
+    auto& midi = Context::current().midi;
 
-    if (auto* s = installedService.load())
+    if (auto* s = midi.installed.load())
         return *s;
 
-    return systemService;
+    const std::lock_guard<std::mutex> guard (midi.systemLock);
+
+    if (midi.system == nullptr)
+        midi.system = std::make_unique<SystemMidiService>();
+
+    return *midi.system;
 }
 
 MidiPorts::ScopedService::ScopedService (MidiPortService& replacement)
-    : previous (installedService.exchange (&replacement))
+    : context (Context::current()), previous (context.midi.installed.exchange (&replacement))
 {
     portsMayHaveChanged();
 }
 
 MidiPorts::ScopedService::~ScopedService()
 {
-    installedService.store (previous);
+    context.midi.installed.store (previous);
     portsMayHaveChanged();
 }
 
@@ -80,40 +79,47 @@ namespace
         juce::String last;
     };
 
-    std::mutex watcherLock;
-    std::unique_ptr<PortWatcher> watcher;
+    /** The context's watcher, while anyone listens. */
+    PortWatcher* watcherOf (Context::MidiSlots& midi)     { return static_cast<PortWatcher*> (midi.watcher.get()); }
 }
 
 void MidiPorts::addListener (MidiPortsListener* listener)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const std::lock_guard<std::mutex> guard (watcherLock);
+    auto& midi = Context::current().midi;
+    const std::lock_guard<std::mutex> guard (midi.watcherLock);
 
-    if (watcher == nullptr)
-        watcher = std::make_unique<PortWatcher>();
+    if (midi.watcher == nullptr)
+        midi.watcher = std::make_shared<PortWatcher>();
 
-    watcher->listeners.add (listener);
+    watcherOf (midi)->listeners.add (listener);
 }
 
 void MidiPorts::removeListener (MidiPortsListener* listener)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const std::lock_guard<std::mutex> guard (watcherLock);
+    auto& midi = Context::current().midi;
+    const std::lock_guard<std::mutex> guard (midi.watcherLock);
 
-    if (watcher == nullptr)
+    if (midi.watcher == nullptr)
         return;
 
-    watcher->listeners.remove (listener);
+    watcherOf (midi)->listeners.remove (listener);
 
-    if (watcher->listeners.isEmpty())
-        watcher = nullptr;
+    if (watcherOf (midi)->listeners.isEmpty())
+        midi.watcher = nullptr;
 }
 
 void MidiPorts::portsMayHaveChanged()
 {
-    const std::lock_guard<std::mutex> guard (watcherLock);
+    // Called from the system service's reader too: with no context left there is nothing to tell.
+    if (! Context::exists())
+        return;
 
-    if (watcher != nullptr)
+    auto& midi = Context::current().midi;
+    const std::lock_guard<std::mutex> guard (midi.watcherLock);
+
+    if (auto* watcher = watcherOf (midi))
         watcher->changed();
 }
 

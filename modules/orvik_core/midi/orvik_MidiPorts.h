@@ -64,6 +64,8 @@ struct PortProblem
 //==============================================================================
 /** What the program needs of a MIDI service: the port names in the service's order,
     and ports opened by their position in those lists. */
+class Context;
+
 class MidiPortService
 {
 public:
@@ -118,13 +120,13 @@ struct MidiPortsListener
 /** Every part of the program lists, opens, sends and receives MIDI through here. */
 struct MidiPorts
 {
-    /** The service in use: the operating system's, unless a ScopedService has put another
-        in its place. */
+    /** The service in use in the context in use: the operating system's (the context's own,
+        made when first asked for), unless a ScopedService has put another in its place. */
     static MidiPortService& service();
 
     /** Routes all MIDI through another service (the simulator's, a test's) for as long as it
-        lives; the service in use before comes back when it ends. Create and end it on one
-        thread, with no port of the service open. */
+        lives, in the context in use; the service in use before comes back in that context
+        when it ends. Create and end it on one thread, with no port of the service open. */
     class ScopedService
     {
     public:
@@ -132,6 +134,7 @@ struct MidiPorts
         ~ScopedService();
 
     private:
+        Context& context;
         MidiPortService* const previous;
         JUCE_DECLARE_NON_COPYABLE (ScopedService)
     };

@@ -151,8 +151,7 @@ bool FirmwareCache::canBeKept (juce::String* why)
 
 juce::String& FirmwareCache::programName()
 {
-    static juce::String name { "Tonsel" };
-    return name;
+    return Context::current().names.cache;
 }
 
 juce::String FirmwareCache::sha256Of (const juce::MemoryBlock& bytes)

@@ -8,8 +8,7 @@ namespace
 
     juce::String& replacedBaseUrl()
     {
-        static juce::String url;
-        return url;
+        return Context::current().firmwareServerAddress;
     }
 }
 
@@ -24,14 +23,14 @@ bool FirmwareServer::isStandIn()
 }
 
 FirmwareServer::ScopedAddress::ScopedAddress (const juce::String& baseUrl)
-    : previous (replacedBaseUrl())
+    : context (Context::current()), previous (context.firmwareServerAddress)
 {
-    replacedBaseUrl() = baseUrl;
+    context.firmwareServerAddress = baseUrl;
 }
 
 FirmwareServer::ScopedAddress::~ScopedAddress()
 {
-    replacedBaseUrl() = previous;
+    context.firmwareServerAddress = previous;
 }
 
 } // namespace orvik

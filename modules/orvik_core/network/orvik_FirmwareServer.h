@@ -3,6 +3,8 @@
 namespace orvik
 {
 
+class Context;
+
 /** Where the maker's firmware server lives. Every request to it starts with this address. */
 struct FirmwareServer
 {
@@ -14,8 +16,8 @@ struct FirmwareServer
     static bool isStandIn();
 
     /** Points every request at another server (the simulator's or a test's stand-in) for as
-        long as it lives; the address in use before comes back when it ends. Create and end it
-        while no request is under way. */
+        long as it lives, in the context in use; the address in use before comes back in that
+        context when it ends. Create and end it while no request is under way. */
     class ScopedAddress
     {
     public:
@@ -23,6 +25,7 @@ struct FirmwareServer
         ~ScopedAddress();
 
     private:
+        Context& context;
         const juce::String previous;
         JUCE_DECLARE_NON_COPYABLE (ScopedAddress)
     };

@@ -137,6 +137,10 @@ namespace Registry
 //==============================================================================
 juce::String Product::getName (PID p)
 {
+    // Which tables answer is the context's (g_forTargetDeviceQ: 1 the target-device tables,
+    // anything else the general ones).
+    const int& g_forTargetDeviceQ = Context::current().upgrader.forTargetDevice;
+
     if (g_forTargetDeviceQ == 1)
     {
         for (const auto& n : Registry::targetNames)
@@ -160,6 +164,7 @@ juce::String Product::getName (PID p)
 Product Product::pidFromDeviceName (const juce::String& deviceName)
 {
     const auto name = deviceName.toLowerCase().trim();
+    const int& g_forTargetDeviceQ = Context::current().upgrader.forTargetDevice;
 
     if (g_forTargetDeviceQ == 1)
     {

@@ -3,10 +3,6 @@
 namespace orvik
 {
 
-/** Selects the registry's name tables: 1 the target-device tables, anything else the general
-    ones (the upgrader's state, UpgraderState::forTargetDevice). */
-extern int& g_forTargetDeviceQ;
-
 //==============================================================================
 /** A product of the maker, known by its product identifier (PID); 2000 is "Unknown". */
 class Product

@@ -4,14 +4,15 @@ namespace orvik
 {
 
 /**
-    Every process-wide value of the firmware upgrader, in one object made once for the program:
-    the switches the wizard's keys set, what a run leaves for the next, the boot-loader path
-    and limits, and which product tables the registry answers from. The names the upgrader's
-    code uses (bAuto, g_blhost, g_forTargetDeviceQ ...) are references to its members, so
-    saving and putting back this one object (tests do) restores all of them.
+    Every value of the firmware upgrader that outlives one wizard, a member of the program's
+    Context: the switches the wizard's keys set, what a run leaves for the next, the boot-loader
+    path and limits, and which product tables the registry answers from. The names the
+    upgrader's code uses (bAuto, g_blhost, g_forTargetDeviceQ ...) are references to the members
+    of the state of the context it runs on (UpgradeSession's members, or bound where a function
+    reads one), so a context of its own gives a test all of them fresh.
 
-    They outlive any one wizard: a second wizard in the same run starts with what the first
-    one left. Only the message thread touches them.
+    A second wizard on the same context starts with what the first one left. Only the message
+    thread touches them.
 */
 struct UpgraderState
 {
@@ -42,9 +43,6 @@ struct UpgraderState
 
     // Names set once at start.
     juce::StringArray deviceNameTools { "/usr/bin/qjackctl", "/usr/bin/aconnectgui" };   ///< programs that rename ports
-
-    /** The program's one set. */
-    static UpgraderState& current() noexcept;
 };
 
 } // namespace orvik

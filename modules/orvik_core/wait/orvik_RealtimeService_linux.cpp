@@ -13,7 +13,8 @@ namespace
     constexpr const char* serviceName = "org.freedesktop.RealtimeKit1";
     constexpr const char* servicePath = "/org/freedesktop/RealtimeKit1";
 
-    std::atomic<bool> serviceWentSilent { false };
+    /** Whether the service let a request time out: then it is not asked again in this context. */
+    std::atomic<bool>& serviceWentSilent()      { return Context::current().realtime.serviceWentSilent; }
 
     struct Error
     {
@@ -43,10 +44,16 @@ namespace
         DBusMessage* message;
     };
 
-    /** The process's own connection to the system bus, opened when first needed and kept, so
-        that a transfer's request is one call; opened again after the bus went away. */
+    /** The context's own connection to the system bus, opened when first needed and kept, so
+        that a transfer's request is one call; opened again after the bus went away, closed
+        when the context ends. */
     struct Connection
     {
+        Connection() = default;
+        ~Connection()   { close(); }
+        Connection (const Connection&) = delete;
+        Connection& operator= (const Connection&) = delete;
+
         bool open()
         {
             if (connection != nullptr && dbus_connection_get_is_connected (connection))
@@ -87,7 +94,7 @@ namespace
             if (reply == nullptr)
             {
                 if (error.isTimeOut())
-                    serviceWentSilent = true;
+                    serviceWentSilent() = true;
 
                 why = error.text();
             }
@@ -134,8 +141,14 @@ namespace
         std::optional<juce::int64> highest, accepted;     // the service's limits, asked once
     };
 
-    std::mutex busLock;
-    Connection bus;
+    /** The context's connection (its lock held), made when first asked for. */
+    Connection& connectionOf (Context::RealtimeSlots& slots)
+    {
+        if (slots.bus == nullptr)
+            slots.bus = std::make_shared<Connection>();
+
+        return *static_cast<Connection*> (slots.bus.get());
+    }
 
     /** Limits the process's real-time processor time between two blocking calls to what the
         service accepts, where it is not that low already. */
@@ -164,7 +177,7 @@ namespace
     }
 
     /** One request for the calling thread over the connection kept. */
-    juce::Result askForCallingThread (int wantedPriority)
+    juce::Result askForCallingThread (Connection& bus, int wantedPriority)
     {
         juce::String why;
 
@@ -201,19 +214,21 @@ namespace
 
 juce::Result RealtimeService::makeCallingThreadRealtime (int wantedPriority)
 {
-    if (serviceWentSilent)
+    if (serviceWentSilent())
         return juce::Result::fail ("it did not answer before");
 
-    const std::lock_guard<std::mutex> lock (busLock);
+    auto& slots = Context::current().realtime;
+    const std::lock_guard<std::mutex> lock (slots.lock);
+    auto& bus = connectionOf (slots);
 
     if (! bus.open())
         return juce::Result::fail ("no system bus: " + bus.openError.text());
 
-    auto asked = askForCallingThread (wantedPriority);
+    auto asked = askForCallingThread (bus, wantedPriority);
 
     // The connection kept goes with a bus that restarted meanwhile: once more on a new one.
-    if (asked.failed() && ! serviceWentSilent && ! dbus_connection_get_is_connected (bus.connection) && bus.open())
-        asked = askForCallingThread (wantedPriority);
+    if (asked.failed() && ! serviceWentSilent() && ! dbus_connection_get_is_connected (bus.connection) && bus.open())
+        asked = askForCallingThread (bus, wantedPriority);
 
     return asked;
 }

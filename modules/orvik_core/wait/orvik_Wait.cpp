@@ -34,26 +34,15 @@ void useFineSleepTiming()
    #endif
 }
 
-namespace
-{
-    std::atomic<juce::int64> waitedMs { 0 };
-}
-
 juce::int64 WaitClock::elapsedMs() noexcept
 {
-    return waitedMs.load (std::memory_order_acquire);
+    return Context::current().wait.waitedMs.load (std::memory_order_acquire);
 }
 
 void WaitClock::add (int ms) noexcept
 {
     if (ms > 0)
-        waitedMs.fetch_add (ms, std::memory_order_acq_rel);
-}
-
-namespace
-{
-    std::mutex lastSchedulingLock;
-    juce::String lastScheduling { "normal (no transfer yet)" };
+        Context::current().wait.waitedMs.fetch_add (ms, std::memory_order_acq_rel);
 }
 
 ScopedTransferScheduling::ScopedTransferScheduling()
@@ -115,8 +104,9 @@ ScopedTransferScheduling::ScopedTransferScheduling()
     refusal = ENOTSUP;
    #endif
 
-    const std::lock_guard<std::mutex> lock (lastSchedulingLock);
-    lastScheduling = describe();
+    auto& wait = Context::current().wait;
+    const std::lock_guard<std::mutex> lock (wait.schedulingLock);
+    wait.lastScheduling = describe();
 }
 
 ScopedTransferScheduling::~ScopedTransferScheduling()
@@ -132,8 +122,9 @@ ScopedTransferScheduling::~ScopedTransferScheduling()
 
         if (result != 0)
         {
-            const std::lock_guard<std::mutex> lock (lastSchedulingLock);
-            lastScheduling << "; not given back: " << systemErrorText (result);
+            auto& wait = Context::current().wait;
+            const std::lock_guard<std::mutex> lock (wait.schedulingLock);
+            wait.lastScheduling << "; not given back: " << systemErrorText (result);
         }
     }
    #elif JUCE_WINDOWS
@@ -162,8 +153,9 @@ juce::String ScopedTransferScheduling::describe() const
 
 juce::String ScopedTransferScheduling::lastDescription()
 {
-    const std::lock_guard<std::mutex> lock (lastSchedulingLock);
-    return lastScheduling;
+    auto& wait = Context::current().wait;
+    const std::lock_guard<std::mutex> lock (wait.schedulingLock);
+    return wait.lastScheduling;
 }
 
 void pauseFor (double ms)

@@ -1,11 +1,6 @@
 namespace orvik
 {
 
-juce::String& g_blhost = UpgraderState::current().bootLoaderTool;
-juce::String& g_filepath_of_fw = UpgraderState::current().imagePath;
-bool& bToReset = UpgraderState::current().toReset;
-int& g_pureTarNum = UpgraderState::current().targetPorts;
-int& blhostTimeoutMs = UpgraderState::current().bootLoaderTimeoutMs;
 
 bool blhostExistP (juce::String path)
 {
@@ -15,8 +10,11 @@ bool blhostExistP (juce::String path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path).existsAsFile();
 }
 
-int blhostRun (juce::String command, juce::String argument)
+int blhostRun (UpgraderState& state, juce::String command, juce::String argument)
 {
+    const UpgraderNames names (state);
+    const auto& g_blhost = names.g_blhost;
+    const auto& blhostTimeoutMs = names.blhostTimeoutMs;
     if (g_blhost.isEmpty())
         return 0;
 
@@ -38,7 +36,7 @@ int blhostRun (juce::String command, juce::String argument)
     // file name can make it run anything else. It runs on a thread of its own while the
     // window stays live; the step that asked waits for it (and for its time limit).
     ToolProcess::Outcome outcome;
-    whileMessageLoopRuns ([&outcome, &arguments]
+    whileMessageLoopRuns ([&outcome, &arguments, &blhostTimeoutMs]
     {
         outcome = ToolProcess::run (arguments, blhostTimeoutMs);
         return juce::Result::ok();
@@ -58,8 +56,13 @@ int blhostRun (juce::String command, juce::String argument)
 }
 
 //==============================================================================
-BootLoaderSteps::Discovery BootLoaderSteps::step1 (int pid, const std::function<void (const juce::String&)>& setTitle)
+BootLoaderSteps::Discovery BootLoaderSteps::step1 (UpgraderState& state, int pid, const std::function<void (const juce::String&)>& setTitle)
 {
+    const UpgraderNames names (state);
+    auto& g_pureTarNum = names.g_pureTarNum;
+    const auto& g_blhost = names.g_blhost;
+    const auto& bEsc = names.bEsc;
+    const auto& bAuto = names.bAuto;
     Discovery d;
     g_pureTarNum = 0;
 
@@ -90,7 +93,7 @@ BootLoaderSteps::Discovery BootLoaderSteps::step1 (int pid, const std::function<
 
     if (count == 0)
     {
-        switch (blhostRun ("reset", "100"))
+        switch (blhostRun (state, "reset", "100"))
         {
             case 1:
                 sleep_ms (100);
@@ -113,7 +116,7 @@ BootLoaderSteps::Discovery BootLoaderSteps::step1 (int pid, const std::function<
     {
         d.found = true;
 
-        if (::bAuto)
+        if (bAuto)
         {
             d.chosenDevice = getFirstTarWithMaxPortNum (DeviceHelpers::getDeviceNames0 (true, true, true), pid, true);
             d.product = (int) Product::pidFromDeviceName (d.chosenDevice);
@@ -127,8 +130,11 @@ BootLoaderSteps::Discovery BootLoaderSteps::step1 (int pid, const std::function<
     return d;
 }
 
-juce::String BootLoaderSteps::step2 (int pid, const juce::String& selectedDevice)
+juce::String BootLoaderSteps::step2 (UpgraderState& state, int pid, const juce::String& selectedDevice)
 {
+    const UpgraderNames names (state);
+    auto& g_pureTarNum = names.g_pureTarNum;
+    auto& bToReset = names.bToReset;
     g_pureTarNum = cntPureTargets (pid);
 
     if (g_pureTarNum < 1)
@@ -154,7 +160,7 @@ juce::String BootLoaderSteps::step2 (int pid, const juce::String& selectedDevice
     {
         sleep_ms (300);
 
-        if (blhostRun ("keep", "100") == 1)
+        if (blhostRun (state, "keep", "100") == 1)
             bToReset = true;
         else
             error = "Boot loader error!";
@@ -164,15 +170,18 @@ juce::String BootLoaderSteps::step2 (int pid, const juce::String& selectedDevice
     return error;
 }
 
-juce::Result BootLoaderSteps::step5()
+juce::Result BootLoaderSteps::step5 (UpgraderState& state)
 {
-    if (blhostRun ("erase", "100") != 1)
+    const UpgraderNames names (state);
+    const auto& g_filepath_of_fw = names.g_filepath_of_fw;
+    auto& bToReset = names.bToReset;
+    if (blhostRun (state, "erase", "100") != 1)
         return juce::Result::fail ("Erase failed!");
 
-    if (blhostRun ("write", g_filepath_of_fw) != 1)
+    if (blhostRun (state, "write", g_filepath_of_fw) != 1)
         return juce::Result::fail ("Write firmware failed!");
 
-    const auto reset = blhostRun ("reset", "100");
+    const auto reset = blhostRun (state, "reset", "100");
     bToReset = false;
 
     if (reset != 1)
@@ -182,10 +191,13 @@ juce::Result BootLoaderSteps::step5()
     return juce::Result::ok();
 }
 
-void BootLoaderSteps::resetOnClose()
+void BootLoaderSteps::resetOnClose (UpgraderState& state)
 {
+    const UpgraderNames names (state);
+    const auto& blhostQ = names.blhostQ;
+    const auto& bToReset = names.bToReset;
     if (blhostQ && bToReset)
-        blhostRun ("reset", "100");
+        blhostRun (state, "reset", "100");
 }
 
 } // namespace orvik

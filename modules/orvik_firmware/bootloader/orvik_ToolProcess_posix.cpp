@@ -15,8 +15,8 @@ namespace orvik
 
 namespace
 {
-    /** Counts the calls of endAllRunning; a run that sees it change ends its tool. */
-    std::atomic<int> endings { 0 };
+    /** Counts the calls of endAllRunning in the context in use; a run that sees it change ends its tool. */
+    std::atomic<int>& endings()     { return Context::current().toolEndings; }
 
     /** The time a run has left: none once endAllRunning has been called since it started. */
     struct Deadline
@@ -24,7 +24,7 @@ namespace
         double at;
         int endingsAtStart;
 
-        int timeLeft() const    { return endings.load() != endingsAtStart ? 0 : (int) (at - juce::Time::getMillisecondCounterHiRes()); }
+        int timeLeft() const    { return endings().load() != endingsAtStart ? 0 : (int) (at - juce::Time::getMillisecondCounterHiRes()); }
     };
 
     /** Starts the tool in a process group of its own, its standard output into a pipe whose
@@ -126,13 +126,13 @@ namespace
 
 void ToolProcess::endAllRunning()
 {
-    ++endings;
+    ++endings();
 }
 
 ToolProcess::Outcome ToolProcess::run (const juce::StringArray& arguments, int timeoutMs)
 {
     Outcome outcome;
-    const Deadline deadline { juce::Time::getMillisecondCounterHiRes() + timeoutMs, endings.load() };
+    const Deadline deadline { juce::Time::getMillisecondCounterHiRes() + timeoutMs, endings().load() };
 
     if (arguments.isEmpty())
         return outcome;

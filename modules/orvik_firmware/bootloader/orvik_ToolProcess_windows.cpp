@@ -8,8 +8,8 @@ namespace orvik
 
 namespace
 {
-    /** Counts the calls of endAllRunning; a run that sees it change ends its tool. */
-    std::atomic<int> endings { 0 };
+    /** Counts the calls of endAllRunning in the context in use; a run that sees it change ends its tool. */
+    std::atomic<int>& endings()     { return Context::current().toolEndings; }
 
     /** One argument as the C runtime's command-line reader takes it back apart. */
     juce::String quotedArgument (const juce::String& argument)
@@ -47,15 +47,15 @@ namespace
 
 void ToolProcess::endAllRunning()
 {
-    ++endings;
+    ++endings();
 }
 
 ToolProcess::Outcome ToolProcess::run (const juce::StringArray& arguments, int timeoutMs)
 {
     Outcome outcome;
-    const auto endingsAtStart = endings.load();
+    const auto endingsAtStart = endings().load();
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    const auto timeLeft = [&] { return endings.load() != endingsAtStart ? 0.0 : deadline - juce::Time::getMillisecondCounterHiRes(); };
+    const auto timeLeft = [&] { return endings().load() != endingsAtStart ? 0.0 : deadline - juce::Time::getMillisecondCounterHiRes(); };
 
     if (arguments.isEmpty())
         return outcome;

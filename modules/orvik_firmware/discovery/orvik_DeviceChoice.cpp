@@ -37,12 +37,14 @@ ListChoice DeviceChoice::make (int pid, const juce::String& expectedName)
         position = 0;
     }
 
+    const UpgraderNames names (Context::current().upgrader);
     choice.preselected = position;
-    choice.confirmAtOnce = found && ::bAuto;
+    choice.confirmAtOnce = found && names.bAuto;
     choice.shownIn = ListChoice::Chooser::device;
 
     // The switches are read when OK is pressed, as they stand then.
-    choice.accepts = [forUpgradeMode = expectedName.isNotEmpty()] (const juce::String& entry)
+    choice.accepts = [forUpgradeMode = expectedName.isNotEmpty(), &blhostQ = names.blhostQ, &bTest_fwug = names.bTest_fwug]
+                     (const juce::String& entry)
     {
         const auto name = DeviceHelpers::convFwugMan (entry);
         return forUpgradeMode ? DeviceHelpers::validDeviceName (name, false, true, blhostQ)

@@ -72,6 +72,7 @@ bool DeviceHelpers::validDeviceName (const juce::String& name, bool acceptNormal
 
 juce::StringArray DeviceHelpers::getDeviceNames0 (bool outputs, bool acceptNormal, bool acceptAll)
 {
+    const bool& blhostQ = Context::current().upgrader.bootLoaderProduct;
     return filteredNames (outputs, acceptNormal, acceptAll, blhostQ);
 }
 
@@ -188,7 +189,8 @@ bool check_device_with_step3_logic (juce::String name)
     if (name.containsIgnoreCase (upgradeName))
         return true;
 
-    return bTest_fwug && ! bAuto && isGenericMakerPort (name);
+    const UpgraderNames names (Context::current().upgrader);
+    return names.bTest_fwug && ! names.bAuto && isGenericMakerPort (name);
 }
 
 int getDevcMainVersion (juce::String name)

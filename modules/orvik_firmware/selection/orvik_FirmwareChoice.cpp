@@ -10,7 +10,8 @@ ListChoice FirmwareChoice::make (const juce::ValueTree& catalogue)
         choice.entries.add (entry["name"].toString() + " V" + entry["version"].toString());
 
     choice.preselected = juce::jmax (0, FirmwareVersion::newestIn (catalogue));
-    choice.confirmAtOnce = ::bAuto && ! ::g_manualSelectQ;
+    const UpgraderNames names (Context::current().upgrader);
+    choice.confirmAtOnce = names.bAuto && ! names.g_manualSelectQ;
     choice.shownIn = ListChoice::Chooser::firmware;
     return choice;
 }

@@ -1,11 +1,6 @@
 namespace orvik
 {
 
-bool& bForAnyOrvik = UpgraderState::current().forAnyOrvik;
-bool& bResetTitle = UpgraderState::current().resetTitle;
-bool& protectUiQ = UpgraderState::current().protectUi;
-int& _num_UpgradeSuccess = UpgraderState::current().successes;
-
 namespace
 {
     const juce::String makerSite { "www.orvik.example" };
@@ -34,14 +29,15 @@ UpgradeSession::Response UpgradeSession::decide (Action action, State state)
     return Response::ignore;
 }
 
-UpgradeSession::UpgradeSession (int p, bool isOnline, UpgradeView& v)
-    : view (v), online (isOnline), onlineDefault (isOnline), product (p), pid (p), pidAtOpen (p), pidBefore (p)
+UpgradeSession::UpgradeSession (Context& c, int p, bool isOnline, UpgradeView& v)
+    : UpgraderNames (c.upgrader), context (c),
+      view (v), online (isOnline), onlineDefault (isOnline), product (p), pid (p), pidAtOpen (p), pidBefore (p)
 {
     g_forTargetDeviceQ = specialPidQ (pid) ? 1 : 0;
     blhostQ = blhostP (pid);
 
     if (blhostQ)
-        ::bAuto = true;
+        bAuto = true;
 
     g_blhost = defaultBlhostPath;
     bTest_fwug = false;
@@ -70,7 +66,7 @@ void UpgradeSession::closeDown()
         return;
 
     if (blhostQ)
-        BootLoaderSteps::resetOnClose();
+        BootLoaderSteps::resetOnClose (context.upgrader);
     else
         leaveUpgradeModeBroadcast();
 
@@ -187,12 +183,12 @@ int UpgradeSession::following (int step, const StepEnd& end)
 
 bool UpgradeSession::automatic() const
 {
-    return request.mode == UpgradeRequest::Mode::automatic || ::bAuto;
+    return request.mode == UpgradeRequest::Mode::automatic || bAuto;
 }
 
 bool UpgradeSession::serial() const
 {
-    return request.mode == UpgradeRequest::Mode::asTheKeysSay && ::bSerial;
+    return request.mode == UpgradeRequest::Mode::asTheKeysSay && bSerial;
 }
 
 UpgradeSession::State UpgradeSession::settledState() const
@@ -414,7 +410,7 @@ bool UpgradeSession::keyPressed (Key key)
         else if (respondTo (Action::escape) == Response::perform)
             bEsc = true;
 
-        ::bSerial = false;
+        bSerial = false;
         return true;
     }
 
@@ -422,11 +418,11 @@ bool UpgradeSession::keyPressed (Key key)
     {
         if (code == 'A')
         {
-            ::bAuto = ! ::bAuto;
+            bAuto = ! bAuto;
         }
         else
         {
-            ::bSerial = ! ::bSerial;
+            bSerial = ! bSerial;
             bEsc = false;
         }
 
@@ -490,7 +486,7 @@ void UpgradeSession::showAbout()
 juce::StringArray& UpgradeSession::deviceNameTools()
 {
     // The desktop's MIDI connection tools, where one is installed.
-    return UpgraderState::current().deviceNameTools;
+    return Context::current().upgrader.deviceNameTools;
 }
 
 void UpgradeSession::explainDeviceNames()
@@ -505,7 +501,7 @@ void UpgradeSession::explainDeviceNames()
 
     Dialogs::showMessage (Dialogs::Kind::plain, {}, deviceNameHelp);
    #else
-    for (const auto& tool : deviceNameTools())
+    for (const auto& tool : context.upgrader.deviceNameTools)
     {
         if (juce::File (tool).existsAsFile())
         {

@@ -19,12 +19,6 @@ struct UpgradeHelpers
     };
 };
 
-/** Module-level state of the wizard that outlives any one wizard. */
-extern bool& bForAnyOrvik;
-extern bool& bResetTitle;
-extern bool& protectUiQ;
-extern int& _num_UpgradeSuccess;
-
 
 /** What the running of an upgrade needs from the window that shows it. */
 struct UpgradeView
@@ -157,6 +151,7 @@ struct UpgradeOutcome
       the unit go).
 */
 class UpgradeSession : public UpgradeProgressListener,
+                       public UpgraderNames,
                        private FirmwareSupply::Asker
 {
 public:
@@ -170,7 +165,8 @@ public:
     /** What an action does in a state. */
     static Response decide (Action action, State state);
 
-    UpgradeSession (int pid, bool online, UpgradeView& view);
+    /** A session on a context: the names of UpgraderNames are its upgrader state's. */
+    UpgradeSession (Context& context, int pid, bool online, UpgradeView& view);
     ~UpgradeSession() override;
 
     State getState() const                          { return state; }
@@ -257,10 +253,12 @@ public:
     int getPid() const                              { return pid; }
     bool isOnline() const                           { return online; }
 
-    /** What "Update Device Name" starts where the desktop has it; tests put their own here. */
+    /** What "Update Device Name" starts where the desktop has it, in the context in use; tests
+        put their own here. */
     static juce::StringArray& deviceNameTools();
 
 private:
+    Context& context;
     UpgradeView& view;
     bool online, onlineDefault;
     Product product;

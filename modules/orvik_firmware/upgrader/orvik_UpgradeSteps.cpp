@@ -95,7 +95,7 @@ UpgradeSession::FoundDevices UpgradeSession::findDevices()
 {
     if (blhostQ)
     {
-        const auto found = BootLoaderSteps::step1 (pid, [this] (const juce::String& t) { SetTitle (t, false); });
+        const auto found = BootLoaderSteps::step1 (context.upgrader, pid, [this] (const juce::String& t) { SetTitle (t, false); });
         return { found.error, found.error.isEmpty() ? found.chosenDevice : juce::String(), found.product };
     }
 
@@ -206,7 +206,7 @@ UpgradeSession::StepEnd UpgradeSession::step2()
 
     if (blhostQ)
     {
-        const auto bootError = BootLoaderSteps::step2 (pid, selectedDevice);
+        const auto bootError = BootLoaderSteps::step2 (context.upgrader, pid, selectedDevice);
         success = bootError.isEmpty();
 
         if (! success)
@@ -383,7 +383,7 @@ UpgradeSession::Obtained UpgradeSession::obtainImage()
     if (givenImage.has_value() && ! blhostQ)
         return takeGivenImage();
 
-    ::g_manualSelectQ = false;
+    g_manualSelectQ = false;
     bool unreachable = false;
     const auto first = ! online ? Obtained::needFile
                      : blhostQ ? obtainForTool()
@@ -552,7 +552,7 @@ UpgradeSession::Obtained UpgradeSession::obtainForTool()
             return Obtained::ended;
         }
 
-        ::g_manualSelectQ = true;
+        g_manualSelectQ = true;
     }
 
     return downloadForTool();
@@ -785,7 +785,7 @@ UpgradeSession::StepEnd UpgradeSession::step5()
 
     if (blhostQ)
     {
-        result = BootLoaderSteps::step5();
+        result = BootLoaderSteps::step5 (context.upgrader);
         downloadedForTool.deleteFile();
         downloadedForTool = juce::File();
     }

@@ -11,21 +11,31 @@ bool FirmwareUpgrade::displayWarningAboutHUBs()
 
 namespace
 {
-    /** The one wizard there may be, from its warning box until it has closed. */
-    bool& wizardStarting = UpgraderState::current().wizardStarting;
-    juce::Component::SafePointer<FirmwareUpgradeComponent> liveWizard;
+    using WizardPointer = juce::Component::SafePointer<FirmwareUpgradeComponent>;
+
+    /** The one wizard there may be, from its warning box until it has closed: the context's. */
+    WizardPointer& liveWizard()
+    {
+        auto& kept = Context::current().wizardWindow;
+
+        if (kept == nullptr)
+            kept = std::make_shared<WizardPointer>();
+
+        return *static_cast<WizardPointer*> (kept.get());
+    }
 }
 
 int FirmwareUpgrade::runWizardDialogModal (int pid, juce::Component* parent, bool showWarning, bool online, bool)
 {
     WindowDialogs::install();
+    bool& wizardStarting = Context::current().upgrader.wizardStarting;
 
     // A second wizard is never made while one exists, however it is asked for: the one there
     // is comes to the front.
     if (wizardStarting)
     {
-        if (liveWizard != nullptr)
-            if (auto* window = liveWizard->getTopLevelComponent())
+        if (liveWizard() != nullptr)
+            if (auto* window = liveWizard()->getTopLevelComponent())
                 window->toFront (true);
 
         return 0;
@@ -37,21 +47,21 @@ int FirmwareUpgrade::runWizardDialogModal (int pid, juce::Component* parent, boo
         return 0;
 
     FirmwareUpgradeComponent wizard (pid, online);
-    liveWizard = &wizard;
+    liveWizard() = &wizard;
     return Dialogs::runModal (wizard, "Firmware Upgrade", parent, false, [&wizard] { return wizard.mayClose(); });
 }
 
 bool FirmwareUpgrade::isWizardOpen()
 {
-    return wizardStarting;
+    return Context::current().upgrader.wizardStarting;
 }
 
 bool FirmwareUpgrade::mayQuitNow (bool bySystem, std::function<void()> quitWhenSafe)
 {
-    if (liveWizard == nullptr)
+    if (liveWizard() == nullptr)
         return true;
 
-    return liveWizard->getSession().requestQuit (bySystem, std::move (quitWhenSafe));
+    return liveWizard()->getSession().requestQuit (bySystem, std::move (quitWhenSafe));
 }
 
 } // namespace orvik

@@ -7,8 +7,8 @@ namespace
 }
 
 //==============================================================================
-FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline)
-    : session (p, isOnline, *this)
+FirmwareUpgradeComponent::FirmwareUpgradeComponent (int p, bool isOnline, Context& context)
+    : session (context, p, isOnline, *this)
 {
     WindowDialogs::install();
     tooltips = std::make_unique<HoverTooltips> (*this, 0);

@@ -11,7 +11,7 @@ class FirmwareUpgradeComponent : public juce::Component,
                                  private UpgradeView
 {
 public:
-    FirmwareUpgradeComponent (int pid, bool online);
+    FirmwareUpgradeComponent (int pid, bool online, Context& context = Context::current());
     ~FirmwareUpgradeComponent() override;
 
     void userTriedToCloseWindow() override;

@@ -177,9 +177,9 @@ const juce::uint8 rs[29 * rowSize] = {
 #undef VASK_LIVE_ROWS_23_24
 #undef VASK_LIVE_TABLE
 
-namespace
+LiveTables LiveTables::atStart() noexcept
 {
-    LiveTables processTables {
+    return {
         { 0x90, 0x08, 0x08, 0x00, 0xF0 },
         {
             0x0B, 0xB0, 0x40, 0x00, 0x7F, 0xF0,
@@ -191,13 +191,29 @@ namespace
     };
 }
 
-LiveTables& liveTables() noexcept   { return processTables; }
+namespace
+{
+    /** The live tables in use: the ones put in place last of those alive (each scope keeps
+        the one before). */
+    std::atomic<LiveTables*> tablesInUse { nullptr };
+}
 
-juce::uint8 (&piano)[8]      = processTables.piano;
-juce::uint8 (&suExPiMo)[32]  = processTables.suExPiMo;
-juce::uint8 (&ud)[176]       = processTables.ud;
-juce::uint8 (&cb)[176]       = processTables.cb;
-juce::uint8 (&nd)[176]       = processTables.nd;
+LiveTables& liveTables() noexcept
+{
+    auto* tables = tablesInUse.load();
+    jassert (tables != nullptr);    // the program context puts its tables in place first
+    return *tables;
+}
+
+ScopedLiveTables::ScopedLiveTables (LiveTables& tables) noexcept
+    : previous (tablesInUse.exchange (&tables))
+{
+}
+
+ScopedLiveTables::~ScopedLiveTables()
+{
+    tablesInUse.store (previous);
+}
 
 const juce::uint8* LiveTables::rowsOf (int mode) const noexcept
 {
@@ -233,8 +249,8 @@ std::vector<juce::uint8> LiveTables::bytesToSend() const
     return bytes;
 }
 
-const juce::uint8* arrForMoid (int mode)    { return processTables.rowsOf (mode); }
-void writeFactoryTables()                   { processTables.writeFactory(); }
+const juce::uint8* arrForMoid (int mode)    { return liveTables().rowsOf (mode); }
+void writeFactoryTables()                   { liveTables().writeFactory(); }
 
 //==============================================================================
 // Name tables, built at compile time into fixed-width zero-terminated entries.
@@ -629,7 +645,7 @@ juce::MidiMessage Messages::makeEnd()
 //==============================================================================
 namespace
 {
-    const juce::uint8* modeRow (int mode, int id)       { return processTables.modeRow (mode, id); }
+    const juce::uint8* modeRow (int mode, int id)       { return liveTables().modeRow (mode, id); }
 
     const char* entryOf (const char (&table)[128][40], int sel) noexcept
     {

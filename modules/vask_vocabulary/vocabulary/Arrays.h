@@ -230,8 +230,9 @@ extern const juce::uint8 rs[29 * rowSize];
 extern const juce::uint8 bw[29 * rowSize];
 
 /** The live byte tables: what the transfer sends, written from the maps whenever the current
-    map changes and by every edit. The process has one set (liveTables()); a workspace reaches
-    it through Zelmo::tables(), and piano, suExPiMo, ud, cb and nd below name its tables. */
+    map changes and by every edit. A program context owns one set and puts it in use
+    (liveTables()); its workspaces write it, reaching it through Zelmo::tables(), and piano,
+    suExPiMo, ud, cb and nd below name the tables of the set in use. */
 struct LiveTables
 {
     juce::uint8 piano[8];
@@ -259,21 +260,49 @@ struct LiveTables
 
     /** The 142 bytes of the transfer, in the keyboard's order. */
     std::vector<juce::uint8> bytesToSend() const;
+
+    /** What the tables hold when a program starts, before any map is written into them. */
+    static LiveTables atStart() noexcept;
 };
 
-/** The process's live tables. */
+/** The live tables in use: those a ScopedLiveTables has put in place last of those alive (the
+    program context's: every program makes one before it reads them). */
 LiveTables& liveTables() noexcept;
 
-extern juce::uint8 (&piano)[8];
-extern juce::uint8 (&suExPiMo)[32];
-extern juce::uint8 (&ud)[176];
-extern juce::uint8 (&cb)[176];
-extern juce::uint8 (&nd)[176];
+/** Puts a set of live tables in use for as long as it lives (the program context does, for
+    its own); the set in use before comes back when it ends. */
+class ScopedLiveTables
+{
+public:
+    explicit ScopedLiveTables (LiveTables& tables) noexcept;
+    ~ScopedLiveTables();
 
-/** The process's table holding a mode's rows (LiveTables::rowsOf). */
+private:
+    LiveTables* const previous;
+    JUCE_DECLARE_NON_COPYABLE (ScopedLiveTables)
+};
+
+/** The name of one table of the live tables in use: stands for that table's first byte, as
+    the table's own name would (an index, an offset, a copy's source or target). */
+template <size_t size, juce::uint8 (LiveTables::*table)[size]>
+struct LiveTableName
+{
+    operator juce::uint8*() const noexcept      { return liveTables().*table; }
+
+    /** The table's size in bytes (what sizeof gives of the table itself). */
+    static constexpr size_t bytes = size;
+};
+
+inline constexpr LiveTableName<8, &LiveTables::piano> piano {};
+inline constexpr LiveTableName<32, &LiveTables::suExPiMo> suExPiMo {};
+inline constexpr LiveTableName<176, &LiveTables::ud> ud {};
+inline constexpr LiveTableName<176, &LiveTables::cb> cb {};
+inline constexpr LiveTableName<176, &LiveTables::nd> nd {};
+
+/** The table holding a mode's rows among the live tables in use (LiveTables::rowsOf). */
 const juce::uint8* arrForMoid (int mode);
 
-/** Rewrites the process's live tables with their factory contents. */
+/** Rewrites the live tables in use with their factory contents. */
 void writeFactoryTables();
 
 //==============================================================================
