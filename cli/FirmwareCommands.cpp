@@ -221,6 +221,7 @@ namespace
         juce::Result whileWaiting (std::function<juce::Result()> request) override   { return untilStopped (std::move (request)); }
         std::optional<int> chooseVersion (const juce::ValueTree& catalogue) override  { return FirmwareVersion::newestIn (catalogue); }
         KeptAnswer offerKept (const FirmwareCache::Image&) override                   { return KeptAnswer::write; }
+        bool stopAsked() override                                                     { return cli::stopAsked(); }
 
         void downloading (const juce::String& version, const juce::String& fileName) override
         {
@@ -242,10 +243,6 @@ namespace
     const juce::String noImageText = "No firmware to write: the firmware server cannot be reached and no image has been kept "
                                      "from an earlier download. Give an IMAGE file.";
 
-    /** The newest firmware for the model, whole and checked, in memory before the keyboard is
-        asked anything: downloaded (and kept for use without a connection, where it can be), or,
-        when the server cannot be reached, the newest image kept from an earlier download. A
-        failure has been told to the user; the status says how the command ends. */
     /** Said once, where the server is asked: without a home folder nothing is kept, and none is made. */
     void sayIfNothingIsKept (const Output& io)
     {

@@ -315,7 +315,9 @@ namespace
 {
 int run (int argc, char* argv[], const Output& io)
 {
-    // What the tool holds for its run, made before anything reads it.
+    // What the tool holds for its run, made before anything reads it and ended while the
+    // framework still runs (its timers, its MIDI and its connections end with it).
+    const juce::ScopedJuceInitialiser_GUI framework;
     ProgramContext program;
     juce::StringArray words;
 

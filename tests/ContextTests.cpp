@@ -131,3 +131,23 @@ TEST (Contexts, TwoContextsInOneProcessNeverSeeEachOthersState)
     ASSERT_EQ (one.user.boxes.size(), 1u);
     EXPECT_EQ (one.user.boxes[0].title, "First");
 }
+
+// The context in use is the one made last of those alive, whatever order they end in.
+TEST (Contexts, OneEndingBeforeALaterOneLeavesTheLaterInUse)
+{
+    auto* const outer = &ProgramContext::current();
+    auto first = std::make_unique<TestContext>();
+    auto second = std::make_unique<TestContext>();
+    auto* const secondCore = &second->core;
+    auto* const secondTables = &second->tables;
+
+    first.reset();
+    EXPECT_EQ (&ProgramContext::current(), second.get());
+    EXPECT_EQ (&Context::current(), secondCore);
+    EXPECT_EQ (&liveTables(), secondTables);
+
+    second.reset();
+    EXPECT_EQ (&ProgramContext::current(), outer);
+    EXPECT_EQ (&Context::current(), &outer->core);
+    EXPECT_EQ (&liveTables(), &outer->tables);
+}

@@ -56,8 +56,8 @@ bool InstanceHandOver::isSupported()    { return true; }
 class InstanceHandOver::Listener : public juce::Thread
 {
 public:
-    explicit Listener (std::function<void (const juce::String&)> cb)
-        : juce::Thread ("instance hand-over"), callback (std::move (cb))
+    explicit Listener (std::function<void (const juce::String&)> onFile)
+        : juce::Thread ("instance hand-over"), callback (std::move (onFile))
     {
         sockaddr_un address;
 
@@ -153,8 +153,8 @@ public:
                 }
 
                 const auto text = received.toString();
-                auto cb = callback;
-                juce::MessageManager::callAsync ([cb, text] { cb (text); });
+                auto handOver = callback;
+                juce::MessageManager::callAsync ([handOver, text] { handOver (text); });
             }
 
             close (client);
@@ -168,8 +168,8 @@ private:
     juce::String path;
 };
 
-InstanceHandOver::InstanceHandOver (std::function<void (const juce::String&)> cb)
-    : listener (std::make_unique<Listener> (std::move (cb)))
+InstanceHandOver::InstanceHandOver (std::function<void (const juce::String&)> onFile)
+    : listener (std::make_unique<Listener> (std::move (onFile)))
 {
 }
 

@@ -2,30 +2,32 @@
 
 namespace
 {
-    /** The program context in use: the one made last of those alive (each keeps the one before). */
-    std::atomic<ProgramContext*> inUse { nullptr };
+    orvik::InUse<ProgramContext>& inUse()
+    {
+        static orvik::InUse<ProgramContext> contexts;
+        return contexts;
+    }
 }
 
 ProgramContext::ProgramContext()
-    : previous (inUse.exchange (this))
 {
+    inUse().add (*this);
 }
 
 ProgramContext::~ProgramContext()
 {
-    jassert (inUse.load() == this);     // contexts end in the reverse order of their making
     jassert (workspaces.empty());       // a workspace ends before the context it was made on
-    inUse.store (previous);
+    inUse().remove (*this);
 }
 
 ProgramContext& ProgramContext::current() noexcept
 {
-    auto* context = inUse.load();
+    auto* context = inUse().current();
     jassert (context != nullptr);       // the program makes its context before anything else
     return *context;
 }
 
 bool ProgramContext::exists() noexcept
 {
-    return inUse.load() != nullptr;
+    return inUse().current() != nullptr;
 }

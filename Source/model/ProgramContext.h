@@ -14,8 +14,8 @@ class Zelmo;
     waits) and what is the model's own: the workspaces the program edits with and the live byte
     tables they write and send. The editor keeps the size its windows are drawn at here too.
 
-    A program context made becomes the one in use (its core context the core's, its tables the
-    tables in use) until it ends; the one before it comes back then. A workspace is made on a context and registers
+    The program context in use is the one made last of those alive, whatever order they end
+    in; so are its core context and its tables. A workspace is made on a context and registers
     there, so workspaces on two contexts never see each other. */
 class ProgramContext
 {
@@ -53,7 +53,6 @@ public:
 
 private:
     ScopedLiveTables tablesInUse { tables };
-    ProgramContext* const previous;
 
     JUCE_DECLARE_NON_COPYABLE (ProgramContext)
 };

@@ -42,7 +42,7 @@ Zelmo::~Zelmo()
 
 Zelmo* Zelmo::getInstance() noexcept
 {
-    return ProgramContext::current().workspace();
+    return ProgramContext::exists() ? ProgramContext::current().workspace() : nullptr;
 }
 
 void Zelmo::restoreSettings()

@@ -22,7 +22,7 @@ public:
     virtual ~Zelmo();
 
     /** The workspace of the program context in use: the one made last of those alive on it;
-        null while there is none. Never makes one. */
+        null while there is none (or no context). Never makes one. */
     static Zelmo* getInstance() noexcept;
 
     /** The program context the workspace was made on. */

@@ -97,4 +97,5 @@
 #include "network/orvik_Network.h"
 #include "network/orvik_FirmwareCache.h"
 #include "dialogs/orvik_Dialogs.h"
+#include "context/orvik_InUse.h"
 #include "context/orvik_Context.h"

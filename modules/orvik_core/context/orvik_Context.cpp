@@ -3,13 +3,16 @@ namespace orvik
 
 namespace
 {
-    /** The context in use: the one made last of those alive (each keeps the one before). */
-    std::atomic<Context*> inUse { nullptr };
+    InUse<Context>& inUse()
+    {
+        static InUse<Context> contexts;
+        return contexts;
+    }
 }
 
 Context::Context()
-    : previous (inUse.exchange (this))
 {
+    inUse().add (*this);
 }
 
 Context::~Context()
@@ -32,21 +35,19 @@ Context::~Context()
     }
 
     wizardWindow = nullptr;
-
-    jassert (inUse.load() == this);   // contexts end in the reverse order of their making
-    inUse.store (previous);
+    inUse().remove (*this);
 }
 
 Context& Context::current() noexcept
 {
-    auto* context = inUse.load();
+    auto* context = inUse().current();
     jassert (context != nullptr);     // the program makes its context before anything else
     return *context;
 }
 
 bool Context::exists() noexcept
 {
-    return inUse.load() != nullptr;
+    return inUse().current() != nullptr;
 }
 
 } // namespace orvik

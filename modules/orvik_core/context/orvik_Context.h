@@ -12,9 +12,9 @@ namespace orvik
 
     The owners that do the work (UpgradeSession, the workspace, the tool's commands) take the
     context they run on. The seams below them (Dialogs, MidiPorts, FirmwareServer,
-    FirmwareCache, the waits) read the context in use: a context made becomes the one in use
-    until it ends, and the one in use before it comes back then, so two contexts in one process
-    never see each other's values, and one that ends leaves the one below it as it was.
+    FirmwareCache, the waits) read the context in use: the one made last of those alive,
+    whatever order they end in (InUse). Two contexts in one process never see each other's
+    values, and one that ends leaves the others as they were.
 
     Contexts are made and ended on the message thread (or before it runs), while no worker of
     theirs runs; their values are touched where their seams say.
@@ -102,7 +102,6 @@ public:
     std::shared_ptr<void> wizardWindow;
 
 private:
-    Context* const previous;
 
     JUCE_DECLARE_NON_COPYABLE (Context)
 };

@@ -11,7 +11,7 @@ MidiPortService& MidiPorts::service()
     const std::lock_guard<std::mutex> guard (midi.systemLock);
 
     if (midi.system == nullptr)
-        midi.system = std::make_unique<SystemMidiService>();
+        midi.system = std::make_unique<SystemMidiService> (&Context::current());
 
     return *midi.system;
 }
@@ -112,11 +112,14 @@ void MidiPorts::removeListener (MidiPortsListener* listener)
 
 void MidiPorts::portsMayHaveChanged()
 {
-    // Called from the system service's reader too: with no context left there is nothing to tell.
-    if (! Context::exists())
-        return;
+    // With no context left there is nothing to tell.
+    if (Context::exists())
+        portsMayHaveChanged (Context::current());
+}
 
-    auto& midi = Context::current().midi;
+void MidiPorts::portsMayHaveChanged (Context& context)
+{
+    auto& midi = context.midi;
     const std::lock_guard<std::mutex> guard (midi.watcherLock);
 
     if (auto* watcher = watcherOf (midi))

@@ -3,6 +3,8 @@
 namespace orvik
 {
 
+class Context;
+
 //==============================================================================
 /** An open MIDI output. Closing it is destroying it. */
 class MidiOutputPort
@@ -148,6 +150,9 @@ struct MidiPorts
     /** A service's news (from any thread) that its ports changed: the lists are compared at once. */
     static void portsMayHaveChanged();
 
+    /** The same for the listeners of one context (a service's own thread tells its owner's). */
+    static void portsMayHaveChanged (Context& context);
+
     static juce::StringArray getOutputNames()     { return service().getOutputNames(); }
     static juce::StringArray getInputNames()      { return service().getInputNames(); }
 
@@ -179,7 +184,9 @@ struct PortAddress
 class SystemMidiService : public MidiPortService
 {
 public:
-    SystemMidiService();
+    /** The context it serves: the port changes it hears of on its own thread are told to that
+        context's listeners (none: the context in use). */
+    explicit SystemMidiService (Context* owner = nullptr);
     ~SystemMidiService() override;
 
     juce::StringArray getOutputNames() override;

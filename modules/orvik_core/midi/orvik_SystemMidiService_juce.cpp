@@ -46,7 +46,7 @@ namespace
 
 struct SystemMidiService::Impl {};
 
-SystemMidiService::SystemMidiService() = default;
+SystemMidiService::SystemMidiService (Context*) {}
 SystemMidiService::~SystemMidiService() = default;
 
 juce::Array<PortAddress> SystemMidiService::listOutputs()   { return addressesOf (juce::MidiOutput::getAvailableDevices()); }

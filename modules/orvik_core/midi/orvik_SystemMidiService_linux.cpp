@@ -49,6 +49,8 @@ struct SystemMidiService::Impl
         snd_midi_event_t* decoder = nullptr;
     };
 
+    explicit Impl (Context* serving) : owner (serving) {}
+
     ~Impl()
     {
         stopReader();
@@ -413,7 +415,10 @@ struct SystemMidiService::Impl
             if (changed)
             {
                 ++changes;
-                MidiPorts::portsMayHaveChanged();
+                if (owner != nullptr)
+                    MidiPorts::portsMayHaveChanged (*owner);
+                else
+                    MidiPorts::portsMayHaveChanged();
             }
 
             return;
@@ -458,6 +463,7 @@ struct SystemMidiService::Impl
             target->bytes.feed (buffer, (size_t) size, deliver);
     }
 
+    Context* const owner;              // whose listeners hear of the changes read here
     std::recursive_mutex lock;
     std::mutex deliveryLock;
     snd_seq_t* seq = nullptr;
@@ -513,7 +519,7 @@ namespace
     };
 }
 
-SystemMidiService::SystemMidiService() : impl (std::make_unique<Impl>()) {}
+SystemMidiService::SystemMidiService (Context* owner) : impl (std::make_unique<Impl> (owner)) {}
 SystemMidiService::~SystemMidiService() = default;
 
 juce::Array<PortAddress> SystemMidiService::listOutputs()   { return impl->list (true); }

@@ -3,6 +3,11 @@ namespace orvik
 
 ListChoice DeviceChoice::make (int pid, const juce::String& expectedName)
 {
+    return make (pid, expectedName, Context::current().upgrader.automatic);
+}
+
+ListChoice DeviceChoice::make (int pid, const juce::String& expectedName, bool automatic)
+{
     ListChoice choice;
     choice.entries = DeviceHelpers::getDeviceNames (true, true, true);
     choice.emptyText = noDeviceText;
@@ -39,7 +44,7 @@ ListChoice DeviceChoice::make (int pid, const juce::String& expectedName)
 
     const UpgraderNames names (Context::current().upgrader);
     choice.preselected = position;
-    choice.confirmAtOnce = found && names.bAuto;
+    choice.confirmAtOnce = found && automatic;
     choice.shownIn = ListChoice::Chooser::device;
 
     // The switches are read when OK is pressed, as they stand then.

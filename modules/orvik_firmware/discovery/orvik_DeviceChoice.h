@@ -15,8 +15,10 @@ struct DeviceChoice
         whose name holds the expected part. The search is made up to three times, 150 ms
         apart; when it finds nothing the user is warned ("Warning: Cannot find target unit!")
         and the first port is shown. OK takes a port of the kind the step looks for; in
-        automatic mode a port that was found is confirmed at once. */
+        automatic mode (the context's switch, or what the run says) a port that was found is
+        confirmed at once. */
     static ListChoice make (int pid, const juce::String& expectedName);
+    static ListChoice make (int pid, const juce::String& expectedName, bool automatic);
 };
 
 } // namespace orvik

@@ -3,6 +3,11 @@ namespace orvik
 
 ListChoice FirmwareChoice::make (const juce::ValueTree& catalogue)
 {
+    return make (catalogue, Context::current().upgrader.automatic);
+}
+
+ListChoice FirmwareChoice::make (const juce::ValueTree& catalogue, bool automatic)
+{
     ListChoice choice;
     choice.details = catalogue.createCopy();
 
@@ -11,7 +16,7 @@ ListChoice FirmwareChoice::make (const juce::ValueTree& catalogue)
 
     choice.preselected = juce::jmax (0, FirmwareVersion::newestIn (catalogue));
     const UpgraderNames names (Context::current().upgrader);
-    choice.confirmAtOnce = names.bAuto && ! names.g_manualSelectQ;
+    choice.confirmAtOnce = automatic && ! names.g_manualSelectQ;
     choice.shownIn = ListChoice::Chooser::firmware;
     return choice;
 }

@@ -9,6 +9,10 @@ FirmwareSupply::Obtained FirmwareSupply::obtain (int pid, Asker& asker)
     juce::ValueTree catalogue ("firmwares");
     obtained.fetched = asker.whileWaiting ([pid, &catalogue] { return Product::fetchAvailableFirmwares (pid, catalogue); });
     obtained.unreachable = catalogue.getNumChildren() == 0 && Product::serverWasUnreachable (obtained.fetched);
+
+    if (asker.stopAsked())
+        return obtained;
+
     asker.catalogueArrived (catalogue, obtained.unreachable);
 
     if (catalogue.getNumChildren() == 0)

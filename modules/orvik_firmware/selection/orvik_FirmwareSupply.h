@@ -15,10 +15,11 @@ namespace orvik
     |                                  | hash kept with them, once the asker confirms it       |
     | cannot be reached, nothing kept  | a file (needFile)                                     |
     | answers with no firmware         | a file (needFile)                                     |
-    | answers with an error            | nothing (failed, the server's text)                   |
+    | lists firmware, with an error    | nothing (failed, the server's text)                   |
 
-    A file of one's own is checked by fileFor: the name rule for the product, then read once,
-    its bytes checked being the bytes written. */
+    An error from the server counts only when it listed firmware nonetheless. A file of one's
+    own is checked by checkName (the name rule for the product) and read once by read, its
+    bytes checked being the bytes written. */
 struct FirmwareSupply
 {
     /** What the policy asks of whoever runs it: the wizard's boxes and choosers, or the tool. */
@@ -38,6 +39,9 @@ struct FirmwareSupply
         /** Whether to write the kept image when the server cannot be reached. */
         enum class KeptAnswer { write, chooseFile, stop };
         virtual KeptAnswer offerKept (const FirmwareCache::Image& kept) = 0;
+
+        /** Whether the one who asked for the image has stopped: nothing further is asked. */
+        virtual bool stopAsked()                { return false; }
 
         /** A download begins. */
         virtual void downloading (const juce::String& /*version*/, const juce::String& /*fileName*/) {}

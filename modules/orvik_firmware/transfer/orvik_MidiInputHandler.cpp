@@ -194,6 +194,8 @@ bool MidiInputHandler::wasStopRequested() noexcept
 
 juce::Result MidiInputHandler::transfer()
 {
+    stoppedBeforeErase = false;
+
     if (midiInput == nullptr)
         return juce::Result::fail ("No MIDI input device is open");
 
@@ -206,8 +208,6 @@ juce::Result MidiInputHandler::transfer()
         return juce::Result::fail ("Firmware exception!");
 
     const auto total = (int) firmwareSize + 3;
-
-    stoppedBeforeErase = false;
 
     // A stop asked for before the erase leaves the unit as it was.
     if (stopRequested.load())

@@ -98,6 +98,8 @@ UpgradeOutcome UpgradeSession::run (const UpgradeRequest& asked)
     runReachedUpgradeMode = currentStep >= 1;
     runStoppedBeforeErase = false;
 
+    StepEnd last;
+
     for (auto step = request.firstStep; step != 0;)
     {
         runningStep = step;
@@ -112,7 +114,8 @@ UpgradeOutcome UpgradeSession::run (const UpgradeRequest& asked)
         if (onStepStarted)
             onStepStarted (step);
 
-        step = following (step, runOne (step));
+        last = runOne (step);
+        step = following (step, last);
     }
 
     runningStep = 0;
@@ -122,7 +125,7 @@ UpgradeOutcome UpgradeSession::run (const UpgradeRequest& asked)
     state = settledState();
     view.showSessionState();
 
-    auto outcome = outcomeOfRun();
+    auto outcome = outcomeOfRun (last);
 
     if (request.letGoAtEnd && outcome.kind != UpgradeOutcome::Kind::written && outcome.wasInUpgradeMode)
     {
@@ -202,13 +205,15 @@ UpgradeSession::State UpgradeSession::settledState() const
     return currentStep < 0 ? State::idle : State::waitingForUser;
 }
 
-UpgradeOutcome UpgradeSession::outcomeOfRun() const
+UpgradeOutcome UpgradeSession::outcomeOfRun (const StepEnd& last) const
 {
     UpgradeOutcome outcome;
     outcome.bytesWritten = runBytesWritten;
     outcome.wasInUpgradeMode = runReachedUpgradeMode;
     outcome.stoppedBeforeErase = runStoppedBeforeErase;
-    outcome.text = runFailure;
+
+    // Why the run ended, in the words of the step that ended it; else the warning it showed.
+    outcome.text = last.kind == StepEnd::Kind::failed && last.text.isNotEmpty() ? last.text : runFailure;
 
     if (lastStarted == 5 && lastWriteSucceeded)
         outcome.kind = UpgradeOutcome::Kind::written;
@@ -218,11 +223,6 @@ UpgradeOutcome UpgradeSession::outcomeOfRun() const
         outcome.kind = UpgradeOutcome::Kind::nothingWritten;
 
     return outcome;
-}
-
-void UpgradeSession::useImage (juce::MemoryBlock bytes, juce::File origin)
-{
-    givenImage = GivenImage { std::move (bytes), std::move (origin) };
 }
 
 void UpgradeSession::enableStart (bool enable)

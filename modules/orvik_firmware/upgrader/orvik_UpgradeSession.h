@@ -76,10 +76,14 @@ struct UpgradeRequest
     /** The product the run is for; 0 for the one the session was made for. */
     int product = 0;
 
-    /** The image to write; none: step 4 obtains it as the session's online switch says. */
+    /** An image obtained and checked before the run (tonsel-cli reads or downloads it before
+        the keyboard is asked anything): step 4 loads exactly these bytes instead of asking the
+        server or the user; it stays the session's image for later runs. For the keyboards
+        written over MIDI. None: step 4 obtains one as the session's online switch says. */
     std::optional<Image> image;
 
-    /** After the run, a unit it left in upgrade mode is let go. */
+    /** After the run, a unit it left in upgrade mode is let go, as closing the session does:
+        the session is then done with the unit (for the tool, whose session makes one run). */
     bool letGoAtEnd = false;
 
     /** Called on the message thread as the write goes on. */
@@ -94,13 +98,15 @@ struct UpgradeOutcome
     enum class Kind
     {
         written,                ///< the image was written whole
-        nothingWritten,         ///< no byte of the image reached the keyboard, nothing failed
-        letGo,                  ///< the unit was put into upgrade mode, nothing was written, and it was let go
-        failed                  ///< a step failed; text says why
+        nothingWritten,         ///< no byte of the image reached the keyboard and no warning was shown
+        letGo,                  ///< the same, the unit having been put into upgrade mode and let go
+        failed                  ///< the run showed a warning (a step failed) and wrote nothing whole
     };
 
     Kind kind = Kind::nothingWritten;
-    juce::String text;                  ///< the failure as the run said it
+    juce::String text;                  ///< why the run ended, as the step that ended it said (also
+                                        ///< for a step that ended with an information box), else
+                                        ///< the warning it showed
     juce::int64 bytesWritten = 0;       ///< of the image, as the keyboard acknowledged them
     bool wasInUpgradeMode = false;      ///< the unit entered upgrade mode during the run
     bool unitLetGo = false;             ///< ... and was let go at the run's end
@@ -197,10 +203,6 @@ public:
     void doStep5();
     bool goonStep1 (int pid);
 
-    /** An image obtained and checked before the run (tonsel-cli downloads and reads everything
-        before the keyboard is asked anything): step 4 loads exactly these bytes instead of
-        asking the server or the user. For the keyboards written over MIDI. */
-    void useImage (juce::MemoryBlock bytes, juce::File origin);
 
     /** The user asks to close the window; true when it may close. Refused while a step runs,
         saying why in the box the editor's close shows. */
@@ -315,7 +317,7 @@ private:
     int following (int step, const StepEnd& end);
 
     State settledState() const;
-    UpgradeOutcome outcomeOfRun() const;
+    UpgradeOutcome outcomeOfRun (const StepEnd& last) const;
 
     bool automatic() const;
     bool serial() const;
@@ -326,6 +328,10 @@ private:
         product), or neither (the chooser is shown). */
     struct FoundDevices { juce::String error, chosenDevice; int product; };
     FoundDevices findDevices();
+
+    /** What a run for a port the caller chose takes from a device choice: the entry named
+        (-1: none), else the one shown first, if the choice's rule takes it. */
+    static std::optional<int> chosenByCaller (const ListChoice& choice, int named);
 
     /** What the chosen device leads to: the product to go on with, or the error to report
         (and whether the user is asked to let a unit leave upgrade mode). */

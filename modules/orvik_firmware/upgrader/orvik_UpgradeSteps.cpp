@@ -52,26 +52,20 @@ UpgradeSession::StepEnd UpgradeSession::step1()
         return wentOn (found.product);
     }
 
-    // A port the caller chose is taken as the chooser's answer would be; otherwise the user
-    // chooses.
-    if (request.port.isNotEmpty())
-    {
-        selectedDevice = request.port;
-    }
-    else
-    {
-        const auto choice = DeviceChoice::make (pid, {});
-        const auto chosen = Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
+    // The user chooses, or a port the caller chose is taken as the chooser's answer, under
+    // the chooser's rule (one the list does not offer: the entry it shows first).
+    const auto choice = DeviceChoice::make (pid, {}, automatic());
+    const auto chosen = request.port.isNotEmpty() ? chosenByCaller (choice, choice.entries.indexOf (request.port))
+                                                  : Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
 
-        if (! chosen.has_value())
-        {
-            SetTitle ({}, false);
-            updateProgress (-1);
-            return StepEnd::stopped();
-        }
-
-        selectedDevice = choice.textOf (*chosen);
+    if (! chosen.has_value())
+    {
+        SetTitle ({}, false);
+        updateProgress (-1);
+        return StepEnd::stopped();
     }
+
+    selectedDevice = choice.textOf (*chosen);
 
     // OK on an empty list: there is nothing to name, only what to check.
     if (selectedDevice.trim().isEmpty())
@@ -89,6 +83,12 @@ UpgradeSession::StepEnd UpgradeSession::step1()
         return wentOn (verdict.goOnWith);
 
     return reportDevice (verdict);
+}
+
+std::optional<int> UpgradeSession::chosenByCaller (const ListChoice& choice, int named)
+{
+    const auto index = named >= 0 ? named : choice.shownFirst();
+    return choice.mayConfirm (index) ? std::optional<int> (index) : std::nullopt;
 }
 
 UpgradeSession::FoundDevices UpgradeSession::findDevices()
@@ -291,8 +291,8 @@ UpgradeSession::StepEnd UpgradeSession::step3()
 
     // A run for a port the caller chose takes the unit in upgrade mode the search found; the
     // user chooses otherwise.
-    const auto choice = DeviceChoice::make (pid, upgradeMarker);
-    const auto chosen = request.port.isNotEmpty() ? (choice.mayConfirm (choice.preselected) ? std::optional<int> (choice.preselected) : std::nullopt)
+    const auto choice = DeviceChoice::make (pid, upgradeMarker, automatic());
+    const auto chosen = request.port.isNotEmpty() ? chosenByCaller (choice, -1)
                                                   : Dialogs::choose (choice, "Choose Your Orvik Device", view.dialogParent());
     protectUI (false);
     updateProgress (1);
@@ -463,7 +463,7 @@ void UpgradeSession::catalogueArrived (const juce::ValueTree& fetched, bool unre
 std::optional<int> UpgradeSession::chooseVersion (const juce::ValueTree& entries)
 {
     // The newest is offered first, wherever the catalogue lists it; automatic mode takes it.
-    return Dialogs::choose (FirmwareChoice::make (entries), "Firmware Version", view.dialogParent());
+    return Dialogs::choose (FirmwareChoice::make (entries, automatic()), "Firmware Version", view.dialogParent());
 }
 
 FirmwareSupply::Asker::KeptAnswer UpgradeSession::offerKept (const FirmwareCache::Image& kept)

@@ -193,26 +193,30 @@ LiveTables LiveTables::atStart() noexcept
 
 namespace
 {
-    /** The live tables in use: the ones put in place last of those alive (each scope keeps
-        the one before). */
-    std::atomic<LiveTables*> tablesInUse { nullptr };
+    /** The live tables in use: the ones put in place last of those alive. */
+    orvik::InUse<LiveTables>& tablesInUse()
+    {
+        static orvik::InUse<LiveTables> tables;
+        return tables;
+    }
 }
 
 LiveTables& liveTables() noexcept
 {
-    auto* tables = tablesInUse.load();
+    auto* tables = tablesInUse().current();
     jassert (tables != nullptr);    // the program context puts its tables in place first
     return *tables;
 }
 
-ScopedLiveTables::ScopedLiveTables (LiveTables& tables) noexcept
-    : previous (tablesInUse.exchange (&tables))
+ScopedLiveTables::ScopedLiveTables (LiveTables& t)
+    : tables (t)
 {
+    tablesInUse().add (tables);
 }
 
 ScopedLiveTables::~ScopedLiveTables()
 {
-    tablesInUse.store (previous);
+    tablesInUse().remove (tables);
 }
 
 const juce::uint8* LiveTables::rowsOf (int mode) const noexcept

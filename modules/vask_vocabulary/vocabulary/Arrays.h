@@ -270,15 +270,16 @@ struct LiveTables
 LiveTables& liveTables() noexcept;
 
 /** Puts a set of live tables in use for as long as it lives (the program context does, for
-    its own); the set in use before comes back when it ends. */
+    its own): the set put in place last of those alive is the one in use, whatever order
+    they end in. */
 class ScopedLiveTables
 {
 public:
-    explicit ScopedLiveTables (LiveTables& tables) noexcept;
+    explicit ScopedLiveTables (LiveTables& tables);
     ~ScopedLiveTables();
 
 private:
-    LiveTables* const previous;
+    LiveTables& tables;
     JUCE_DECLARE_NON_COPYABLE (ScopedLiveTables)
 };
 

@@ -404,7 +404,7 @@ bool ControlRow::fixedByMode (int mode) const noexcept
 
 //==============================================================================
 // The factory lookups by control: each reads the control's row for what it is, then the
-// process's tables for what it sends.
+// tables in use for what it sends.
 namespace
 {
     bool isControlId (int id) noexcept      { return id >= 1 && id <= numControlIds; }
