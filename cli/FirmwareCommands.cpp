@@ -499,7 +499,7 @@ namespace
         request.mode = UpgradeRequest::Mode::automatic;
         request.port = target;
         request.product = pid;
-        request.image = UpgradeRequest::Image { image.bytes, image.origin };
+        request.image = std::move (image);
         request.letGoAtEnd = true;
         request.onProgress = [&view] (const UpgradeProgress& progress)
         {
@@ -511,7 +511,7 @@ namespace
 
         {
             UpgradeSession session (context, pid, true, view);
-            outcome = session.run (request);
+            outcome = session.run (std::move (request));
             view.endBar();
         }
 

@@ -242,7 +242,9 @@ TEST_F (Wizard, ARunForAPortAndAnImageEndsInItsOutcome)
         UpgradeRequest request;
         request.mode = UpgradeRequest::Mode::automatic;
         request.port = keyboard.portName();
-        request.image = UpgradeRequest::Image { image, folder.getChildFile ("tonvela_5s_harmek_iii_v1.05.bin") };
+        request.image.emplace();
+        request.image->bytes = image;
+        request.image->origin = folder.getChildFile ("tonvela_5s_harmek_iii_v1.05.bin");
         request.letGoAtEnd = true;
         std::vector<UpgradeProgress> progress;
         request.onProgress = [&progress] (const UpgradeProgress& p) { progress.push_back (p); };

@@ -77,18 +77,22 @@ void UpgradeSession::closeDown()
 }
 
 //==============================================================================
-UpgradeOutcome UpgradeSession::run (const UpgradeRequest& asked)
+UpgradeOutcome UpgradeSession::run (UpgradeRequest asked)
 {
-    if (respondTo (Action::stepButton) != Response::perform || ! juce::isPositiveAndBelow (asked.firstStep - 1, 5))
+    if (recursionCheck() || ! juce::isPositiveAndBelow (asked.firstStep - 1, 5))
         return {};
 
-    request = asked;
+    request = std::move (asked);
 
     if (request.product != 0)
         setPidAndProd (request.product);
 
+    // The request's image becomes the session's, without another copy of its bytes.
     if (request.image.has_value())
-        givenImage = GivenImage { request.image->bytes, request.image->origin };
+    {
+        givenImage = std::move (request.image);
+        request.image.reset();
+    }
 
     // An Escape pressed before this run has nothing to stop.
     bEsc = false;

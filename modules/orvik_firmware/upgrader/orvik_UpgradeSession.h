@@ -60,11 +60,7 @@ struct UpgradeRequest
     enum class Mode { asTheKeysSay, automatic };
 
     /** An image already obtained and checked (its bytes are the bytes written). */
-    struct Image
-    {
-        juce::MemoryBlock bytes;
-        juce::File origin;
-    };
+    using Image = FirmwareSupply::Image;
 
     int firstStep = 1;                  ///< 1 to 5
     Mode mode = Mode::asTheKeysSay;
@@ -88,6 +84,7 @@ struct UpgradeRequest
 
     /** Called on the message thread as the write goes on. */
     std::function<void (const UpgradeProgress&)> onProgress;
+
     /** The run a step button starts: from that step, the keys deciding what follows. */
     static UpgradeRequest startingAt (int step)     { UpgradeRequest r; r.firstStep = step; return r; }
 };
@@ -183,7 +180,7 @@ public:
         in automatic mode and starts over in serial mode, so the call stack is as deep at the
         twentieth serial upgrade as at the first. Refused (nothing done) while a run is under
         way. */
-    UpgradeOutcome run (const UpgradeRequest& request);
+    UpgradeOutcome run (UpgradeRequest request);
 
     /** Called as each step starts, inside the loop that runs it. */
     std::function<void (int step)> onStepStarted;
@@ -281,13 +278,7 @@ private:
     std::unique_ptr<MidiInputHandler> midiHandler;
     juce::String titleText;
 
-    struct GivenImage
-    {
-        juce::MemoryBlock bytes;
-        juce::File origin;
-    };
-
-    std::optional<GivenImage> givenImage;
+    std::optional<FirmwareSupply::Image> givenImage;   // the image a request gave, for its run and later ones
 
     // The run under way: what it was asked, what it met.
     UpgradeRequest request;
@@ -312,6 +303,10 @@ private:
     };
 
     StepEnd runOne (int step);
+
+    /** Whether a run is under way, so that one asked for inside it (a click or a key that a
+        box's loop dispatched) is refused: steps never run inside one another. */
+    bool recursionCheck() const                     { return respondTo (Action::stepButton) != Response::perform; }
 
     /** The step the loop starts after `step` ended with `end`; 0 when the run ends. */
     int following (int step, const StepEnd& end);

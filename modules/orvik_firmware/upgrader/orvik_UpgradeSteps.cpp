@@ -416,13 +416,7 @@ juce::Result UpgradeSession::fetchCatalogue()
     // Filled on the worker thread and handed over once it has finished.
     juce::ValueTree fetched ("firmwares");
     const auto asking = pid;
-    const auto enabled = buttonEnabled;
-
-    protectUI (true);
-    const auto result = whileMessageLoopRuns ([&fetched, asking] { return Product::fetchAvailableFirmwares (asking, fetched); });
-    protectUI (false);
-    buttonEnabled = enabled;
-    view.showSessionState();
+    const auto result = whileWaiting ([&fetched, asking] { return Product::fetchAvailableFirmwares (asking, fetched); });
 
     catalogue = fetched;
     return result;
